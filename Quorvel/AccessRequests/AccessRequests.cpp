@@ -6,7 +6,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/GrantPrompt.h"
-#include "Quorvel/FolderAccess/GrantRequests.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "glance/CardName.h"
 
@@ -27,7 +26,7 @@ const QString cardTitle = QStringLiteral("Karte erlauben …");
 
 // ---- AccessRequests ------------------------------------------------------
 
-AccessRequests::AccessRequests(LibraryPagesModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+AccessRequests::AccessRequests(const LibraryPagesFaces& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("accessRequests"));
     auto* outer = new QHBoxLayout(this);
@@ -49,10 +48,10 @@ AccessRequests::AccessRequests(LibraryPagesModel* model, QWidget* parent) : QWid
     m_rows->addWidget(m_problemLabel);
     // The rows follow the volume reports, the library and the grants made
     // here; the refusal follows the prompt. Nothing else rebuilds the list.
-    if (model) {
-        model->connectMonitorChanges(this, [this] { rebuild(); });
-        model->connectLibraryUpdates(this, [this] { rebuild(); });
-        GrantPrompt& listPrompt = model->grantRequests().listPrompt();
+    if (m_model) {
+        m_model->connectMonitorChanges(this, [this] { rebuild(); });
+        m_model->connectLibraryUpdates(this, [this] { rebuild(); });
+        GrantPrompt& listPrompt = *m_model.access().prompt;
         connect(&listPrompt, &GrantPrompt::answersChanged, this, &AccessRequests::rebuild);
         connect(&listPrompt, &GrantPrompt::problemChanged, this, &AccessRequests::showProblem);
     }
@@ -61,7 +60,7 @@ AccessRequests::AccessRequests(LibraryPagesModel* model, QWidget* parent) : QWid
 
 GrantPrompt* AccessRequests::prompt() const
 {
-    return m_model ? &m_model->grantRequests().listPrompt() : nullptr;
+    return m_model.access().prompt;
 }
 
 std::optional<QString> AccessRequests::problem() const
@@ -171,18 +170,13 @@ void AccessRequests::rebuild()
             row->show();
             m_shown.append(row);
         };
-        const LibraryPagesPointer model = m_model;
+        const AccessRequestCommands access = m_model.access();
         // Only a confined run has folder rows (the places answer empty otherwise).
         for (const AccessPlace& place : unreadableFolderPlaces())
-            add(makeRow(folderText(place.step), grantTitle, [model, place] {
-                if (model)
-                    model->grantRequests().requestFolder(place);
-            }));
+            add(makeRow(folderText(place.step), grantTitle, [access, place] { access.requestFolder(place); }));
         for (const MountedVolume& volume : m_model->lockedVolumes())
-            add(makeRow(cardText(volume.name), cardTitle, [model, volume] {
-                if (model)
-                    model->grantRequests().requestCard(volume.url, volume.uuid, volume.name);
-            }));
+            add(makeRow(cardText(volume.name), cardTitle,
+                        [access, volume] { access.requestCard(volume.url, volume.uuid, volume.name); }));
     }
     showProblem();
     m_showingRows = true;

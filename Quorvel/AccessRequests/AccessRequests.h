@@ -33,7 +33,7 @@ public:
     static constexpr int rowSpacing = 8;
     static constexpr int partSpacing = 10;
 
-    explicit AccessRequests(LibraryPagesModel* model, QWidget* parent = nullptr);
+    explicit AccessRequests(const LibraryPagesFaces& model, QWidget* parent = nullptr);
 
     /// The refusal shown under the rows; none at first.
     std::optional<QString> problem() const;
@@ -64,7 +64,7 @@ private:
     void showProblem();
     GrantPrompt* prompt() const;
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     int m_rebuilds = 0;
     bool m_showingRows = false;
     QWidget* m_column;

@@ -863,7 +863,7 @@ void SelectStageView::showContent()
         // adventure gets a new one.
         if ((!m_edited || m_edited->trip() != m_trip) && m_editedVersions) {
             clearContent();
-            m_edited = new EditedPairsView(m_gridModel->libraryPages(), *m_editedVersions, m_trip, m_content);
+            m_edited = new EditedPairsView(m_gridModel->libraryPagesFaces(), *m_editedVersions, m_trip, m_content);
             m_edited->setMinimumHeight(420);
             m_contentColumn->addWidget(m_edited);
         }

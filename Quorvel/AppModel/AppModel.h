@@ -172,7 +172,7 @@ public:
     LibraryStore& library() override { return *m_library; }
     kelvast::OneDriveService& oneDrive() { return *m_oneDrive; }
     Ratings& ratings() override { return *m_ratings; }
-    PostPrepService& postPrep() override { return *m_posting; }
+    PostPrepService& postPrep() { return *m_posting; }
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }
     /// The edited versions of the library and their originals.
@@ -188,6 +188,7 @@ public:
     ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() override { return *m_brands; }
     UnsplashService& unsplash() override { return *m_unsplash; }
+    UnsplashMarksModel& unsplashMarks() override { return *m_unsplash; }
     PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     /// The launcher icon's badge and progress.
@@ -254,7 +255,7 @@ public:
     /// What the notifier reads of the cards and what answers to its notices do.
     CardNotices& cardNotices() { return *m_cardNotices; }
     /// The requests for folder and card grants made while the application runs.
-    GrantRequests& grantRequests() override { return *m_grantRequests; }
+    GrantRequests& grantRequests() { return *m_grantRequests; }
     /// What the hand-off reads and changes, over the model's stores.
     HandoffModel& handoff() { return *m_handoffLinks; }
     /// What the assistant's tools read, change and call.
@@ -847,9 +848,11 @@ public:
     /// The sidebar's lists and row values.
     SidebarLists& sidebarLists() { return *m_sidebarLists; }
     SidebarRows& sidebarRows() { return *m_sidebarRows; }
-    // MediaGridModel: the services and calls of the same names above (with
-    // libraryPages of the block before), and these.
+    // MediaGridModel: the services and calls of the same names above, and these.
     QObject* mediaGridObject() override { return this; }
+    /// The library pages' surfaces: this model's, the library's readings, the
+    /// window state's, the post preparation's and the access list's requests.
+    LibraryPagesFaces libraryPagesFaces() override;
     GridWindowModel& gridWindow() override { return *m_windowState; }
     std::optional<kelvast::RatingMerge::Effective> effectiveRating(const QString& key) const override
     {
@@ -892,7 +895,7 @@ public:
 
     // LibraryPagesModel: the services and calls of the same names above, and these.
     QObject* libraryPagesObject() override { return this; }
-    LibraryWindowModel& libraryWindow() override { return *m_windowState; }
+    LibraryWindowModel& libraryWindow() { return *m_windowState; }
     void connectWorkspaceChanges(QObject* context, std::function<void()> changed) override;
     void connectLibraryUpdates(QObject* context, std::function<void()> changed) override;
 

@@ -1,6 +1,9 @@
 #include "Quorvel/AppModel/AppModel.h"
 
-// The changes the library's pages follow through their surface.
+#include <QPointer>
+
+// The changes the library's pages follow through their surface, and the
+// surfaces handed to them beside it.
 
 namespace quorvel {
 
@@ -12,6 +15,22 @@ void AppModel::connectWorkspaceChanges(QObject* context, std::function<void()> c
 void AppModel::connectLibraryUpdates(QObject* context, std::function<void()> changed)
 {
     connect(this, &AppModel::libraryUpdated, context, std::move(changed));
+}
+
+LibraryPagesFaces AppModel::libraryPagesFaces()
+{
+    const QPointer<GrantRequests> requests(m_grantRequests.get());
+    AccessRequestCommands access;
+    access.prompt = &m_grantRequests->listPrompt();
+    access.requestFolder = [requests](const AccessPlace& place) { return requests && requests->requestFolder(place); };
+    access.requestCard = [requests](const QString& url, const std::optional<QString>& uuid, const QString& name) {
+        return requests && requests->requestCard(url, uuid, name);
+    };
+    access.libraryPrompt = &m_grantRequests->libraryPrompt();
+    access.requestLibrary = [requests] {
+        return requests && requests->requestLibrary().kind == FolderAccess::Answer::Kind::granted;
+    };
+    return {this, m_library.get(), m_windowState.get(), m_posting.get(), std::move(access)};
 }
 
 } // namespace quorvel

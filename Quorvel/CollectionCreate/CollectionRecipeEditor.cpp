@@ -41,7 +41,7 @@ protected:
 using kelvast::CollectionRecipe;
 using kelvast::SmartCollection;
 
-CollectionRecipeEditor* CollectionRecipeEditor::make(LibraryPagesModel* model, CollectionFactsModel* collections,
+CollectionRecipeEditor* CollectionRecipeEditor::make(const LibraryPagesFaces& model, CollectionFactsModel* collections,
                                                      ContentPlanModel* plan, const SmartCollection& collection,
                                                      QWidget* parent)
 {
@@ -51,11 +51,12 @@ CollectionRecipeEditor* CollectionRecipeEditor::make(LibraryPagesModel* model, C
     return new CollectionRecipeEditor(model, collections, plan, collection, std::move(*recipe), parent);
 }
 
-CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, CollectionFactsModel* collections,
+CollectionRecipeEditor::CollectionRecipeEditor(const LibraryPagesFaces& model, CollectionFactsModel* collections,
                                                ContentPlanModel* plan, SmartCollection collection,
                                                CollectionRecipe recipe, QWidget* parent)
-    : QDialog(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
-      m_collection(std::move(collection)), m_recipe(std::move(recipe)), m_name(m_collection.name)
+    : QDialog(parent), m_model(collections ? model : LibraryPagesFaces{}),
+      m_collections(m_model ? collections : nullptr), m_collection(std::move(collection)), m_recipe(std::move(recipe)),
+      m_name(m_collection.name)
 {
     setObjectName(QStringLiteral("CollectionRecipeEditor"));
     setWindowTitle(QStringLiteral("Sammlung"));
@@ -93,7 +94,7 @@ CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, Collect
     column->addWidget(m_nameField, 0, Qt::AlignLeft);
 
     m_builder = new RecipeBuilder(
-        m_model, m_collections, plan,
+        m_model.faces(), m_collections, plan,
         {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { setRecipe(changed); }}, content);
     m_builder->setObjectName(QStringLiteral("recipe"));
     // Closed to begin with; the builder opens its further filters itself

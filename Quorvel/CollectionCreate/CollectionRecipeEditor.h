@@ -32,7 +32,7 @@ public:
     static constexpr int sheetHeight = 640;
 
     /// The editor for `collection`; null when its rule groups are no recipe.
-    static CollectionRecipeEditor* make(LibraryPagesModel* model, CollectionFactsModel* collections,
+    static CollectionRecipeEditor* make(const LibraryPagesFaces& model, CollectionFactsModel* collections,
                                         ContentPlanModel* plan, const kelvast::SmartCollection& collection,
                                         QWidget* parent = nullptr);
 
@@ -70,11 +70,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CollectionRecipeEditor(LibraryPagesModel* model, CollectionFactsModel* collections, ContentPlanModel* plan,
+    CollectionRecipeEditor(const LibraryPagesFaces& model, CollectionFactsModel* collections, ContentPlanModel* plan,
                            kelvast::SmartCollection collection, kelvast::CollectionRecipe recipe, QWidget* parent);
     QHash<QString, QString> titles() const;
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     CollectionFactsPointer m_collections;
     kelvast::SmartCollection m_collection;
     kelvast::CollectionRecipe m_recipe;

@@ -44,8 +44,9 @@ public:
     /// Without either surface the sheet works as without a model; the manual
     /// collections take a collection by hand, the planning surface shows the
     /// recipe's material strip.
-    NewCollectionSheet(LibraryPagesModel* model, CollectionFactsModel* collections, ManualCollectionsModel* manual,
-                       ContentPlanModel* plan, QStringList adding = {}, QWidget* parent = nullptr);
+    NewCollectionSheet(const LibraryPagesFaces& model, CollectionFactsModel* collections,
+                       ManualCollectionsModel* manual, ContentPlanModel* plan, QStringList adding = {},
+                       QWidget* parent = nullptr);
     ~NewCollectionSheet() override;
 
     /// Every kind, at least four stars, everything else open.
@@ -112,7 +113,7 @@ private:
     /// the count shown is one of another recipe.
     void recount(bool recipeChanged);
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     CollectionFactsPointer m_collections;
     ManualCollectionsPointer m_manualCollections;
     ContentPlanPointer m_plan;

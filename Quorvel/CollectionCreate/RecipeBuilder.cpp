@@ -14,7 +14,6 @@
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 
@@ -64,10 +63,10 @@ void setLabelColour(QLabel* label, const QColor& colour)
 
 using namespace detail_recipebuilder;
 
-RecipeBuilder::RecipeBuilder(LibraryPagesModel* model, CollectionFactsModel* collections, ContentPlanModel* plan,
+RecipeBuilder::RecipeBuilder(const LibraryPagesFaces& model, CollectionFactsModel* collections, ContentPlanModel* plan,
                              Binding recipe, QWidget* parent)
-    : QWidget(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
-      m_plan(model && collections ? plan : nullptr), m_binding(std::move(recipe))
+    : QWidget(parent), m_model(collections ? model : LibraryPagesFaces{}),
+      m_collections(m_model ? collections : nullptr), m_plan(m_model ? plan : nullptr), m_binding(std::move(recipe))
 {
     setObjectName(QStringLiteral("RecipeBuilder"));
     auto* column = new QVBoxLayout(this);
@@ -581,8 +580,7 @@ void RecipeBuilder::keepFacts(const kelvast::SmartCollection& probe)
 {
     if (!m_model || !isVisible())
         return;
-    LibraryStore& library = m_model->library();
-    const qint64 generation = library.generation();
+    const qint64 generation = m_model.library()->generation();
     // Asked once for each library state while the rules need them; the
     // store itself reads each state only once.
     const std::optional<qint64> sizes = probe.needsDimensions() ? std::optional<qint64>(generation) : std::nullopt;

@@ -66,8 +66,8 @@ public:
 
     /// Without either surface the builder works as without a model; the
     /// planning surface shows the material strip's thumbnails.
-    RecipeBuilder(LibraryPagesModel* model, CollectionFactsModel* collections, ContentPlanModel* plan, Binding recipe,
-                  QWidget* parent = nullptr);
+    RecipeBuilder(const LibraryPagesFaces& model, CollectionFactsModel* collections, ContentPlanModel* plan,
+                  Binding recipe, QWidget* parent = nullptr);
     ~RecipeBuilder() override;
 
     kelvast::CollectionRecipe recipe() const;
@@ -146,7 +146,7 @@ private:
     void keepFacts(const kelvast::SmartCollection& probe);
     QWidget* panelGroup(const QString& caption, QWidget* content, QWidget* parent);
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     CollectionFactsPointer m_collections;
     ContentPlanPointer m_plan;
     Binding m_binding;

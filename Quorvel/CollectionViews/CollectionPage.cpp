@@ -9,7 +9,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
@@ -139,10 +138,10 @@ QString CollectionPage::gridIdentity(const kelvast::SmartCollection& collection)
         + QString::number(detail_collectionpage::stableHash(kelvast::json::compact(groups)));
 }
 
-CollectionPage::CollectionPage(LibraryPagesModel* model, MediaGridModel* grid, CollectionFactsModel* collections,
+CollectionPage::CollectionPage(const LibraryPagesFaces& model, MediaGridModel* grid, CollectionFactsModel* collections,
                                kelvast::SmartCollection collection, QWidget* parent)
-    : QWidget(parent), m_model(collections ? model : nullptr), m_gridModel(model && collections ? grid : nullptr),
-      m_collections(model ? collections : nullptr), m_collection(std::move(collection))
+    : QWidget(parent), m_model(collections ? model : LibraryPagesFaces{}), m_gridModel(m_model ? grid : nullptr),
+      m_collections(m_model ? collections : nullptr), m_collection(std::move(collection))
 {
     setObjectName(QStringLiteral("CollectionPage"));
     m_column = new QVBoxLayout(this);
@@ -181,7 +180,7 @@ CollectionPage::CollectionPage(LibraryPagesModel* model, MediaGridModel* grid, C
         using Change = CollectionFactsModel::Change;
         collections->connectCollectionChanges(this, Change::list, [this] { refresh(); });
         collections->connectCollectionChanges(this, Change::readingSizes, [this] { refresh(); });
-        connect(&model->library(), &LibraryStore::folderChanged, this, &CollectionPage::refresh);
+        m_model.library()->connectFolderChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -197,7 +196,7 @@ QStringList CollectionPage::noteTexts() const
 void CollectionPage::editRules()
 {
     if (m_model)
-        m_model->libraryWindow().setCollectionSheet(CollectionSheet::edit(m_collection.id));
+        m_model.window()->setCollectionSheet(CollectionSheet::edit(m_collection.id));
 }
 
 CollectionPage::~CollectionPage()
@@ -249,7 +248,7 @@ void CollectionPage::refresh()
     showNotes(notes(m_collection, context, withModel && m_collections->isReadingSizes()));
 
     const QString identity = gridIdentity(m_collection);
-    const std::optional<QString> folder = withModel ? m_model->library().folder() : std::nullopt;
+    const std::optional<QString> folder = withModel ? m_model.library()->folder() : std::nullopt;
     if (!withModel || m_collections->fitsAFrame(context)) {
         // A pass still on the pool is of no use any more.
         m_working.cancel();
@@ -295,7 +294,7 @@ void CollectionPage::refresh()
         // A result for a library that changed meanwhile, or for rules that
         // changed, is dropped, and the page asks anew. One of other facts
         // that changed meanwhile shows until the next pass is back.
-        if (m_collections->isCurrentLibrary(trips) && m_model->library().folder() == folder
+        if (m_collections->isCurrentLibrary(trips) && m_model.library()->folder() == folder
             && identity == gridIdentity(m_collection)) {
             present(done.result(), identity, folder);
             if (!again) {

@@ -100,7 +100,7 @@ public:
 
     /// Without either surface the page shows the collection as without a
     /// model; its grid takes `grid`.
-    CollectionPage(LibraryPagesModel* model, MediaGridModel* grid, CollectionFactsModel* collections,
+    CollectionPage(const LibraryPagesFaces& model, MediaGridModel* grid, CollectionFactsModel* collections,
                    kelvast::SmartCollection collection, QWidget* parent = nullptr);
     ~CollectionPage() override;
 
@@ -135,7 +135,7 @@ private:
     void present(const Evaluation& evaluation, const QString& identity, const std::optional<QString>& libraryFolder);
     void readFacts(bool sizes, bool durations);
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     MediaGridPointer m_gridModel;
     CollectionFactsPointer m_collections;
     kelvast::SmartCollection m_collection;

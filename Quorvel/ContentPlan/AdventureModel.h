@@ -7,7 +7,7 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
-#include "Quorvel/UnsplashService/UnsplashService.h"
+#include "Quorvel/UnsplashService/UnsplashMarksModel.h"
 #include "core/ModelPointer.h"
 
 #include <QFuture>
@@ -54,7 +54,8 @@ public:
     virtual void reject(const QStringList& keys) = 0;
     /// Keeps the photo out of the reject suggestions, undoably.
     virtual void keep(const QString& key) = 0;
-    virtual UnsplashService& unsplash() = 0;
+    /// The numbers of the adventure's photos on Unsplash and its portfolio.
+    virtual UnsplashMarksModel& unsplashMarks() = 0;
 
 protected:
     ~AdventureModel() = default;

@@ -9,7 +9,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
@@ -189,7 +188,7 @@ bool MediaTile::isVideo() const
     return detail_editedview::isVideoPath(path);
 }
 
-void MediaTile::open(LibraryPagesModel& model, const kelvast::Trip& trip) const
+void MediaTile::open(LibraryPagesModel& model, LibraryWindowModel& window, const kelvast::Trip& trip) const
 {
     const QList<MediaItem> items = model.mediaItems(family, trip);
     if (items.isEmpty())
@@ -198,7 +197,7 @@ void MediaTile::open(LibraryPagesModel& model, const kelvast::Trip& trip) const
                                     [this](const MediaItem& item) { return item.id() == path.string(); });
     if (found == items.cend())
         return;
-    model.libraryWindow().setViewer(ViewerState{items, qsizetype(found - items.cbegin())});
+    window.setViewer(ViewerState{items, qsizetype(found - items.cbegin())});
 }
 
 } // namespace editedview
@@ -278,8 +277,8 @@ void PairsModel::setRows(QList<Row> rows)
 
 // ---- The list --------------------------------------------------------------------
 
-PairsList::PairsList(LibraryPagesModel& model, const kelvast::Trip& trip, QWidget* parent)
-    : QListView(parent), m_model(&model), m_trip(trip)
+PairsList::PairsList(const LibraryPagesFaces& model, const kelvast::Trip& trip, QWidget* parent)
+    : QListView(parent), m_model(model), m_trip(trip)
 {
     setModel(&m_pairs);
     setItemDelegate(new PairsDelegate(*this));
@@ -298,7 +297,7 @@ PairsList::PairsList(LibraryPagesModel& model, const kelvast::Trip& trip, QWidge
 
 std::optional<QString> PairsList::folder() const
 {
-    return m_model ? m_model->library().folder() : std::nullopt;
+    return m_model ? m_model.library()->folder() : std::nullopt;
 }
 
 int PairsList::versionTileHeight()
@@ -410,7 +409,7 @@ std::optional<QImage> PairsList::picture(const QString& file, bool& missing)
 void PairsList::open(const MediaTile& tile)
 {
     if (m_model)
-        tile.open(*m_model, m_trip);
+        tile.open(*m_model, *m_model.window(), m_trip);
 }
 
 void PairsList::mousePressEvent(QMouseEvent* event)
@@ -585,9 +584,9 @@ void PairsDelegate::paintTile(QPainter& painter, const Placed& placed) const
 
 // ---- EditedPairsView ------------------------------------------------------------
 
-EditedPairsView::EditedPairsView(LibraryPagesModel& model, EditedVersionsModel& edited, kelvast::Trip trip,
+EditedPairsView::EditedPairsView(const LibraryPagesFaces& model, EditedVersionsModel& edited, kelvast::Trip trip,
                                  QWidget* parent)
-    : QWidget(parent), m_model(&model), m_edited(&edited), m_trip(std::move(trip)), m_layout(new QVBoxLayout(this))
+    : QWidget(parent), m_model(model), m_edited(&edited), m_trip(std::move(trip)), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(24);
@@ -597,7 +596,8 @@ EditedPairsView::EditedPairsView(LibraryPagesModel& model, EditedVersionsModel& 
     m_layout->addStretch(0);
     edited.connectIndexChanges(this, [this] { refresh(); });
     edited.connectProgressChanges(this, [this] { refresh(); });
-    connect(&model.library(), &LibraryStore::folderChanged, this, &EditedPairsView::refresh);
+    if (m_model)
+        m_model.library()->connectFolderChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -647,7 +647,7 @@ EditedPairsView::Shape EditedPairsView::currentShape() const
         if (files.contains(version.path))
             shape.unmatched.append(version);
     shape.building = store.progress().has_value();
-    shape.folder = m_model->library().folder();
+    shape.folder = m_model.library()->folder();
     return shape;
 }
 

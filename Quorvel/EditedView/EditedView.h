@@ -54,7 +54,7 @@ struct MediaTile {
     bool isVideo() const;
     /// Sets the model's viewer to the family, positioned on this file;
     /// nothing without library folder or when the file is not in `trip`.
-    void open(LibraryPagesModel& model, const kelvast::Trip& trip) const;
+    void open(LibraryPagesModel& model, LibraryWindowModel& window, const kelvast::Trip& trip) const;
 
     bool operator==(const MediaTile&) const = default;
 };
@@ -135,7 +135,7 @@ private:
 class PairsList : public QListView {
     Q_OBJECT
 public:
-    PairsList(LibraryPagesModel& model, const kelvast::Trip& trip, QWidget* parent = nullptr);
+    PairsList(const LibraryPagesFaces& model, const kelvast::Trip& trip, QWidget* parent = nullptr);
     PairsModel& pairs() { return m_pairs; }
 
     /// The tiles of a row at their places in the viewport.
@@ -171,7 +171,7 @@ protected:
 
 private:
     void open(const MediaTile& tile);
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     kelvast::Trip m_trip;
     PairsModel m_pairs;
     QPointer<SectionHeader> m_header;
@@ -203,7 +203,7 @@ class EditedPairsView : public QWidget {
     Q_OBJECT
 public:
     /// Shows the pairs of `trip` that `edited` knows.
-    EditedPairsView(LibraryPagesModel& model, EditedVersionsModel& edited, kelvast::Trip trip,
+    EditedPairsView(const LibraryPagesFaces& model, EditedVersionsModel& edited, kelvast::Trip trip,
                     QWidget* parent = nullptr);
 
     const kelvast::Trip& trip() const { return m_trip; }
@@ -235,7 +235,7 @@ private:
     void refresh();
     void rebuild(const Shape& shape);
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     EditedVersionsPointer m_edited;
     kelvast::Trip m_trip;
     QVBoxLayout* m_layout;

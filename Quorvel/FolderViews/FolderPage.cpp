@@ -100,19 +100,18 @@ QString FolderPage::adventureText(const QString& adventureID, const std::optiona
     return parts.isEmpty() ? QString() : parts.last();
 }
 
-QString FolderPage::missingText(LibraryStore::State state, bool needsAccess)
+QString FolderPage::missingText(LibraryReadingsModel::State state, bool needsAccess)
 {
-    if (state == LibraryStore::State::offline)
+    if (state == LibraryReadingsModel::State::offline)
         return kelvast::missingFiles(kelvast::libraryreach::fromNeedsAccess(needsAccess));
     return QStringLiteral("Unter diesen Pfaden liegt gerade nichts, vielleicht umbenannt oder verschoben. Der Verweis "
                           "bleibt, bis du ihn entfernst.");
 }
 
-FolderPage::FolderPage(LibraryPagesModel* model, MediaGridModel* grid, CollectionFactsModel* facts,
+FolderPage::FolderPage(const LibraryPagesFaces& model, MediaGridModel* grid, CollectionFactsModel* facts,
                        ManualCollectionsModel* collections, kelvast::LogicalFolder folder, QWidget* parent)
-    : QWidget(parent), m_model(facts ? model : nullptr), m_gridModel(model && facts ? grid : nullptr),
-      m_facts(model ? facts : nullptr), m_collections(model && facts ? collections : nullptr),
-      m_folder(std::move(folder))
+    : QWidget(parent), m_model(facts ? model : LibraryPagesFaces{}), m_gridModel(m_model ? grid : nullptr),
+      m_facts(m_model ? facts : nullptr), m_collections(m_model ? collections : nullptr), m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("FolderPage"));
     m_column = new QVBoxLayout(this);
@@ -146,7 +145,7 @@ FolderPage::FolderPage(LibraryPagesModel* model, MediaGridModel* grid, Collectio
     m_column->addWidget(m_missingSection);
     m_column->addStretch();
 
-    m_removal = new DeleteFolderDialog(folderStoreRemoval(model ? collections : nullptr), this);
+    m_removal = new DeleteFolderDialog(folderStoreRemoval(model.pages && model.library ? collections : nullptr), this);
 
     // The edit menu, filled anew each time it opens.
     m_edit = new PageBarButton(QStringLiteral("Bearbeiten"));
@@ -172,10 +171,11 @@ FolderPage::FolderPage(LibraryPagesModel* model, MediaGridModel* grid, Collectio
             m_collections->connectListChanges(this, [this] { refresh(); });
         // The files, adventures and copy counts the derived values read.
         facts->followCollectionFacts(this, [this] { refresh(); });
-        connect(&model->library(), &LibraryStore::filesChanged, this, &FolderPage::refresh);
-        connect(&model->library(), &LibraryStore::folderChanged, this, &FolderPage::refresh);
-        connect(&model->library(), &LibraryStore::stateChanged, this, &FolderPage::showReach);
-        connect(&model->library(), &LibraryStore::needsAccessChanged, this, &FolderPage::showReach);
+        LibraryReadingsModel* library = m_model.library();
+        library->connectFilesChanges(this, [this] { refresh(); });
+        library->connectFolderChanges(this, [this] { refresh(); });
+        library->connectStateChanges(this, [this] { showReach(); });
+        library->connectNeedsAccessChanges(this, [this] { showReach(); });
     }
     refresh();
 }
@@ -196,7 +196,7 @@ void FolderPage::refresh()
         present(std::move(values));
         return;
     }
-    const LibraryStore& library = m_model->library();
+    const LibraryReadingsModel& library = *m_model.library();
     kelvast::CollectionContext context = m_facts->collectionContext(kelvast::CollectionContext::Making::deferred);
     const std::optional<QString> libraryFolder = library.folder();
     if (m_facts->fitsAFrame(context)) {
@@ -249,7 +249,7 @@ void FolderPage::refresh()
             // changed, are dropped, and the page asks anew. The files are a
             // shared copy held here, so the same data means the same list. Values
             // of other facts that changed meanwhile show until the next pass.
-            const LibraryStore& now = m_model->library();
+            const LibraryReadingsModel& now = *m_model.library();
             if (m_facts->isCurrentLibrary(trips) && now.folder() == libraryFolder
                 && now.files().constData() == files.constData() && now.files().size() == files.size()
                 && items == m_folder.items) {
@@ -275,7 +275,7 @@ void FolderPage::present(Values values)
     m_pill->setVisible(!values.missing.isEmpty());
     if (m_folder.adventureID) {
         const std::optional<kelvast::Trip> trip =
-            m_model ? m_model->library().trip(*m_folder.adventureID) : std::nullopt;
+            m_model ? m_model.library()->trip(*m_folder.adventureID) : std::nullopt;
         m_adventure->setFacts({PageFact{QStringLiteral("mountain.2"), adventureText(*m_folder.adventureID, trip),
                                         std::nullopt, Palette::inkMuted(), QString()}});
         m_adventure->show();
@@ -293,7 +293,7 @@ void FolderPage::present(Values values)
     // collection stays the same.
     if (!values.items.isEmpty() && !m_grid) {
         MediaGridActions actions;
-        const LibraryPagesPointer model = m_model;
+        const LibraryPagesPointer model = m_model.data();
         const QUuid id = m_folder.id;
         actions.removeFromFolder = [model, id](const QList<MediaItem>& items) {
             QStringList keys;
@@ -336,7 +336,7 @@ void FolderPage::showMissing(const QList<kelvast::RelativePath>& missing)
         const std::optional<kelvast::RelativePath> parent = path.parent();
         line->addWidget(new FileRow(path.name(), std::nullopt, parent ? parent->string() : QString(), false, row), 1);
         auto* remove = new LinkButton(QStringLiteral("Verweis entfernen"), false, row);
-        const LibraryPagesPointer model = m_model;
+        const LibraryPagesPointer model = m_model.data();
         const QUuid id = m_folder.id;
         const QString text = path.string();
         connect(remove, &QAbstractButton::clicked, this, [model, id, text] {
@@ -352,9 +352,10 @@ void FolderPage::showMissing(const QList<kelvast::RelativePath>& missing)
 
 void FolderPage::showReach()
 {
-    const bool offline = m_model && m_model->library().state() == LibraryStore::State::offline;
-    const QString text = m_model ? missingText(m_model->library().state(), m_model->library().needsAccess())
-                                 : missingText(LibraryStore::State::notChosen, false);
+    const LibraryReadingsModel* library = m_model.library();
+    const bool offline = library && library->state() == LibraryReadingsModel::State::offline;
+    const QString text = library ? missingText(library->state(), library->needsAccess())
+                                 : missingText(LibraryReadingsModel::State::notChosen, false);
     if (offline && m_reachLine && m_reachLine->text() == text)
         return;
     // Later: its own button may have brought the change.
@@ -364,7 +365,7 @@ void FolderPage::showReach()
         m_reachLine = nullptr;
     }
     if (offline) {
-        m_reachLine = new LibraryReachLine(libraryReachSource(m_model), text, m_missingSection);
+        m_reachLine = new LibraryReachLine(libraryReachSource(m_model.faces()), text, m_missingSection);
         m_missingColumn->insertWidget(1, m_reachLine);
         m_missingNote->hide();
     } else {
@@ -376,11 +377,11 @@ void FolderPage::showReach()
 void FolderPage::fillEditMenu()
 {
     m_editMenu->clear();
-    const LibraryPagesPointer model = m_model;
+    const LibraryFacesPointer model = m_model;
     const QUuid id = m_folder.id;
     m_editMenu->addAction(QStringLiteral("Umbenennen …"), this, [model, id] {
         if (model)
-            model->libraryWindow().setFolderPrompt(FolderPrompt::renaming(id));
+            model.window()->setFolderPrompt(FolderPrompt::renaming(id));
     });
     QMenu* adventures = m_editMenu->addMenu(QStringLiteral("Abenteuer"));
     const ManualCollectionsPointer collections = m_collections;
@@ -390,7 +391,7 @@ void FolderPage::fillEditMenu()
     });
     adventures->addSeparator();
     if (m_model)
-        for (const kelvast::Trip& trip : m_model->library().trips()) {
+        for (const kelvast::Trip& trip : m_model.library()->trips()) {
             const QString label =
                 trip.year ? trip.title + QStringLiteral(" · ") + QString::number(*trip.year) : trip.title;
             adventures->addAction(label, this, [collections, id, folder = trip.folder] {

@@ -15,7 +15,6 @@
 // library folder.
 
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/OrganizeStores/CollectionFactsModel.h"
@@ -73,11 +72,11 @@ public:
     static QString adventureText(const QString& adventureID, const std::optional<kelvast::Trip>& trip);
     /// The missing section's line: the reach sentence while the library is
     /// offline, else the plain explanation.
-    static QString missingText(LibraryStore::State state, bool needsAccess);
+    static QString missingText(LibraryReadingsModel::State state, bool needsAccess);
 
     /// Without either surface the page shows the folder as without a model;
     /// its grid takes `grid`, its edit menu changes `collections`.
-    FolderPage(LibraryPagesModel* model, MediaGridModel* grid, CollectionFactsModel* facts,
+    FolderPage(const LibraryPagesFaces& model, MediaGridModel* grid, CollectionFactsModel* facts,
                ManualCollectionsModel* collections, kelvast::LogicalFolder folder, QWidget* parent = nullptr);
     ~FolderPage() override;
 
@@ -117,7 +116,7 @@ private:
     void showReach();
     void fillEditMenu();
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     MediaGridPointer m_gridModel;
     /// The facts the derived values read.
     CollectionFactsPointer m_facts;

@@ -2,13 +2,12 @@
 
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/PostPrep/PostPrepService.h"
 
 #include <QPainter>
 
 namespace quorvel {
 
-CropFrames::CropFrames(PostPrepService* posting, QString path, QWidget* parent)
+CropFrames::CropFrames(PostPrepModel* posting, QString path, QWidget* parent)
     : QWidget(parent), m_posting(posting), m_path(std::move(path))
 {
     setObjectName(QStringLiteral("CropFrames"));
@@ -17,7 +16,7 @@ CropFrames::CropFrames(PostPrepService* posting, QString path, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     hideFromAccessibility(this);
     if (posting)
-        connect(posting, &PostPrepService::proposalsChanged, this, qOverload<>(&QWidget::update));
+        posting->connectProposalChanges(this, [this] { update(); });
 }
 
 void CropFrames::setPath(const QString& path)

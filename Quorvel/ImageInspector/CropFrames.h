@@ -4,9 +4,9 @@
 // picture, following the post preparation's proposals as they change. A
 // drawing only: it takes no clicks and is hidden from accessibility.
 
+#include "Quorvel/PostPrep/PostPrepModel.h"
 #include "workflow/CropPlanner.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -15,13 +15,11 @@ class QPainter;
 
 namespace quorvel {
 
-class PostPrepService;
-
 class CropFrames : public QWidget {
     Q_OBJECT
 public:
     /// `path` is the recording's key of its crop proposal in `posting`.
-    CropFrames(PostPrepService* posting, QString path, QWidget* parent = nullptr);
+    CropFrames(PostPrepModel* posting, QString path, QWidget* parent = nullptr);
     void setPath(const QString& path);
     const QString& path() const { return m_path; }
 
@@ -36,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<PostPrepService> m_posting;
+    PostPrepPointer m_posting;
     QString m_path;
 };
 

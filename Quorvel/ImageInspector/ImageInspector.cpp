@@ -15,7 +15,6 @@
 #include "Quorvel/ImageInspector/RatingControl.h"
 #include "Quorvel/ImageInspector/UsageSection.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "core/GermanFormat.h"
@@ -144,9 +143,9 @@ QString MultiSelectionSummary::singleText(const Counts& counts)
     return counts.single == 0 ? QStringLiteral("keins") : QString::number(counts.single);
 }
 
-MultiSelectionSummary::MultiSelectionSummary(LibraryPagesModel* model, RatingReadingsModel* ratings,
+MultiSelectionSummary::MultiSelectionSummary(const LibraryPagesFaces& model, RatingReadingsModel* ratings,
                                              QList<MediaItem> items, QWidget* parent)
-    : QWidget(parent), m_model(model), m_ratings(model ? ratings : nullptr), m_items(std::move(items))
+    : QWidget(parent), m_model(model), m_ratings(m_model ? ratings : nullptr), m_items(std::move(items))
 {
     setObjectName(QStringLiteral("MultiSelectionSummary"));
     auto* column = new QVBoxLayout(this);
@@ -161,7 +160,7 @@ MultiSelectionSummary::MultiSelectionSummary(LibraryPagesModel* model, RatingRea
     rows->setSpacing(8);
     m_selection = new InspectorSection(QStringLiteral("Auswahl"), m_rows, this);
     column->addWidget(m_selection);
-    m_rating = new RatingControl(model, m_ratings, keys(m_items), this);
+    m_rating = new RatingControl(m_model.faces(), m_ratings, keys(m_items), this);
     column->addWidget(m_rating, 0, Qt::AlignLeft);
     detail_imageinspector::connectRatings(m_ratings, this, [this] { refresh(); });
     refresh();
@@ -279,10 +278,10 @@ QString ImageInspectorContent::revealTitle()
     return QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" zeigen");
 }
 
-ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RatingReadingsModel* ratings,
+ImageInspectorContent::ImageInspectorContent(const LibraryPagesFaces& model, RatingReadingsModel* ratings,
                                              RecordingUsesModel* uses, RecordingCopiesModel* copies, MediaItem item,
                                              QWidget* parent)
-    : QWidget(parent), m_model(model), m_ratings(model ? ratings : nullptr), m_item(std::move(item)),
+    : QWidget(parent), m_model(model), m_ratings(m_model ? ratings : nullptr), m_item(std::move(item)),
       m_path(pathOf(m_item))
 {
     namespace detail = detail_imageinspector;
@@ -292,11 +291,11 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RatingRea
     column->setSpacing(detail::spacing);
     column->addWidget(makeHeader());
 
-    m_copies = new CopiesSection(model, copies, m_item, m_path, this);
+    m_copies = new CopiesSection(m_model, copies, m_item, m_path, this);
     column->addWidget(m_copies);
 
     if (const std::optional<QString> key = m_item.ratingKey()) {
-        m_rating = new RatingControl(model, m_ratings, {*key});
+        m_rating = new RatingControl(m_model.faces(), m_ratings, {*key});
         m_ratingSection = new InspectorSection(QStringLiteral("Bewertung"), m_rating, this);
         m_note = makeLabel({}, Font::text(11), Palette::inkMuted());
         m_note->setWordWrap(true);
@@ -309,8 +308,8 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RatingRea
 
     m_capture = new InspectorSection(QStringLiteral("Aufnahme"), nullptr, this);
     column->addWidget(m_capture);
-    if (model)
-        connect(&model->library(), &LibraryStore::tripsChanged, this, &ImageInspectorContent::refreshCapture);
+    if (m_model)
+        m_model.library()->connectTripsChanges(this, [this] { refreshCapture(); });
     refreshCapture();
     // The capture rows are read off the GUI thread; the watcher goes with
     // this view, so a read that ends after it is gone changes nothing.
@@ -322,12 +321,11 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RatingRea
     m_reading->setFuture(CaptureInfo::load(m_item));
 
     if (m_path) {
-        m_usage = new UsageSection(model, uses, *m_path, this);
+        m_usage = new UsageSection(m_model.faces(), uses, *m_path, this);
         column->addWidget(m_usage);
     }
     if (m_item.ratingKey()) {
-        m_postPrep = new PostPrepSection(model ? &model->postPrep() : nullptr, model ? &model->library() : nullptr,
-                                         m_item, this);
+        m_postPrep = new PostPrepSection(m_model.postPrep(), m_model.library(), m_item, this);
         column->addWidget(m_postPrep);
     }
 
@@ -350,7 +348,7 @@ QWidget* ImageInspectorContent::makeHeader()
     auto* preview = new detail::PreviewArea(header);
     m_thumbnail = new Thumbnail(m_item.url(), detail::thumbnailSide, thumbnailLoader(), preview);
     if (m_path)
-        m_frames = new CropFrames(m_model ? &m_model->postPrep() : nullptr, m_path->string(), preview);
+        m_frames = new CropFrames(m_model.postPrep(), m_path->string(), preview);
     column->addWidget(preview);
 
     auto* texts = new QVBoxLayout;
@@ -387,7 +385,7 @@ void ImageInspectorContent::refreshCapture()
     m_captureRows.clear();
     QList<QPair<QString, QString>> rows;
     if (m_model && m_path)
-        if (const std::optional<kelvast::MediaFacts> facts = factsFor(m_model->library().trips(), *m_path))
+        if (const std::optional<kelvast::MediaFacts> facts = factsFor(m_model.library()->trips(), *m_path))
             rows = factRows(*facts);
     if (m_captureInfo) {
         // A row the library's facts already give (the camera, as the library
@@ -430,7 +428,7 @@ void ImageInspectorContent::revealInFileManager()
 
 // ---- the column ---------------------------------------------------------------
 
-ImageInspector::ImageInspector(LibraryPagesModel* model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
+ImageInspector::ImageInspector(const LibraryPagesFaces& model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
                                RecordingCopiesModel* copies, QWidget* parent)
     : QWidget(parent), m_model(model), m_ratings(ratings), m_uses(uses), m_copies(copies)
 {
@@ -464,8 +462,8 @@ ImageInspector::ImageInspector(LibraryPagesModel* model, RatingReadingsModel* ra
     m_column->addStretch(1);
     scroll->setWidget(page);
     outer->addWidget(scroll);
-    if (model)
-        model->libraryWindow().connectInspectedItemsChanges(this, [this] { follow(); });
+    if (m_model)
+        m_model.window()->connectInspectedItemsChanges(this, [this] { follow(); });
     follow();
 }
 
@@ -478,7 +476,7 @@ QSize ImageInspector::sizeHint() const
 
 void ImageInspector::follow()
 {
-    const QList<MediaItem> items = m_model ? m_model->libraryWindow().inspectedItems() : QList<MediaItem>();
+    const QList<MediaItem> items = m_model ? m_model.window()->inspectedItems() : QList<MediaItem>();
     const QStringList ids = detail_imageinspector::idsOf(items);
     // One recording keeps its view (and its read capture rows) while its id
     // stays; a summary is made again for any change of its items.
@@ -501,10 +499,10 @@ void ImageInspector::follow()
         m_empty = new InspectorEmptyState(page);
         m_shownBox = m_empty;
     } else if (items.size() == 1) {
-        m_content = new ImageInspectorContent(m_model, m_ratings, m_uses, m_copies, items.first(), page);
+        m_content = new ImageInspectorContent(m_model.faces(), m_ratings, m_uses, m_copies, items.first(), page);
         m_shownBox = m_content;
     } else {
-        m_summary = new MultiSelectionSummary(m_model, m_ratings, items, page);
+        m_summary = new MultiSelectionSummary(m_model.faces(), m_ratings, items, page);
         m_shownBox = m_summary;
     }
     m_column->insertWidget(0, m_shownBox);

@@ -65,7 +65,7 @@ private:
 class MultiSelectionSummary : public QWidget {
     Q_OBJECT
 public:
-    MultiSelectionSummary(LibraryPagesModel* model, RatingReadingsModel* ratings, QList<MediaItem> items,
+    MultiSelectionSummary(const LibraryPagesFaces& model, RatingReadingsModel* ratings, QList<MediaItem> items,
                           QWidget* parent = nullptr);
 
     struct Counts {
@@ -96,7 +96,7 @@ public:
 private:
     void refresh();
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     RatingReadingsPointer m_ratings;
     QList<MediaItem> m_items;
     QLabel* m_title;
@@ -110,7 +110,7 @@ private:
 class ImageInspectorContent : public QWidget {
     Q_OBJECT
 public:
-    ImageInspectorContent(LibraryPagesModel* model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
+    ImageInspectorContent(const LibraryPagesFaces& model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
                           RecordingCopiesModel* copies, MediaItem item, QWidget* parent = nullptr);
     ~ImageInspectorContent() override;
 
@@ -165,7 +165,7 @@ private:
     void refreshCapture();
     void showCapture(const CaptureInfo& info);
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     RatingReadingsPointer m_ratings;
     MediaItem m_item;
     std::optional<kelvast::RelativePath> m_path;
@@ -191,7 +191,7 @@ class ImageInspector : public QWidget {
 public:
     /// The usage and copies sections show nothing without the recording
     /// uses and copies, the rating rows nothing without the ratings.
-    ImageInspector(LibraryPagesModel* model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
+    ImageInspector(const LibraryPagesFaces& model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
                    RecordingCopiesModel* copies, QWidget* parent = nullptr);
     ~ImageInspector() override;
 
@@ -217,7 +217,7 @@ public:
 private:
     void follow();
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     RatingReadingsPointer m_ratings;
     RecordingUsesPointer m_uses;
     RecordingCopiesPointer m_copies;

@@ -6,8 +6,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/PostPrep/PostPrepService.h"
+#include "Quorvel/PostPrep/PostPrepModel.h"
 #include "Quorvel/PostPrep/PostPrepStart.h"
 
 #include <QHBoxLayout>
@@ -103,7 +102,7 @@ std::optional<QString> PostPrepSection::minutesSeconds(double seconds)
     return QString::fromLatin1(text);
 }
 
-PostPrepSection::PostPrepSection(PostPrepService* posting, LibraryStore* library, MediaItem item, QWidget* parent)
+PostPrepSection::PostPrepSection(PostPrepModel* posting, LibraryReadingsModel* library, MediaItem item, QWidget* parent)
     : InspectorSection(QStringLiteral("Posten vorbereiten"), nullptr, parent), m_posting(posting), m_library(library),
       m_item(std::move(item))
 {
@@ -131,13 +130,13 @@ PostPrepSection::PostPrepSection(PostPrepService* posting, LibraryStore* library
     connect(m_button, &QAbstractButton::clicked, this, &PostPrepSection::start);
 
     if (reaches()) {
-        PostPrepService& service = *posting;
+        PostPrepModel& service = *posting;
         if (m_item.isVideo())
-            connect(&service, &PostPrepService::coversChanged, this, &PostPrepSection::refreshSuggestion);
+            service.connectCoverChanges(this, [this] { refreshSuggestion(); });
         else
-            connect(&service, &PostPrepService::proposalsChanged, this, &PostPrepSection::refreshSuggestion);
-        connect(&service, &PostPrepService::workingChanged, this, &PostPrepSection::refreshAction);
-        connect(library, &LibraryStore::folderChanged, this, &PostPrepSection::refreshAction);
+            service.connectProposalChanges(this, [this] { refreshSuggestion(); });
+        service.connectSearchChanges(this, [this] { refreshAction(); });
+        library->connectFolderChanges(this, [this] { refreshAction(); });
     }
     refreshSuggestion();
     refreshAction();
@@ -168,7 +167,7 @@ void PostPrepSection::refreshSuggestion()
     m_note = nullptr;
     if (!reaches())
         return;
-    const PostPrepService& service = *m_posting;
+    const PostPrepModel& service = *m_posting;
     const QString file = key(m_item);
     if (m_item.isVideo()) {
         if (const std::optional<kelvast::CoverSuggestion> cover = service.coverSuggestion(file)) {

@@ -7,7 +7,9 @@
 // recording, and follows it as it changes.
 
 #include "Quorvel/Components/InspectorSection.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/PostPrep/PostPrepModel.h"
 #include "workflow/CropPlanner.h"
 
 #include <QLabel>
@@ -22,8 +24,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ActivitySpinner;
-class LibraryStore;
-class PostPrepService;
+class LibraryReadingsModel;
 class SecondaryButton;
 
 /// The format of one proposed crop on a capsule: green tint when the
@@ -50,7 +51,7 @@ class PostPrepSection : public InspectorSection {
 public:
     /// The suggestions and searches of `posting`, the folder of `library`;
     /// without them the section shows no suggestion and starts nothing.
-    PostPrepSection(PostPrepService* posting, LibraryStore* library, MediaItem item, QWidget* parent = nullptr);
+    PostPrepSection(PostPrepModel* posting, LibraryReadingsModel* library, MediaItem item, QWidget* parent = nullptr);
 
     /// The service's key of the recording: its rating key, or empty.
     static QString key(const MediaItem& item);
@@ -84,8 +85,8 @@ private:
     /// Both there, or nothing to show or start.
     bool reaches() const;
 
-    QPointer<PostPrepService> m_posting;
-    QPointer<LibraryStore> m_library;
+    PostPrepPointer m_posting;
+    LibraryReadingsPointer m_library;
     MediaItem m_item;
     QWidget* m_suggestion;
     QVBoxLayout* m_suggestionColumn;

@@ -61,8 +61,10 @@ qint64 base(std::optional<qint64> current)
 
 } // namespace detail_ratingcontrol
 
-RatingControl::RatingControl(LibraryPagesModel* model, RatingReadingsModel* ratings, QStringList keys, QWidget* parent)
-    : QWidget(parent), m_model(ratings ? model : nullptr), m_ratings(model ? ratings : nullptr), m_keys(std::move(keys))
+RatingControl::RatingControl(const LibraryPagesFaces& model, RatingReadingsModel* ratings, QStringList keys,
+                             QWidget* parent)
+    : QWidget(parent), m_model(ratings ? model : LibraryPagesFaces{}), m_ratings(m_model ? ratings : nullptr),
+      m_keys(std::move(keys))
 {
     using namespace detail_ratingcontrol;
     installPaintedAccessibility();
@@ -360,7 +362,7 @@ void RatingControl::adjustAccessibleValue(int step)
 void RatingControl::rate(std::optional<qint64> rating)
 {
     if (m_model)
-        m_model->rate(m_model->libraryWindow().inspectedItems(), rating);
+        m_model->rate(m_model.window()->inspectedItems(), rating);
     follow();
 }
 

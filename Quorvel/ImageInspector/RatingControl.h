@@ -25,7 +25,8 @@ class RatingControl : public QWidget, public PaintedElements {
 public:
     /// `keys` are the rating keys of the shown recordings; `ratings` tells
     /// their ratings in force.
-    RatingControl(LibraryPagesModel* model, RatingReadingsModel* ratings, QStringList keys, QWidget* parent = nullptr);
+    RatingControl(const LibraryPagesFaces& model, RatingReadingsModel* ratings, QStringList keys,
+                  QWidget* parent = nullptr);
     ~RatingControl() override;
     void setKeys(const QStringList& keys);
     const QStringList& keys() const { return m_keys; }
@@ -77,7 +78,7 @@ private:
     /// 0 for none, -1 or 1 … 5 at the press: the element under `point`.
     std::optional<int> hit(const QPointF& point) const;
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     RatingReadingsPointer m_ratings;
     QStringList m_keys;
     std::optional<qint64> m_shown;

@@ -76,7 +76,7 @@ QString UsageSection::statusWord(kelvast::tasks::AssignmentStatus status)
     return kelvast::tasks::label(status);
 }
 
-UsageSection::UsageSection(LibraryPagesModel* model, RecordingUsesModel* uses, kelvast::RelativePath path,
+UsageSection::UsageSection(const LibraryPagesFaces& model, RecordingUsesModel* uses, kelvast::RelativePath path,
                            QWidget* parent)
     : InspectorSection(QStringLiteral("Verwendet in"), nullptr, parent), m_model(model), m_uses(uses),
       m_path(std::move(path))
@@ -133,7 +133,7 @@ void UsageSection::refresh()
     for (const Line& line : now) {
         auto* row = new UsageRow(line.symbol, line.title, line.trailing, line.target, box);
         connect(row, &QAbstractButton::clicked, this,
-                [model = m_model, target = line.target] { UsageSection::open(model, target); });
+                [model = m_model, target = line.target] { UsageSection::open(model.faces(), target); });
         m_column->addWidget(row);
         m_rows.append(row);
     }
@@ -147,15 +147,15 @@ QStringList UsageSection::rowTexts() const
     return texts;
 }
 
-void UsageSection::open(LibraryPagesModel* model, const SidebarSelection& target)
+void UsageSection::open(const LibraryPagesFaces& model, const SidebarSelection& target)
 {
-    if (!model)
-        return;
     // Closing the viewer may replace the inspector's content (and this
     // section with it); the model is held apart from the section.
-    LibraryPagesPointer held(model);
-    if (held->libraryWindow().viewer())
-        held->libraryWindow().setViewer(std::nullopt);
+    const LibraryFacesPointer held(model);
+    if (!held)
+        return;
+    if (held.window()->viewer())
+        held.window()->setViewer(std::nullopt);
     if (held)
         held->setRequestedSelection(target);
 }

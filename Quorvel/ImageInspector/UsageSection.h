@@ -54,7 +54,7 @@ class UsageSection : public InspectorSection {
     Q_OBJECT
 public:
     /// Lists nothing without the recording uses.
-    UsageSection(LibraryPagesModel* model, RecordingUsesModel* uses, kelvast::RelativePath path,
+    UsageSection(const LibraryPagesFaces& model, RecordingUsesModel* uses, kelvast::RelativePath path,
                  QWidget* parent = nullptr);
 
     /// The status word of an assignment's row ("Idee" … "Gepostet").
@@ -68,7 +68,7 @@ public:
     QStringList rowTexts() const;
 
     /// Closes the viewer when it is open, then asks for the page of `target`.
-    static void open(LibraryPagesModel* model, const SidebarSelection& target);
+    static void open(const LibraryPagesFaces& model, const SidebarSelection& target);
 
 private:
     struct Line {
@@ -81,7 +81,7 @@ private:
     QList<Line> lines() const;
     void refresh();
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     RecordingUsesPointer m_uses;
     kelvast::RelativePath m_path;
     QVBoxLayout* m_column;

@@ -307,9 +307,9 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
     m_split->setChildrenCollapsible(true);
     m_split->setHandleWidth(8);
     m_card = new detail_detailcolumn::PageCard(m_split);
-    m_inspector =
-        new ImageInspector(model, model ? &model->ratings() : nullptr, model ? &model->recordingUses() : nullptr,
-                           model ? &model->recordingCopies() : nullptr, m_split);
+    m_inspector = new ImageInspector(model ? model->libraryPagesFaces() : LibraryPagesFaces{},
+                                     model ? &model->ratings() : nullptr, model ? &model->recordingUses() : nullptr,
+                                     model ? &model->recordingCopies() : nullptr, m_split);
     m_split->addWidget(m_card);
     m_split->addWidget(m_inspector);
     m_split->setCollapsible(0, false);
@@ -429,10 +429,12 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
         return new PreparedAdventurePage(model, model ? &model->adventurePlans() : nullptr,
                                          model ? &model->cardRoad() : nullptr, *page.plannedAdventure);
     case Kind::collection:
-        return new CollectionPage(model, model, model ? &model->collectionFacts() : nullptr, *page.collection);
+        return new CollectionPage(model ? model->libraryPagesFaces() : LibraryPagesFaces{}, model,
+                                  model ? &model->collectionFacts() : nullptr, *page.collection);
     case Kind::folder:
-        return new FolderPage(model, model, model ? &model->collectionFacts() : nullptr,
-                              model ? &model->folders() : nullptr, *page.folder);
+        return new FolderPage(model ? model->libraryPagesFaces() : LibraryPagesFaces{}, model,
+                              model ? &model->collectionFacts() : nullptr, model ? &model->folders() : nullptr,
+                              *page.folder);
     case Kind::project:
         return new ProjectPage(model, *page.project, projectIncludesSubprojects());
     case Kind::teamAssignments:
@@ -462,7 +464,7 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
 QWidget* DetailColumn::makeToday(AppModel* model)
 {
     auto* today = new TodayView(model ? model->todayFaces() : TodayFaces{}, &AppNotices::shared());
-    today->setAccessRequests(new AccessRequests(model));
+    today->setAccessRequests(new AccessRequests(model ? model->libraryPagesFaces() : LibraryPagesFaces{}));
     return today;
 }
 

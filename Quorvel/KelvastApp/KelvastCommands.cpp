@@ -518,7 +518,7 @@ void KelvastCommands::fillPictureMenu()
     };
     if (showsAssignments(model))
         enable(AddToAssignmentMenu::add(*m_picture, model, items));
-    enable(AddToFolderMenu::add(*m_picture, manualCollections(model), keys, std::nullopt));
+    enable(AddToFolderMenu::add(*m_picture, manualCollections(model->libraryPagesFaces()), keys, std::nullopt));
     enable(AddToProjectMenu::add(*m_picture, model, keys));
     const QList<QAction*> before = m_picture->actions();
     UnsplashMarkMenuItems::add(*m_picture, model, keys);

@@ -76,7 +76,8 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
         // Before the sheets follow the prompt, so a rename prompt's name is
         // there when its alert is built.
         m_projectPrompt = new ProjectPromptModifier(model, this);
-        m_folderPrompt = new FolderPromptModifier(folderPromptSource(model, &model->folders()), this);
+        m_folderPrompt =
+            new FolderPromptModifier(folderPromptSource(model->libraryPagesFaces(), &model->folders()), this);
         connect(&model->windowState(), &WindowState::showsSetupChanged, this, &MainWindowSheets::update);
         connect(&model->windowState(), &WindowState::helpSheetChanged, this, &MainWindowSheets::update);
         for (auto changed : {&WindowState::showsNewAdventureChanged, &WindowState::mergeSourceChanged,
@@ -388,10 +389,11 @@ void MainWindowSheets::makeTriggers()
          [model](QWidget* window) -> QDialog* {
              const std::optional<CollectionSheet> shown = model ? model->windowState().collectionSheet() : std::nullopt;
              if (shown && shown->which == CollectionSheet::Case::create)
-                 return new NewCollectionSheet(model, &model->collectionFacts(), &model->folders(), model, {}, window);
+                 return new NewCollectionSheet(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(),
+                                               model, {}, window);
              if (shown && shown->which == CollectionSheet::Case::newManual)
-                 return new NewCollectionSheet(model, &model->collectionFacts(), &model->folders(), model,
-                                               shown->adding, window);
+                 return new NewCollectionSheet(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(),
+                                               model, shown->adding, window);
              // A collection whose rules a recipe can express gets the recipe
              // editor, any other the rule editor on a copy of it; an id no
              // stored collection has shows nothing.
@@ -400,8 +402,8 @@ void MainWindowSheets::makeTriggers()
              const auto collection = model->collections().collection(shown->collectionID);
              if (!collection)
                  return nullptr;
-             if (QDialog* editor =
-                     CollectionRecipeEditor::make(model, &model->collectionFacts(), model, *collection, window))
+             if (QDialog* editor = CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(),
+                                                                model, *collection, window))
                  return editor;
              return new CollectionEditor(model, &model->collectionFacts(), *collection, false, window);
          },

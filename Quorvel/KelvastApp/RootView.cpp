@@ -288,9 +288,8 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
     setObjectName(QStringLiteral("RootView"));
     // The viewer's access button and Quick Look's player come from their page areas.
     MediaViewer::setAccessButtonMaker(
-        [](LibraryPagesModel* m, bool quiet, std::function<void()> granted, QWidget* parent) {
-            return new LibraryAccessButton(libraryAccessSource(m ? &m->grantRequests() : nullptr), quiet,
-                                           std::move(granted), parent);
+        [](const LibraryPagesFaces& m, bool quiet, std::function<void()> granted, QWidget* parent) {
+            return new LibraryAccessButton(libraryAccessSource(m.access), quiet, std::move(granted), parent);
         });
     QuickLookPanel::setVideoView([](const QString& path, QWidget* parent) -> QWidget* {
         std::unique_ptr<VideoPlayer> player = makeMediaPlayer(path);
@@ -501,9 +500,9 @@ void RootView::updateViewer()
     }
     if (m_viewer)
         m_viewer->deleteLater();
-    m_viewer = new MediaViewer(m_model, m_model, m_model ? &m_model->ratings() : nullptr,
-                               m_model ? &m_model->edited() : nullptr, m_model ? &m_model->recordingUses() : nullptr,
-                               *state, this);
+    m_viewer = new MediaViewer(m_model ? m_model->libraryPagesFaces() : LibraryPagesFaces{}, m_model,
+                               m_model ? &m_model->ratings() : nullptr, m_model ? &m_model->edited() : nullptr,
+                               m_model ? &m_model->recordingUses() : nullptr, *state, this);
     m_viewer->show();
     m_viewer->setFocus();
     placeLayers();

@@ -8,8 +8,12 @@
 // this surface and never include the model's own header. The smart
 // collections and the facts their rules read are the collection facts'
 // (`CollectionFactsModel`), which the collection and folder pages and
-// sheets take beside this one.
+// sheets take beside this one. What they read of the library itself is the
+// store's readings (`LibraryReadingsModel`); the window's unstored state, the
+// post preparation and the access requests are their owners' own. All are
+// handed beside this surface in `LibraryPagesFaces`.
 
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "core/ModelPointer.h"
 #include "core/Realm.h"
 #include "core/UsageMode.h"
@@ -29,11 +33,11 @@
 
 namespace quorvel {
 
-class GrantRequests;
-class LibraryStore;
+class GrantPrompt;
 class LibraryWindowModel;
 class MediaItem;
-class PostPrepService;
+class PostPrepModel;
+struct AccessPlace;
 struct MountedVolume;
 struct SidebarSelection;
 
@@ -41,14 +45,6 @@ class LibraryPagesModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* libraryPagesObject() = 0;
-    virtual LibraryStore& library() = 0;
-    /// The crops and post preparation of the material.
-    virtual PostPrepService& postPrep() = 0;
-    /// The requests for folder and card grants, with their prompts.
-    virtual GrantRequests& grantRequests() = 0;
-    /// The window's unstored state these pages read and change (the viewer,
-    /// the collection sheet, the folder prompt, the inspected items).
-    virtual LibraryWindowModel& libraryWindow() = 0;
 
     /// The stored realm; `connectRealmChanges` tells its changes.
     virtual kelvast::Realm realm() const = 0;
@@ -105,8 +101,69 @@ protected:
     ~LibraryPagesModel() = default;
 };
 
+/// What the access list and the library buttons ask for: the list's prompt
+/// (the refusal shown under it) and the requests for a stored folder and for
+/// a locked card, the buttons' prompt and the request for the library
+/// folder; each request is followed up after a grant and answers whether it
+/// was granted.
+struct AccessRequestCommands {
+    GrantPrompt* prompt = nullptr;
+    std::function<bool(const AccessPlace& place)> requestFolder;
+    std::function<bool(const QString& url, const std::optional<QString>& uuid, const QString& name)> requestCard;
+    GrantPrompt* libraryPrompt = nullptr;
+    std::function<bool()> requestLibrary;
+};
+
+/// The surfaces the library's pages and sheets reach: the model's own, the
+/// library's readings, the window's unstored state they read and change (the
+/// viewer, the collection sheet, the folder prompt, the inspected items), the
+/// crops and post preparation of the material, and the access requests.
+struct LibraryPagesFaces {
+    LibraryPagesModel* pages = nullptr;
+    LibraryReadingsModel* library = nullptr;
+    LibraryWindowModel* window = nullptr;
+    PostPrepModel* postPrep = nullptr;
+    AccessRequestCommands access;
+
+    /// Whether every surface is there.
+    bool complete() const { return pages && library && window && postPrep && access.prompt; }
+};
+
 /// A pointer to the model's surface for the library's pages that reads null
 /// once the model object is gone, the way a guarded pointer to the model would.
 using LibraryPagesPointer = kelvast::ModelPointer<LibraryPagesModel, &LibraryPagesModel::libraryPagesObject>;
+
+/// The library pages' surfaces held so that they read null once the model
+/// object is gone: `->` and the conversion reach the model's own surface, the
+/// others are reached only while it is there. Faces that are not complete
+/// are held as none, so a page that has the model has them all.
+class LibraryFacesPointer {
+public:
+    LibraryFacesPointer() = default;
+    LibraryFacesPointer(const LibraryPagesFaces& faces)
+        : m_pages(faces.complete() ? faces.pages : nullptr), m_faces(faces.complete() ? faces : LibraryPagesFaces{})
+    {}
+
+    LibraryPagesModel* operator->() const { return m_pages.data(); }
+    LibraryPagesModel& operator*() const { return *m_pages.data(); }
+    operator LibraryPagesModel*() const { return m_pages.data(); }
+    LibraryPagesModel* data() const { return m_pages.data(); }
+    /// The model object while it lives, otherwise null.
+    QObject* object() const { return m_pages.object(); }
+    /// The library's readings while the model lives, otherwise null.
+    LibraryReadingsModel* library() const { return m_pages ? m_faces.library : nullptr; }
+    /// The window's state while the model lives, otherwise null.
+    LibraryWindowModel* window() const { return m_pages ? m_faces.window : nullptr; }
+    /// The post preparation while the model lives, otherwise null.
+    PostPrepModel* postPrep() const { return m_pages ? m_faces.postPrep : nullptr; }
+    /// The access requests while the model lives, otherwise none.
+    AccessRequestCommands access() const { return m_pages ? m_faces.access : AccessRequestCommands{}; }
+    /// The faces while the model object lives, otherwise none.
+    LibraryPagesFaces faces() const { return m_pages ? m_faces : LibraryPagesFaces{}; }
+
+private:
+    LibraryPagesPointer m_pages;
+    LibraryPagesFaces m_faces;
+};
 
 } // namespace quorvel

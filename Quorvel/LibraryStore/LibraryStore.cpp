@@ -354,6 +354,36 @@ std::optional<Trip> LibraryStore::trip(const QString& tripFolder) const
     return std::nullopt;
 }
 
+void LibraryStore::connectFolderChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &LibraryStore::folderChanged, context, std::move(changed));
+}
+
+void LibraryStore::connectStateChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &LibraryStore::stateChanged, context, std::move(changed));
+}
+
+void LibraryStore::connectNeedsAccessChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &LibraryStore::needsAccessChanged, context, std::move(changed));
+}
+
+void LibraryStore::connectFilesChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &LibraryStore::filesChanged, context, std::move(changed));
+}
+
+void LibraryStore::connectTripsChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &LibraryStore::tripsChanged, context, std::move(changed));
+}
+
+void LibraryStore::connectArrangementChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &LibraryStore::arrangementChanged, context, std::move(changed));
+}
+
 // ---- reachability --------------------------------------------------------------
 
 namespace detail_librarystore {

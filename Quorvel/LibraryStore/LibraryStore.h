@@ -27,6 +27,7 @@
 // library's content or reachability changed; it follows on the GUI thread,
 // never inside the call that caused it.
 
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "core/LibraryFile.h"
 #include "core/MediaKind.h"
 #include "core/RelativePath.h"
@@ -52,11 +53,9 @@ struct MetadataCache;
 
 namespace quorvel {
 
-class LibraryStore : public QObject {
+class LibraryStore : public QObject, public LibraryReadingsModel {
     Q_OBJECT
 public:
-    enum class State { notChosen, offline, scanning, ready };
-
     using Metadata = kelvast::MediaMetadataTable;
 
     /// Progress of the metadata pass.
@@ -123,14 +122,15 @@ public:
     explicit LibraryStore(Environment environment);
     ~LibraryStore() override;
 
-    std::optional<QString> folder() const { return m_folder; }
-    State state() const { return m_state; }
+    QObject* libraryReadingsObject() override { return this; }
+    std::optional<QString> folder() const override { return m_folder; }
+    State state() const override { return m_state; }
     /// Every regular file of the library as last scanned.
-    const QList<kelvast::LibraryFile>& files() const { return m_files; }
+    const QList<kelvast::LibraryFile>& files() const override { return m_files; }
     /// The adventures of the library, in catalogue order.
-    const QList<kelvast::Trip>& trips() const { return m_trips; }
+    const QList<kelvast::Trip>& trips() const override { return m_trips; }
     /// How often a scan result replaced `files` (1 after a snapshot load).
-    qint64 generation() const { return m_generation; }
+    qint64 generation() const override { return m_generation; }
     /// The capture metadata of the media files, by path.
     const Metadata& metadata() const { return m_metadata; }
     /// Progress of the running metadata pass; absent when none runs.
@@ -142,7 +142,7 @@ public:
     /// The German sentence about the last scan's trouble.
     const std::optional<QString>& scanProblem() const { return m_scanProblem; }
     /// The library folder exists but may not be read.
-    bool needsAccess() const { return m_needsAccess; }
+    bool needsAccess() const override { return m_needsAccess; }
     /// Offline although the folder lies on a disk that is plugged in: not
     /// the system or home disk, not the place an unplugged disk left, but
     /// not the disk stored for the library either, or one its stored
@@ -161,12 +161,19 @@ public:
     /// so the folder is "not recognised", never "not plugged in".
     static bool diskIsThere(const kelvast::VolumeCheck::FolderFacts& facts);
     /// The user's sidebar arrangement of the adventures.
-    const kelvast::TripArrangement& arrangement() const { return m_arrangement; }
+    const kelvast::TripArrangement& arrangement() const override { return m_arrangement; }
     /// The stored snapshot is still being read (its files are not shown yet).
     bool isLoadingSnapshot() const { return m_snapshotLoading; }
 
     /// The first adventure whose folder is exactly `tripFolder`.
-    std::optional<kelvast::Trip> trip(const QString& tripFolder) const;
+    std::optional<kelvast::Trip> trip(const QString& tripFolder) const override;
+
+    void connectFolderChanges(QObject* context, std::function<void()> changed) override;
+    void connectStateChanges(QObject* context, std::function<void()> changed) override;
+    void connectNeedsAccessChanges(QObject* context, std::function<void()> changed) override;
+    void connectFilesChanges(QObject* context, std::function<void()> changed) override;
+    void connectTripsChanges(QObject* context, std::function<void()> changed) override;
+    void connectArrangementChanges(QObject* context, std::function<void()> changed) override;
 
     /// The user picked a library folder: it is stored with its volume, the
     /// old lists go and the folder is checked and scanned.

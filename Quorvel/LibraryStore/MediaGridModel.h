@@ -9,6 +9,7 @@
 // project page reaches the planning surface through it too; the select stage
 // takes the adventure page's beside it.
 
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/GridZoom.h"
 #include "core/ModelPointer.h"
 #include "core/UsageMode.h"
@@ -26,10 +27,9 @@ namespace quorvel {
 
 class ContentPlanModel;
 class GridWindowModel;
-class LibraryPagesModel;
 class MediaItem;
 class RecordingUsesModel;
-class UnsplashService;
+class UnsplashMarksModel;
 struct SidebarSelection;
 
 class MediaGridModel {
@@ -41,7 +41,8 @@ public:
     virtual GridWindowModel& gridWindow() = 0;
     /// Where a recording is used, for the grid's menu.
     virtual RecordingUsesModel& recordingUses() = 0;
-    virtual UnsplashService& unsplash() = 0;
+    /// What the Unsplash lines and menu entries read and do of Unsplash.
+    virtual UnsplashMarksModel& unsplashMarks() = 0;
     /// The kinds of work the user does (stock photography offers Unsplash).
     virtual kelvast::WorkSetup workSetup() const = 0;
 
@@ -72,7 +73,7 @@ public:
     /// The model's other surfaces: the library pages' for the collection
     /// menu and the edited pairs, the planning one for the project and
     /// assignment menus.
-    virtual LibraryPagesModel& libraryPages() = 0;
+    virtual LibraryPagesFaces libraryPagesFaces() = 0;
     virtual ContentPlanModel& contentPlan() = 0;
 
 protected:
@@ -83,11 +84,11 @@ protected:
 /// the model object is gone, the way a guarded pointer to the model would.
 using MediaGridPointer = kelvast::ModelPointer<MediaGridModel, &MediaGridModel::mediaGridObject>;
 
-/// The library pages' surface of `model` for the menus a grid's views hand
-/// it to; null without a model.
-inline LibraryPagesModel* libraryPagesOf(MediaGridModel* model)
+/// The library pages' surfaces of `model` for the menus a grid's views hand
+/// them to; none without a model.
+inline LibraryPagesFaces libraryPagesOf(MediaGridModel* model)
 {
-    return model ? &model->libraryPages() : nullptr;
+    return model ? model->libraryPagesFaces() : LibraryPagesFaces{};
 }
 
 /// The planning surface of `model`; null without a model.

@@ -52,14 +52,14 @@ WorkspaceSwitch::Source workspaceSwitchSource(LibraryPagesModel* model)
     return source;
 }
 
-LibraryReachLine::Source libraryReachSource(LibraryPagesModel* model)
+LibraryReachLine::Source libraryReachSource(const LibraryPagesFaces& model)
 {
-    const LibraryPagesPointer pages(model);
+    const LibraryFacesPointer pages(model);
     LibraryReachLine::Source source;
-    source.needsAccess = [pages] { return pages && pages->library().needsAccess(); };
+    source.needsAccess = [pages] { return pages && pages.library()->needsAccess(); };
     source.connectNeedsAccessChanges = [pages](QObject* context, std::function<void()> changed) {
         if (pages)
-            QObject::connect(&pages->library(), &LibraryStore::needsAccessChanged, context, std::move(changed));
+            pages.library()->connectNeedsAccessChanges(context, std::move(changed));
     };
     source.grantMissingAccess = [pages]() -> std::optional<QString> {
         return pages ? pages->grantMissingAccess() : std::nullopt;
@@ -67,9 +67,9 @@ LibraryReachLine::Source libraryReachSource(LibraryPagesModel* model)
     return source;
 }
 
-AddToFolderMenu::Collections manualCollections(LibraryPagesModel* model)
+AddToFolderMenu::Collections manualCollections(const LibraryPagesFaces& model)
 {
-    const LibraryPagesPointer pages(model);
+    const LibraryFacesPointer pages(model);
     AddToFolderMenu::Collections collections;
     collections.folders = [pages] {
         return pages ? pages->manualCollectionList().folders : QList<kelvast::LogicalFolder>{};
@@ -80,36 +80,35 @@ AddToFolderMenu::Collections manualCollections(LibraryPagesModel* model)
     };
     collections.create = [pages](const QStringList& paths) {
         if (pages)
-            pages->libraryWindow().setCollectionSheet(
-                CollectionSheet{CollectionSheet::Case::newManual, QString(), paths});
+            pages.window()->setCollectionSheet(CollectionSheet{CollectionSheet::Case::newManual, QString(), paths});
     };
     return collections;
 }
 
-FolderPromptModifier::Source folderPromptSource(LibraryPagesModel* model, ManualCollectionsModel* collections)
+FolderPromptModifier::Source folderPromptSource(const LibraryPagesFaces& model, ManualCollectionsModel* collections)
 {
-    const LibraryPagesPointer pages(model);
+    const LibraryFacesPointer pages(model);
     const ManualCollectionsPointer manual(collections);
     FolderPromptModifier::Source source;
     source.promptedName = [pages, manual] {
-        if (pages && manual && pages->libraryWindow().folderPrompt())
-            if (const std::optional<QUuid> id = pages->libraryWindow().folderPrompt()->folder())
+        if (pages && manual && pages.window()->folderPrompt())
+            if (const std::optional<QUuid> id = pages.window()->folderPrompt()->folder())
                 if (const kelvast::LogicalFolder* folder = manual->list().folder(*id))
                     return folder->name;
         return QString();
     };
     source.rename = [pages, manual](const QString& name) {
-        if (pages && manual && pages->libraryWindow().folderPrompt())
-            if (const std::optional<QUuid> id = pages->libraryWindow().folderPrompt()->folder())
+        if (pages && manual && pages.window()->folderPrompt())
+            if (const std::optional<QUuid> id = pages.window()->folderPrompt()->folder())
                 manual->rename(*id, name);
     };
     source.close = [pages] {
         if (pages)
-            pages->libraryWindow().setFolderPrompt(std::nullopt);
+            pages.window()->setFolderPrompt(std::nullopt);
     };
     source.connectChanges = [pages](QObject* context, std::function<void()> changed) {
         if (pages)
-            pages->libraryWindow().connectFolderPromptChanges(context, std::move(changed));
+            pages.window()->connectFolderPromptChanges(context, std::move(changed));
     };
     return source;
 }
@@ -167,6 +166,25 @@ LibraryAccessButton::Source libraryAccessSource(GrantRequests* requests)
             held->libraryPrompt().startFresh();
     };
     source.request = [held] { return held && held->requestLibrary().kind == FolderAccess::Answer::Kind::granted; };
+    return source;
+}
+
+LibraryAccessButton::Source libraryAccessSource(const AccessRequestCommands& access)
+{
+    if (!access.libraryPrompt)
+        return {};
+    const QPointer<GrantPrompt> prompt(access.libraryPrompt);
+    LibraryAccessButton::Source source;
+    source.problem = [prompt]() -> std::optional<QString> { return prompt ? prompt->problem() : std::nullopt; };
+    source.connectProblemChanges = [prompt](QObject* context, std::function<void()> changed) {
+        if (prompt)
+            QObject::connect(prompt, &GrantPrompt::problemChanged, context, std::move(changed));
+    };
+    source.startFresh = [prompt] {
+        if (prompt)
+            prompt->startFresh();
+    };
+    source.request = [prompt, request = access.requestLibrary] { return prompt && request && request(); };
     return source;
 }
 

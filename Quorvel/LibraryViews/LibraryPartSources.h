@@ -21,6 +21,8 @@ namespace quorvel {
 
 class GrantRequests;
 class LibraryPagesModel;
+struct AccessRequestCommands;
+struct LibraryPagesFaces;
 class LibraryStore;
 class ManualCollectionsModel;
 
@@ -31,18 +33,21 @@ RealmSwitch::Source realmSwitchSource(LibraryPagesModel* model);
 WorkspaceSwitch::Source workspaceSwitchSource(LibraryPagesModel* model);
 /// Whether the library folder may not be read, its changes, and the
 /// request for it.
-LibraryReachLine::Source libraryReachSource(LibraryPagesModel* model);
+LibraryReachLine::Source libraryReachSource(const LibraryPagesFaces& model);
 /// The manual collections, adding to one, and the sheet of a new one.
-AddToFolderMenu::Collections manualCollections(LibraryPagesModel* model);
+AddToFolderMenu::Collections manualCollections(const LibraryPagesFaces& model);
 /// The collection the window state's prompt names, renaming it among the
 /// manual collections, closing the prompt and its changes.
-FolderPromptModifier::Source folderPromptSource(LibraryPagesModel* model, ManualCollectionsModel* collections);
+FolderPromptModifier::Source folderPromptSource(const LibraryPagesFaces& model, ManualCollectionsModel* collections);
 /// The offline banner of a page over the library: why it is offline, the
 /// drive it names, and the changes of both.
 Page::Library pageLibrary(LibraryStore* library);
 /// The refusal of the last request for the library folder, its changes,
 /// forgetting it, and the request.
 LibraryAccessButton::Source libraryAccessSource(GrantRequests* requests);
+/// The same over the library buttons' prompt and request the library's
+/// pages are handed.
+LibraryAccessButton::Source libraryAccessSource(const AccessRequestCommands& access);
 /// Removing a manual collection.
 DeleteFolderDialog::Remove folderStoreRemoval(ManualCollectionsModel* folders);
 

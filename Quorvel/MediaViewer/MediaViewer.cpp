@@ -11,10 +11,9 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/MediaViewer/PlayerView.h"
-#include "Quorvel/PostPrep/PostPrepService.h"
+#include "Quorvel/PostPrep/PostPrepModel.h"
 #include "Quorvel/ViewerBars/VersionsBar.h"
 #include "Quorvel/ViewerBars/ViewerFooter.h"
 #include "Quorvel/ViewerBars/ViewerHeader.h"
@@ -276,9 +275,8 @@ public:
         if (!maker)
             return nullptr;
         QPointer<MediaViewer> viewer(m_viewer);
-        LibraryPagesModel* model = m_viewer->m_model;
         return maker(
-            model, quiet,
+            m_viewer->m_model.faces(), quiet,
             [viewer] {
                 if (viewer)
                     QMetaObject::invokeMethod(
@@ -353,32 +351,30 @@ MediaViewer::Parts MediaViewer::Parts::system()
     return parts;
 }
 
-MediaViewer::PostPrep MediaViewer::PostPrep::of(LibraryPagesModel* model)
+MediaViewer::PostPrep MediaViewer::PostPrep::of(PostPrepModel* model)
 {
-    LibraryPagesPointer m(model);
+    const PostPrepPointer m(model);
     PostPrep prep;
-    prep.cropProposal = [m](const QString& key) { return m ? m->postPrep().cropProposal(key) : std::nullopt; };
-    prep.working = [m] { return m ? m->postPrep().working() : QSet<QString>{}; };
-    prep.hasChosenCrop = [m](const QString& key, const QString& format) {
-        return m && m->postPrep().hasChosenCrop(key, format);
-    };
+    prep.cropProposal = [m](const QString& key) { return m ? m->cropProposal(key) : std::nullopt; };
+    prep.working = [m] { return m ? m->working() : QSet<QString>{}; };
+    prep.hasChosenCrop = [m](const QString& key, const QString& format) { return m && m->hasChosenCrop(key, format); };
     prep.proposeCrops = [m](const MediaItem& item, const QString& folder) {
         if (m)
-            m->postPrep().proposeCrops(item, folder);
+            m->proposeCrops(item, folder);
     };
-    prep.coverSuggestion = [m](const QString& key) { return m ? m->postPrep().coverSuggestion(key) : std::nullopt; };
+    prep.coverSuggestion = [m](const QString& key) { return m ? m->coverSuggestion(key) : std::nullopt; };
     prep.suggestCover = [m](const MediaItem& item, const QString& folder) {
         if (m)
-            m->postPrep().suggestCover(item, folder);
+            m->suggestCover(item, folder);
     };
     prep.setCrop = [m](const kelvast::UnitRect& rect, const QString& format, const MediaItem& item,
                        const QString& folder) {
         if (m)
-            m->postPrep().setCrop(rect, format, item, folder);
+            m->setCrop(rect, format, item, folder);
     };
     prep.resetCrop = [m](const QString& format, const MediaItem& item, const QString& folder) {
         if (m)
-            m->postPrep().resetCrop(format, item, folder);
+            m->resetCrop(format, item, folder);
     };
     return prep;
 }
@@ -390,10 +386,10 @@ void MediaViewer::setAccessButtonMaker(AccessButtonMaker maker)
 
 // ---- construction ----------------------------------------------------------------------
 
-MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingReadingsModel* ratings,
+MediaViewer::MediaViewer(const LibraryPagesFaces& model, MediaGridModel* grid, RatingReadingsModel* ratings,
                          EditedVersionsModel* edited, RecordingUsesModel* uses, ViewerState state, QWidget* parent)
-    : QWidget(parent), m_model(model), m_ratings(model ? ratings : nullptr), m_state(std::move(state)),
-      m_parts(Parts::system()), m_prep(PostPrep::of(model))
+    : QWidget(parent), m_model(model), m_ratings(m_model ? ratings : nullptr), m_state(std::move(state)),
+      m_parts(Parts::system()), m_prep(PostPrep::of(m_model.postPrep()))
 {
     setObjectName(QStringLiteral("MediaViewer"));
     setFocusPolicy(Qt::StrongFocus);
@@ -407,8 +403,8 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingR
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // The header takes the grid's surface, the format bar and the cover panel the planning one.
-    MediaGridModel* shared = model ? grid : nullptr;
-    ContentPlanModel* plan = model ? contentPlanOf(grid) : nullptr;
+    MediaGridModel* shared = m_model ? grid : nullptr;
+    ContentPlanModel* plan = m_model ? contentPlanOf(grid) : nullptr;
     m_header = new ViewerHeader(shared, uses,
                                 ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
                                 ViewerFlag{[this] { return m_showVersions; },
@@ -440,7 +436,7 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingR
     m_versionsArea = new QWidget(this);
     auto* versions = new QVBoxLayout(m_versionsArea);
     versions->setContentsMargins(24, 0, 24, 10);
-    m_versions = new VersionsBar(model ? edited : nullptr, m_versionsArea);
+    m_versions = new VersionsBar(m_model ? edited : nullptr, m_versionsArea);
     m_versions->open = [this](const MediaItem& member) { openVersion(member); };
     versions->addWidget(m_versions);
     m_versionsArea->hide();
@@ -473,12 +469,12 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingR
         }
         if (edited)
             edited->connectIndexChanges(this, [this] { refresh(); });
-        connect(&m_model->library(), &LibraryStore::tripsChanged, this, &MediaViewer::refresh);
+        m_model.library()->connectTripsChanges(this, [this] { refresh(); });
         // Proposals, covers and searches arrive later than the viewer opens.
-        PostPrepService* posting = &m_model->postPrep();
-        for (auto signal :
-             {&PostPrepService::proposalsChanged, &PostPrepService::coversChanged, &PostPrepService::workingChanged})
-            connect(posting, signal, this, &MediaViewer::refresh);
+        PostPrepModel* posting = m_model.postPrep();
+        posting->connectProposalChanges(this, [this] { refresh(); });
+        posting->connectCoverChanges(this, [this] { refresh(); });
+        posting->connectSearchChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -651,7 +647,7 @@ void MediaViewer::close()
     if (m_quickLook)
         setQuickLook(std::nullopt);
     if (m_model)
-        m_model->libraryWindow().setViewer(std::nullopt);
+        m_model.window()->setViewer(std::nullopt);
 }
 
 void MediaViewer::seek(qint64 ms)
@@ -900,7 +896,7 @@ void MediaViewer::resetCrop()
 
 std::optional<QString> MediaViewer::libraryFolder() const
 {
-    return m_model ? m_model->library().folder() : std::nullopt;
+    return m_model ? m_model.library()->folder() : std::nullopt;
 }
 
 // ---- loading ---------------------------------------------------------------------------

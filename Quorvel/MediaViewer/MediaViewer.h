@@ -86,20 +86,20 @@ public:
             setCrop;
         std::function<void(const QString& format, const MediaItem& item, const QString& folder)> resetCrop;
 
-        /// The model's service.
-        static PostPrep of(LibraryPagesModel* model);
+        /// The post preparation's own; nothing without it.
+        static PostPrep of(PostPrepModel* model);
     };
 
     /// Makes the library access button (`quiet` for the link form; `granted`
     /// runs after a grant). The window sets it once; without it no button shows.
-    using AccessButtonMaker =
-        std::function<QWidget*(LibraryPagesModel* model, bool quiet, std::function<void()> granted, QWidget* parent)>;
+    using AccessButtonMaker = std::function<QWidget*(const LibraryPagesFaces& model, bool quiet,
+                                                     std::function<void()> granted, QWidget* parent)>;
     static void setAccessButtonMaker(AccessButtonMaker maker);
 
     /// The header takes `grid` and counts and lists the recording's uses
     /// through `uses`; the footer's rating and the hint read `ratings`, the
     /// versions strip `edited`.
-    MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingReadingsModel* ratings,
+    MediaViewer(const LibraryPagesFaces& model, MediaGridModel* grid, RatingReadingsModel* ratings,
                 EditedVersionsModel* edited, RecordingUsesModel* uses, ViewerState state, QWidget* parent = nullptr);
     ~MediaViewer() override;
 
@@ -205,7 +205,7 @@ private:
     std::function<void()> keyAction(QKeyEvent* event, QWidget* receiver);
     bool frameActive() const;
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     RatingReadingsPointer m_ratings;
     ViewerState m_state;
     Parts m_parts;

@@ -95,13 +95,13 @@ public:
     static constexpr qsizetype pruneInPlaceUpTo = 2000;
 
     /// The keys of the searches in progress.
-    virtual QSet<QString> working() const { return m_working; }
+    QSet<QString> working() const override { return m_working; }
     /// The cover suggestion of the video at the path, when shown or found.
     std::optional<kelvast::CoverSuggestion> coverSuggestion(const QString& key) const override;
     /// The crop proposal with the hand-set crops laid over it; none without
     /// a proposal, even when hand-set crops exist.
     std::optional<kelvast::CropProposal> cropProposal(const QString& key) const override;
-    bool hasChosenCrop(const QString& key, const QString& format) const;
+    bool hasChosenCrop(const QString& key, const QString& format) const override;
 
     /// Fills the crop proposal of the item from the store or by a search.
     void proposeCrops(const MediaItem& item, const QString& folder) override { requestCrops(item, folder); }
@@ -113,10 +113,11 @@ public:
     QFuture<void> requestCrops(const MediaItem& item, const QString& root);
 
     /// Remembers a hand-set crop of one format and writes the file.
-    void setCrop(const kelvast::UnitRect& rect, const QString& format, const MediaItem& item, const QString& folder);
+    void setCrop(const kelvast::UnitRect& rect, const QString& format, const MediaItem& item,
+                 const QString& folder) override;
     /// Forgets the hand-set crop of one format (the computed one shows
     /// again) and writes the file.
-    void resetCrop(const QString& format, const MediaItem& item, const QString& folder);
+    void resetCrop(const QString& format, const MediaItem& item, const QString& folder) override;
 
     // The state, as the views and tests read it.
     const QHash<QString, kelvast::CoverSuggestion>& covers() const { return m_covers; }

@@ -7,10 +7,10 @@
 // service's change signals.
 
 #include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/PostPrep/PostPrepModel.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -29,9 +29,7 @@ enum class Outcome {
 /// Nothing without a library folder or when the recording's file is gone;
 /// otherwise the service's `suggestCover` (video) or `proposeCrops` (photo)
 /// with the item and the folder, started on the next event-loop turn.
-/// `Service` is the post-preparation service (a QObject).
-template <typename Service>
-Outcome start(Service& service, const std::optional<QString>& libraryFolder, const MediaItem& item)
+inline Outcome start(PostPrepModel& service, const std::optional<QString>& libraryFolder, const MediaItem& item)
 {
     if (!libraryFolder || libraryFolder->isEmpty())
         return Outcome::noLibrary;
@@ -39,9 +37,9 @@ Outcome start(Service& service, const std::optional<QString>& libraryFolder, con
     if (file.isEmpty() || !QFileInfo::exists(file))
         return Outcome::fileGone;
     const QString folder = *libraryFolder;
-    QPointer<Service> target(&service);
+    const PostPrepPointer target(&service);
     QMetaObject::invokeMethod(
-        &service,
+        service.postPrepObject(),
         [target, item, folder] {
             if (!target)
                 return;

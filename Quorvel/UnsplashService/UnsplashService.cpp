@@ -360,6 +360,16 @@ bool UnsplashService::openWebPage(const QUrl& url) const
     return true;
 }
 
+void UnsplashService::connectSnapshotChanges(QObject* context, std::function<void()> changed)
+{
+    QObject::connect(this, &UnsplashService::snapshotChanged, context, std::move(changed));
+}
+
+void UnsplashService::connectPortfolioChanges(QObject* context, std::function<void()> changed)
+{
+    QObject::connect(this, &UnsplashService::portfolioChanged, context, std::move(changed));
+}
+
 void UnsplashService::clearSession()
 {
     if (kelvast::platform::WebAuthSession* session = m_authSession.data()) {

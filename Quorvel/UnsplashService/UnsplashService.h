@@ -32,6 +32,7 @@
 // with the model, in Quorvel/AppModel/AppModelUnsplash.cpp.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/UnsplashService/UnsplashMarksModel.h"
 
 #include "KelvastCloud/HTTPClient.h"
 #include "KelvastCloud/KeychainScope.h"
@@ -87,10 +88,7 @@ using UnsplashMatch = kelvast::unsplash::UnsplashMatch;
 /// The last complete read of the user's Unsplash photos and numbers.
 using UnsplashSnapshot = kelvast::unsplash::UnsplashSnapshot;
 
-/// The four tabs of the Unsplash studio.
-enum class UnsplashStudioTab { portfolio, photos, collections, profile };
-
-class UnsplashService : public QObject {
+class UnsplashService : public QObject, public UnsplashMarksModel {
     Q_OBJECT
 public:
     /// What the service takes from its surroundings; every member left
@@ -211,7 +209,7 @@ public:
     const kelvast::unsplash::UnsplashTokenStore& tokenStore() const { return m_tokenStore; }
     /// The sign-in waiting for its callback, while the browser is open.
     kelvast::platform::WebAuthSession* authSession() const;
-    const kelvast::unsplash::UnsplashPortfolio& portfolio() const { return m_portfolio; }
+    const kelvast::unsplash::UnsplashPortfolio& portfolio() const override { return m_portfolio; }
     const std::optional<QString>& portfolioMessage() const { return m_portfolioMessage; }
     const QList<kelvast::RelativePath>& freshlyOnline() const { return m_freshlyOnline; }
     const QHash<kelvast::RelativePath, kelvast::PixelSize>& measuredPixels() const { return m_measuredPixels; }
@@ -234,7 +232,7 @@ public:
     bool canSync() const;
     /// A user name, a sign-in or a portfolio entry: the Unsplash entries of
     /// the window appear.
-    bool inUse() const;
+    bool inUse() const override;
     /// The connection in one German sentence.
     QString statusLine() const;
 
@@ -254,23 +252,23 @@ public:
     const IndexCounts& lastIndexCounts() const { return m_lastIndexCounts; }
     /// The snapshot's match of a library path; none without a snapshot, for
     /// a text that is no library path or without a match.
-    std::optional<UnsplashMatch> match(const QString& path) const;
+    std::optional<UnsplashMatch> match(const QString& path) const override;
     /// (matched paths, their views, their downloads); none when no path has
     /// a match. Missing numbers add 0; the sums saturate.
-    std::optional<std::tuple<qint64, qint64, qint64>> totals(const QList<kelvast::RelativePath>& paths) const;
+    std::optional<std::tuple<qint64, qint64, qint64>> totals(const QList<kelvast::RelativePath>& paths) const override;
     /// The Unsplash page of the match's photo with the referral items; none
     /// without a snapshot, without the photo, or for an address that is not
     /// https (it came in a reply and goes to the desktop's opener).
-    std::optional<QUrl> pageURL(const UnsplashMatch& match) const;
+    std::optional<QUrl> pageURL(const UnsplashMatch& match) const override;
     /// Hands an https address of the Unsplash web site to the browser (when
     /// none opens it, the hand-off says so with the address to copy); any
     /// other address opens nothing. False when it was not handed over.
-    bool openWebPage(const QUrl& url) const;
+    bool openWebPage(const QUrl& url) const override;
     /// The matches of recordings that no posted assignment uses, with at
     /// least `minimumDownloads` downloads.
     QList<UnsplashMatch> unpostedMatches(qint64 minimumDownloads) const;
     /// Brings the main window forward and shows the studio, on `tab` when given.
-    void openStudio(std::optional<UnsplashStudioTab> tab = std::nullopt);
+    void openStudio(std::optional<UnsplashStudioTab> tab = std::nullopt) override;
     /// Forgets the sign-in, the user name and the numbers; keeps the key and
     /// the portfolio. Nothing on disk is deleted.
     void disconnect();
@@ -294,9 +292,13 @@ public:
     // ---- the portfolio ------------------------------------------------------
     /// Marks the photos (path texts; invalid ones skipped but counted) for
     /// Unsplash, applies the snapshot's matches, saves and measures them.
-    void mark(const QStringList& paths);
+    void mark(const QStringList& paths) override;
     /// Takes the photos out of the portfolio unless they are online.
-    void unmark(const QStringList& paths);
+    void unmark(const QStringList& paths) override;
+
+    QObject* unsplashMarksObject() override { return this; }
+    void connectSnapshotChanges(QObject* context, std::function<void()> changed) override;
+    void connectPortfolioChanges(QObject* context, std::function<void()> changed) override;
     /// Whether the path's pixel size is neither known nor being read.
     bool needsMeasuring(const kelvast::RelativePath& path) const;
     /// Reads the pixel sizes of the paths that need it, one after the other

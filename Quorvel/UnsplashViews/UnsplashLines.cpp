@@ -3,7 +3,6 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "core/GermanFormat.h"
 
 #include <QFontMetricsF>
@@ -74,7 +73,7 @@ void UnsplashLinkButton::paintEvent(QPaintEvent*)
 
 // ---- the photo's line -------------------------------------------------------------------
 
-UnsplashLine::UnsplashLine(UnsplashService* unsplash, QWidget* parent) : QWidget(parent), m_unsplash(unsplash)
+UnsplashLine::UnsplashLine(UnsplashMarksModel* unsplash, QWidget* parent) : QWidget(parent), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashLine"));
     auto* layout = new QVBoxLayout(this);
@@ -84,7 +83,7 @@ UnsplashLine::UnsplashLine(UnsplashService* unsplash, QWidget* parent) : QWidget
     layout->addWidget(m_button, 0, Qt::AlignLeft);
     connect(m_button, &QAbstractButton::clicked, this, &UnsplashLine::open);
     if (m_unsplash)
-        connect(m_unsplash, &UnsplashService::snapshotChanged, this, &UnsplashLine::refresh);
+        m_unsplash->connectSnapshotChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -116,7 +115,7 @@ void UnsplashLine::open()
 {
     if (!m_unsplash || !m_path)
         return;
-    UnsplashService& unsplash = *m_unsplash;
+    UnsplashMarksModel& unsplash = *m_unsplash;
     const std::optional<UnsplashMatch> match = unsplash.match(*m_path);
     if (!match)
         return;
@@ -126,7 +125,7 @@ void UnsplashLine::open()
 
 // ---- the adventure's line ---------------------------------------------------------------
 
-UnsplashTripLine::UnsplashTripLine(UnsplashService* unsplash, kelvast::Trip trip, QWidget* parent)
+UnsplashTripLine::UnsplashTripLine(UnsplashMarksModel* unsplash, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_unsplash(unsplash), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("UnsplashTripLine"));
@@ -138,8 +137,8 @@ UnsplashTripLine::UnsplashTripLine(UnsplashService* unsplash, kelvast::Trip trip
     layout->addWidget(m_button, 0, Qt::AlignLeft);
     connect(m_button, &QAbstractButton::clicked, this, &UnsplashTripLine::open);
     if (m_unsplash) {
-        connect(unsplash, &UnsplashService::snapshotChanged, this, &UnsplashTripLine::refresh);
-        connect(unsplash, &UnsplashService::portfolioChanged, this, &UnsplashTripLine::refresh);
+        unsplash->connectSnapshotChanges(this, [this] { refresh(); });
+        unsplash->connectPortfolioChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -195,7 +194,7 @@ void UnsplashTripLine::refresh()
         hide();
         return;
     }
-    const UnsplashService& unsplash = *m_unsplash;
+    const UnsplashMarksModel& unsplash = *m_unsplash;
     const QList<kelvast::RelativePath> photos = paths();
     const std::optional<std::tuple<qint64, qint64, qint64>> totals = unsplash.totals(photos);
     const std::optional<QString> line = text(totals, candidateCount(unsplash.portfolio(), photos));
@@ -213,7 +212,7 @@ void UnsplashTripLine::open()
 {
     if (!m_unsplash)
         return;
-    UnsplashService& unsplash = *m_unsplash;
+    UnsplashMarksModel& unsplash = *m_unsplash;
     unsplash.openStudio(unsplash.totals(paths()) ? UnsplashStudioTab::photos : UnsplashStudioTab::portfolio);
 }
 

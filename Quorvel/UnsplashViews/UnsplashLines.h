@@ -6,6 +6,7 @@
 // candidates; it opens the Unsplash studio). Both read the Unsplash service
 // and redraw when its snapshot or portfolio changes; neither keeps state.
 
+#include "Quorvel/UnsplashService/UnsplashMarksModel.h"
 #include "library/TripCatalog.h"
 #include "unsplash/UnsplashPortfolio.h"
 
@@ -19,8 +20,6 @@
 #include <tuple>
 
 namespace quorvel {
-
-class UnsplashService;
 
 /// The plain link both lines are: the symbol "photo.on.rectangle.angled"
 /// and one line of text in the muted colour, without button chrome, with
@@ -42,7 +41,7 @@ private:
 class UnsplashLine : public QWidget {
     Q_OBJECT
 public:
-    explicit UnsplashLine(UnsplashService* unsplash, QWidget* parent = nullptr);
+    explicit UnsplashLine(UnsplashMarksModel* unsplash, QWidget* parent = nullptr);
     /// The library-relative path of the file shown; none shows nothing.
     void setPath(const std::optional<QString>& path);
     const std::optional<QString>& path() const { return m_path; }
@@ -53,7 +52,7 @@ public:
 private:
     void refresh();
 
-    QPointer<UnsplashService> m_unsplash;
+    UnsplashMarksPointer m_unsplash;
     std::optional<QString> m_path;
     UnsplashLinkButton* m_button;
 };
@@ -64,7 +63,7 @@ public:
     /// The room kept above the button.
     static constexpr int spaceAbove = 10;
 
-    UnsplashTripLine(UnsplashService* unsplash, kelvast::Trip trip, QWidget* parent = nullptr);
+    UnsplashTripLine(UnsplashMarksModel* unsplash, kelvast::Trip trip, QWidget* parent = nullptr);
     void setTrip(kelvast::Trip trip);
     const kelvast::Trip& trip() const { return m_trip; }
     UnsplashLinkButton* button() const { return m_button; }
@@ -84,7 +83,7 @@ private:
     void refresh();
     QList<kelvast::RelativePath> paths() const;
 
-    QPointer<UnsplashService> m_unsplash;
+    UnsplashMarksPointer m_unsplash;
     kelvast::Trip m_trip;
     UnsplashLinkButton* m_button;
 };

@@ -3,7 +3,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/LibraryStore/MediaGridModel.h"
-#include "Quorvel/UnsplashService/UnsplashService.h"
+#include "Quorvel/UnsplashService/UnsplashMarksModel.h"
 #include "core/RelativePath.h"
 #include "core/WorkSetup.h"
 
@@ -43,7 +43,7 @@ QString markText(const QStringList& paths)
     return QString::number(paths.size()) + QStringLiteral(" für Unsplash");
 }
 
-bool offered(const UnsplashService& unsplash, const kelvast::WorkSetup& setup)
+bool offered(const UnsplashMarksModel& unsplash, const kelvast::WorkSetup& setup)
 {
     return unsplash.inUse() || setup.kinds.contains(kelvast::WorkSetup::Kind::stock);
 }
@@ -52,7 +52,7 @@ int add(QMenu& menu, MediaGridModel* model, const QStringList& paths)
 {
     if (paths.isEmpty() || !model)
         return 0;
-    UnsplashService& unsplash = model->unsplash();
+    UnsplashMarksModel& unsplash = model->unsplashMarks();
     if (!offered(unsplash, model->workSetup()))
         return 0;
 
@@ -67,10 +67,10 @@ int add(QMenu& menu, MediaGridModel* model, const QStringList& paths)
     }
     mark->setObjectName(QStringLiteral("unsplashMark"));
     mark->setIconVisibleInMenu(true);
-    const QPointer<UnsplashService> service(&unsplash);
+    const UnsplashMarksPointer service(&unsplash);
     const bool unmark = state.allMarked;
     // The action outlives the menu's own life only as long as the service.
-    QObject::connect(mark, &QAction::triggered, &unsplash, [service, paths, unmark] {
+    QObject::connect(mark, &QAction::triggered, unsplash.unsplashMarksObject(), [service, paths, unmark] {
         if (!service)
             return;
         if (unmark)
@@ -82,7 +82,7 @@ int add(QMenu& menu, MediaGridModel* model, const QStringList& paths)
         return 1;
     QAction* open = menu.addAction(QStringLiteral("Unsplash öffnen …"));
     open->setObjectName(QStringLiteral("unsplashOpenPortfolio"));
-    QObject::connect(open, &QAction::triggered, &unsplash, [service] {
+    QObject::connect(open, &QAction::triggered, unsplash.unsplashMarksObject(), [service] {
         if (service)
             service->openStudio(UnsplashStudioTab::portfolio);
     });

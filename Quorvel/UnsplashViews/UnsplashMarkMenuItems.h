@@ -16,7 +16,7 @@ class QMenu;
 namespace quorvel {
 
 class MediaGridModel;
-class UnsplashService;
+class UnsplashMarksModel;
 
 namespace UnsplashMarkMenuItems {
 
@@ -35,7 +35,7 @@ QString markText(const QStringList& paths);
 /// Whether the menus offer the entries at all: Unsplash is in use (a
 /// username, a sign-in or a portfolio entry) or the work is stock
 /// photography.
-bool offered(const UnsplashService& unsplash, const kelvast::WorkSetup& setup);
+bool offered(const UnsplashMarksModel& unsplash, const kelvast::WorkSetup& setup);
 
 /// Appends the entries for the paths to `menu`; the number appended (none
 /// for an empty selection, or when Unsplash is not in use and the work is

@@ -110,7 +110,7 @@ ViewerHeader::ViewerHeader(MediaGridModel* model, RecordingUsesModel* uses, View
     metaRow->addStretch(1);
     title->addLayout(metaRow);
     title->addWidget(new AssignmentMessageLine(contentPlanOf(model), this));
-    m_unsplash = new UnsplashLine(model ? &model->unsplash() : nullptr, this);
+    m_unsplash = new UnsplashLine(model ? &model->unsplashMarks() : nullptr, this);
     title->addWidget(m_unsplash);
     row->addLayout(title, 1);
     row->addSpacing(16);

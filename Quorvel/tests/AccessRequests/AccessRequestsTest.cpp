@@ -145,7 +145,7 @@ TEST_F(AccessRequestsTest, OutsideAConfinedRunOnlyLockedCardsAreListed)
     locked = {library};
     mount({lockedCard(QStringLiteral("/media/ich/EOS"), QStringLiteral("EOS R5")), MountedVolume{},
            lockedCard(QStringLiteral("/media/ich/NO NAME"), QStringLiteral("NO NAME"))});
-    AccessRequests view(m_model.get());
+    AccessRequests view(m_model->libraryPagesFaces());
     EXPECT_EQ(view.rowTexts(),
               (QStringList{QStringLiteral("Quorvel darf die Karte „EOS R5“ noch nicht lesen."),
                            QStringLiteral("Quorvel darf die SD-Karte „NO NAME“ noch nicht lesen.")}));
@@ -163,7 +163,7 @@ TEST_F(AccessRequestsTest, UnreadableFoldersComeFirstInTheirOrder)
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
     locked = {library, exports};
     mount({lockedCard(QStringLiteral("/media/ich/K"), QString())});
-    AccessRequests view(m_model.get());
+    AccessRequests view(m_model->libraryPagesFaces());
     EXPECT_EQ(view.rowTexts(),
               (QStringList{QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."),
                            QStringLiteral("Quorvel darf den Export-Ordner noch nicht lesen."),
@@ -177,7 +177,7 @@ TEST_F(AccessRequestsTest, UnreadableFoldersComeFirstInTheirOrder)
 
 TEST_F(AccessRequestsTest, NothingToAskTakesNoSpace)
 {
-    AccessRequests view(m_model.get());
+    AccessRequests view(m_model->libraryPagesFaces());
     EXPECT_TRUE(view.rowTexts().isEmpty());
     EXPECT_TRUE(view.isHidden());
     // A card that gets locked later shows up when the monitor reports it.
@@ -210,7 +210,7 @@ TEST_F(AccessRequestsTest, TwoCardsWithTheSameNameAndNoUuidShareOneGrant)
     const QString first = folder(QStringLiteral("media/KARTE"));
     const QString second = folder(QStringLiteral("media/KARTE1"));
     mount({lockedCard(first, QStringLiteral("KARTE")), lockedCard(second, QStringLiteral("KARTE"))});
-    AccessRequests view(m_model.get());
+    AccessRequests view(m_model->libraryPagesFaces());
     m_panel.answers = {first, second};
     ASSERT_EQ(rowButtons(&view).size(), 2);
     rowButtons(&view)[0]->click();
@@ -231,7 +231,7 @@ TEST_F(AccessRequestsTest, AGrantClearsTheRefusalAndFollowsUpInOrder)
     const QString other = folder(QStringLiteral("Anderes"));
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
     locked = {library};
-    AccessRequests view(m_model.get());
+    AccessRequests view(m_model->libraryPagesFaces());
     stampAnswers();
 
     m_panel.answers = {other};
@@ -268,7 +268,7 @@ TEST_F(AccessRequestsTest, AGrantClearsTheRefusalAndFollowsUpInOrder)
 TEST_F(AccessRequestsTest, RowsUseTheInkTextAndTheInsetColumn)
 {
     mount({lockedCard(QStringLiteral("/media/ich/A"), QStringLiteral("Alpen"))});
-    AccessRequests view(m_model.get());
+    AccessRequests view(m_model->libraryPagesFaces());
     EXPECT_EQ(view.layout()->contentsMargins().left(), AccessRequests::leadingInset);
     EXPECT_EQ(AccessRequests::leadingInset, 62);
     auto* text = view.findChild<QLabel*>(QStringLiteral("accessRowText"));
@@ -371,7 +371,7 @@ TEST_F(AccessRequestsTest, ShownAgainTheListStartsWithoutTheOldRefusal)
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
     locked = {library};
     QWidget page;
-    auto* view = new AccessRequests(m_model.get(), &page);
+    auto* view = new AccessRequests(m_model->libraryPagesFaces(), &page);
     stampAnswers();
     page.show();
     m_panel.answers = {folder(QStringLiteral("Anderes"))};
@@ -427,7 +427,7 @@ protected:
 
 TEST_F(LibraryReachLineTest, TheButtonShowsWhileTheLibraryMayNotBeRead)
 {
-    LibraryReachLine line(libraryReachSource(m_model.get()),
+    LibraryReachLine line(libraryReachSource(m_model->libraryPagesFaces()),
                           QStringLiteral("Die Verweise bleiben, bis du sie selbst entfernst."));
     line.show();
     EXPECT_TRUE(line.button()->isHidden());
@@ -456,7 +456,7 @@ TEST_F(LibraryReachLineTest, TheButtonShowsWhileTheLibraryMayNotBeRead)
 TEST_F(LibraryReachLineTest, ARefusalShowsInRedAndACancelClearsIt)
 {
     lockedLibrary();
-    LibraryReachLine line(libraryReachSource(m_model.get()),
+    LibraryReachLine line(libraryReachSource(m_model->libraryPagesFaces()),
                           QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
     line.show();
     auto* problem = line.findChild<QLabel*>(QStringLiteral("reachProblem"));
@@ -483,7 +483,7 @@ TEST_F(LibraryReachLineTest, ARefusalShowsInRedAndACancelClearsIt)
 TEST_F(LibraryReachLineTest, AGrantLooksAgainInOrderThroughTheModel)
 {
     const QString library = lockedLibrary();
-    LibraryReachLine line(libraryReachSource(m_model.get()),
+    LibraryReachLine line(libraryReachSource(m_model->libraryPagesFaces()),
                           QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
     m_panel.answers = {folder(QStringLiteral("Anderes")), library};
     line.button()->click();
@@ -506,7 +506,7 @@ TEST_F(LibraryReachLineTest, AGrantLooksAgainInOrderThroughTheModel)
 TEST_F(LibraryReachLineTest, WithoutAStoredLibraryNothingIsAsked)
 {
     EXPECT_EQ(m_model->grantMissingAccess(), std::nullopt);
-    LibraryReachLine line(libraryReachSource(m_model.get()), QStringLiteral("…"));
+    LibraryReachLine line(libraryReachSource(m_model->libraryPagesFaces()), QStringLiteral("…"));
     line.request();
     EXPECT_TRUE(m_panel.asked.isEmpty());
     EXPECT_TRUE(followUps().isEmpty());

@@ -2050,7 +2050,7 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
 {
     AppModel& built = build();
     AdventureModel& adventure = built;
-    EXPECT_EQ(&adventure.unsplash(), &built.unsplash());
+    EXPECT_EQ(&adventure.unsplashMarks(), static_cast<UnsplashMarksModel*>(&built.unsplash()));
     EXPECT_EQ(&adventure.contentPlan(), static_cast<ContentPlanModel*>(&built));
 
     const AdventurePointer held(&built);
@@ -2140,7 +2140,10 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     LibraryPagesModel& pages = built;
     EXPECT_EQ(pages.libraryPagesObject(), &built);
     EXPECT_EQ(&pages.manualCollectionList(), &built.folders().list());
-    EXPECT_EQ(&pages.libraryWindow(), static_cast<LibraryWindowModel*>(&built.windowState()));
+    const LibraryPagesFaces handed = built.libraryPagesFaces();
+    EXPECT_EQ(handed.window, static_cast<LibraryWindowModel*>(&built.windowState()));
+    EXPECT_EQ(handed.postPrep, static_cast<PostPrepModel*>(&built.postPrep()));
+    EXPECT_EQ(handed.access.prompt, &built.grantRequests().listPrompt());
     built.setRealm(kelvast::Realm::personal);
     built.setWorkspace(kelvast::Workspace::secure);
     int realmsTold = 0;
@@ -2173,8 +2176,30 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     const LibraryPagesPointer held(&built);
     EXPECT_EQ(held.data(), &pages);
     EXPECT_EQ(held.object(), &built);
+    const LibraryFacesPointer faces(built.libraryPagesFaces());
+    EXPECT_EQ(faces.data(), &pages);
+    EXPECT_EQ(faces.library(), static_cast<LibraryReadingsModel*>(&built.library()));
+    void (*const leaveOut[])(LibraryPagesFaces&) = {
+        [](LibraryPagesFaces& faces) { faces.library = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.window = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.postPrep = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.access.prompt = nullptr; },
+    };
+    for (std::size_t left = 0; left < std::size(leaveOut); ++left) {
+        LibraryPagesFaces partial = handed;
+        leaveOut[left](partial);
+        EXPECT_EQ(LibraryFacesPointer(partial).data(), nullptr) << "faces not complete are held as none: " << left;
+    }
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
+    EXPECT_EQ(faces.data(), nullptr);
+    EXPECT_EQ(faces.library(), nullptr) << "no readings once the model is gone";
+    EXPECT_EQ(faces.faces().library, nullptr);
+    EXPECT_EQ(faces.window(), nullptr);
+    EXPECT_EQ(faces.postPrep(), nullptr);
+    EXPECT_EQ(faces.access().prompt, nullptr);
+    EXPECT_FALSE(handed.access.requestCard(QStringLiteral("/media/karte"), std::nullopt, QStringLiteral("Karte")))
+        << "a request handed out before asks nothing once the model is gone";
     EXPECT_EQ(held.object(), nullptr);
 }
 
@@ -2291,10 +2316,12 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     AppModel& built = build();
     MediaGridModel& grid = built;
     EXPECT_EQ(grid.mediaGridObject(), &built);
-    EXPECT_EQ(&grid.libraryPages(), static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(grid.libraryPagesFaces().pages, static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(grid.libraryPagesFaces().library, static_cast<LibraryReadingsModel*>(&built.library()));
     EXPECT_EQ(&grid.contentPlan(), static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(&grid.gridWindow(), static_cast<GridWindowModel*>(&built.windowState()));
     EXPECT_EQ(&grid.recordingUses(), static_cast<RecordingUsesModel*>(&built.recordingUses()));
+    EXPECT_EQ(&grid.unsplashMarks(), static_cast<UnsplashMarksModel*>(&built.unsplash()));
 
     int told = 0;
     auto context = std::make_unique<QObject>();

@@ -216,8 +216,8 @@ protected:
     }
     std::unique_ptr<NewCollectionSheet> sheet(const QStringList& adding = {})
     {
-        auto made = std::make_unique<NewCollectionSheet>(model.get(), &model->collectionFacts(), &model->folders(),
-                                                         model.get(), adding);
+        auto made = std::make_unique<NewCollectionSheet>(model->libraryPagesFaces(), &model->collectionFacts(),
+                                                         &model->folders(), model.get(), adding);
         made->show();
         QCoreApplication::processEvents();
         return made;
@@ -338,7 +338,8 @@ TEST_F(CollectionCreateTest, OnlyTheFirstFileNamesTheAdventureOfTheSuggestion)
         {"no files", {}, "Neue Sammlung"},
     };
     for (const auto& each : cases) {
-        NewCollectionSheet made(model.get(), &model->collectionFacts(), &model->folders(), model.get(), each.adding);
+        NewCollectionSheet made(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(), model.get(),
+                                each.adding);
         EXPECT_EQ(made.suggestedName(), QString::fromUtf8(each.suggestion)) << each.what;
     }
     // The adventure holding a path, in the library's order.
@@ -348,7 +349,8 @@ TEST_F(CollectionCreateTest, OnlyTheFirstFileNamesTheAdventureOfTheSuggestion)
     EXPECT_FALSE(model->trip(QString()));
 
     // On the rule path the recipe proposes the name, also with files given.
-    NewCollectionSheet byRule(model.get(), &model->collectionFacts(), &model->folders(), model.get(), {createPhotoA});
+    NewCollectionSheet byRule(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(), model.get(),
+                              {createPhotoA});
     byRule.choose(true);
     EXPECT_EQ(byRule.suggestedName(), byRule.recipe().suggestedName(model->adventureTitles()));
     EXPECT_NE(byRule.suggestedName(), QStringLiteral("Alpen Auswahl"));
@@ -538,7 +540,7 @@ TEST_F(CollectionCreateTest, BlankNamesGiveTheSuggestionAndBlanksAroundANameGoOn
             model->folders().delete_(left.id);
         for (const SmartCollection& left : QList<SmartCollection>(model->collections().list().collections))
             model->collections().remove(left.id);
-        NewCollectionSheet made(model.get(), &model->collectionFacts(), &model->folders(), model.get());
+        NewCollectionSheet made(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(), model.get());
         made.choose(each.rule);
         made.setName(each.typed);
         const QString suggestion = made.suggestedName();
@@ -700,13 +702,14 @@ TEST_F(CollectionCreateTest, GroupsThatAreNoRecipeGiveNoEditor)
     };
     for (const auto& each : cases) {
         const SmartCollection collection{QUuid::createUuid(), QStringLiteral("Alt"), each.groups};
-        EXPECT_EQ(CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), model.get(), collection),
+        EXPECT_EQ(CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(),
+                                               collection),
                   nullptr)
             << each.what;
     }
     const SmartCollection fits{QUuid::createUuid(), QStringLiteral("Gut"), anyStars().groups()};
     std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), model.get(), fits));
+        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), fits));
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->recipe(), anyStars());
     EXPECT_EQ(editor->name(), QStringLiteral("Gut"));
@@ -718,7 +721,7 @@ TEST_F(CollectionCreateTest, TheEditorStoresTheTrimmedNameAndKeepsWhatWasTyped)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
     std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), model.get(), original));
+        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), original));
     ASSERT_TRUE(editor);
     editor->show();
     QCoreApplication::processEvents();
@@ -752,7 +755,7 @@ TEST_F(CollectionCreateTest, AnEmptiedNameStoresTheSuggestionOfEachLaterRecipe)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
     std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), model.get(), original));
+        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), original));
     editor->show();
     QCoreApplication::processEvents();
     QLineEdit* field = editor->nameField()->field();
@@ -783,7 +786,7 @@ TEST_F(CollectionCreateTest, TheEditorShowsEveryFurtherFilterWholeUnderALongSent
     recipe.singleCopy = false;
     const SmartCollection original = stored(QStringLiteral("Gipfel"), recipe);
     std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), model.get(), original));
+        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), original));
     ASSERT_TRUE(editor);
     editor->show();
     RecipeBuilder* builder = editor->builder();
@@ -813,7 +816,7 @@ TEST_F(CollectionCreateTest, TheRemovalAsksWithTheOpeningNameAndLeavesForToday)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
     std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), model.get(), original));
+        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), original));
     editor->show();
     QCoreApplication::processEvents();
     QTest::keyClicks(editor->nameField()->field(), QStringLiteral(" und Tal"));
@@ -849,7 +852,7 @@ TEST_F(CollectionCreateTest, DoneWritesNothingMore)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
     std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), model.get(), original));
+        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), original));
     editor->show();
     QCoreApplication::processEvents();
     QTest::keyClicks(editor->nameField()->field(), QStringLiteral("!"));

@@ -207,12 +207,13 @@ protected:
     RecipeBuilder& build(const CollectionRecipe& recipe, bool show = true)
     {
         m_recipe = recipe;
-        m_builder = std::make_unique<RecipeBuilder>(m_model.get(), &m_model->collectionFacts(), m_model.get(),
-                                                    RecipeBuilder::Binding{[this] { return m_recipe; },
-                                                                           [this](const CollectionRecipe& changed) {
-                                                                               m_recipe = changed;
-                                                                               ++m_writes;
-                                                                           }});
+        m_builder =
+            std::make_unique<RecipeBuilder>(m_model->libraryPagesFaces(), &m_model->collectionFacts(), m_model.get(),
+                                            RecipeBuilder::Binding{[this] { return m_recipe; },
+                                                                   [this](const CollectionRecipe& changed) {
+                                                                       m_recipe = changed;
+                                                                       ++m_writes;
+                                                                   }});
         m_builder->resize(620, 700);
         if (show) {
             m_builder->show();

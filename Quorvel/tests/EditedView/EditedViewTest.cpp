@@ -89,7 +89,7 @@ protected:
 TEST_F(EditedViewTest, AnAdventureWithoutVersionsShowsOnlyTheEmptyState)
 {
     store().setReady(true);
-    EditedPairsView view(*model, model->edited(), alpen);
+    EditedPairsView view(model->libraryPagesFaces(), model->edited(), alpen);
     ASSERT_TRUE(view.emptyState());
     EXPECT_EQ(view.emptyState()->titleLabel()->text(), QStringLiteral("Hier ist noch nichts bearbeitet."));
     const bool detailShown = view.emptyState()->detailText()->text()
@@ -111,7 +111,7 @@ TEST_F(EditedViewTest, AnAdventureWithoutVersionsShowsOnlyTheEmptyState)
 TEST_F(EditedViewTest, TheFirstBuildShowsItsProgressAndNothingElse)
 {
     store().setProgress(EditedStore::Progress{1200, 3480});
-    EditedPairsView view(*model, model->edited(), alpen);
+    EditedPairsView view(model->libraryPagesFaces(), model->edited(), alpen);
     ASSERT_TRUE(view.progressLabel());
     EXPECT_EQ(view.progressLabel()->text(), QStringLiteral("Ich sehe nach, was bearbeitet ist … 1.200 von 3.480"));
     EXPECT_FALSE(view.emptyState());
@@ -132,7 +132,7 @@ TEST_F(EditedViewTest, TheFirstBuildShowsItsProgressAndNothingElse)
 TEST_F(EditedViewTest, APairShowsItsVersionsAndEveryTileOpensTheWholeFamily)
 {
     showIndex();
-    EditedPairsView view(*model, model->edited(), alpen);
+    EditedPairsView view(model->libraryPagesFaces(), model->edited(), alpen);
     saveGrab(&view, QStringLiteral("edited-pairs"), QSize(900, 700));
     EXPECT_FALSE(view.emptyState());
     EXPECT_FALSE(view.progressRow());
@@ -235,7 +235,7 @@ TEST_F(EditedViewTest, APairShowsItsVersionsAndEveryTileOpensTheWholeFamily)
 TEST_F(EditedViewTest, ReturnOpensTheCurrentRowsOriginal)
 {
     showIndex();
-    EditedPairsView view(*model, model->edited(), alpen);
+    EditedPairsView view(model->libraryPagesFaces(), model->edited(), alpen);
     saveGrab(&view, QStringLiteral("edited-pairs-keys"), QSize(900, 700));
     view.list()->setFocus();
     view.list()->setCurrentIndex(view.list()->model()->index(0, 0));
@@ -264,7 +264,7 @@ TEST_F(EditedViewTest, PicturesAreAskedForOnlyForTilesOnScreen)
     store().setIndex(kelvast::EditedVersionIndex(records));
     store().setReady(true);
 
-    EditedPairsView view(*model, model->edited(), viele);
+    EditedPairsView view(model->libraryPagesFaces(), model->edited(), viele);
     saveGrab(&view, QStringLiteral("edited-pairs-many"), QSize(900, 500));
     ASSERT_EQ(view.rows().size(), 30);
     const QString folder = *services->library->folder();
@@ -289,7 +289,7 @@ TEST_F(EditedViewTest, WithoutALibraryFolderTilesArePlaceholdersAndClicksDoNothi
     showIndex();
     services->library->setFolder(std::nullopt);
     QCoreApplication::processEvents();
-    EditedPairsView view(*model, model->edited(), alpen);
+    EditedPairsView view(model->libraryPagesFaces(), model->edited(), alpen);
     const QImage shown = saveGrab(&view, QStringLiteral("edited-pairs-no-folder"), QSize(900, 700));
     ASSERT_EQ(view.rows().size(), 1);
     const QList<editedview::Placed> placed = view.list()->tiles(0);

@@ -260,15 +260,18 @@ TEST_F(ManualCollectionsTest, TheAddMenuIsTitledByCountChecksFullCollectionsAndL
     EXPECT_EQ(AddToFolderMenu::title(12), QStringLiteral("12 zu Sammlung hinzufügen"));
 
     QMenu host;
-    EXPECT_FALSE(AddToFolderMenu::add(host, manualCollections(model.get()), {}, std::nullopt)->isEnabled());
-    EXPECT_EQ(menuLines(AddToFolderMenu::add(host, manualCollections(model.get()), {photoA}, std::nullopt)),
-              QStringList{QStringLiteral("Neue Sammlung …")})
+    EXPECT_FALSE(
+        AddToFolderMenu::add(host, manualCollections(model->libraryPagesFaces()), {}, std::nullopt)->isEnabled());
+    EXPECT_EQ(
+        menuLines(AddToFolderMenu::add(host, manualCollections(model->libraryPagesFaces()), {photoA}, std::nullopt)),
+        QStringList{QStringLiteral("Neue Sammlung …")})
         << "no divider without a collection";
 
     const kelvast::LogicalFolder voll = collection(QStringLiteral("Voll"), {photoA, photoB});
     collection(QStringLiteral("Leer"));
     const kelvast::LogicalFolder halb = collection(QStringLiteral("Halb"), {photoA});
-    QMenu* menu = AddToFolderMenu::add(host, manualCollections(model.get()), {photoA, photoB}, std::nullopt);
+    QMenu* menu =
+        AddToFolderMenu::add(host, manualCollections(model->libraryPagesFaces()), {photoA, photoB}, std::nullopt);
     EXPECT_TRUE(menu->isEnabled());
     EXPECT_EQ(menu->title(), QStringLiteral("2 zu Sammlung hinzufügen"));
     EXPECT_EQ(menuLines(menu),
@@ -276,7 +279,8 @@ TEST_F(ManualCollectionsTest, TheAddMenuIsTitledByCountChecksFullCollectionsAndL
                            QStringLiteral("—"), QStringLiteral("Neue Sammlung …")}));
     EXPECT_FALSE(collectionAction(menu, QStringLiteral("Voll"))->isEnabled());
     // No paths never checks, not even an empty collection.
-    EXPECT_EQ(menuLines(AddToFolderMenu::add(host, manualCollections(model.get()), {}, QStringLiteral("Sammeln"))),
+    EXPECT_EQ(menuLines(AddToFolderMenu::add(host, manualCollections(model->libraryPagesFaces()), {},
+                                             QStringLiteral("Sammeln"))),
               (QStringList{QStringLiteral("Voll"), QStringLiteral("Leer"), QStringLiteral("Halb"), QStringLiteral("—"),
                            QStringLiteral("Neue Sammlung …")}));
 
@@ -395,7 +399,7 @@ TEST_F(ManualCollectionsTest, ADropOnARowAddsEachLibraryPathOnceAndIsUndone)
 
 TEST_F(ManualCollectionsTest, TheRenamePromptFollowsTheRequestAndTheStoreTrims)
 {
-    FolderPromptModifier prompt(folderPromptSource(model.get(), &model->folders()));
+    FolderPromptModifier prompt(folderPromptSource(model->libraryPagesFaces(), &model->folders()));
     const kelvast::LogicalFolder gipfel = collection(QStringLiteral("Gipfel"));
     const kelvast::LogicalFolder wald = collection(QStringLiteral("Wald"));
 
@@ -489,7 +493,7 @@ TEST_F(ManualCollectionsTest, ThePageCountsEveryReferenceAndShowsOnlyTheEmptySta
         for (qsizetype i = 0; i < row.references; ++i)
             references << QStringLiteral("2026/Weg/%1.jpg").arg(i);
         const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), references);
-        FolderPage page(model.get(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+        FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
         page.resize(900, 500);
         page.show();
         QCoreApplication::processEvents();
@@ -519,7 +523,7 @@ TEST_F(ManualCollectionsTest, ThePageShowsFoundRecordingsMissingReferencesAndCou
     const kelvast::LogicalFolder shown =
         collection(QStringLiteral("Beste Gipfel"),
                    {videoC, QStringLiteral("2026/Oslo/weg.jpg"), photoA, sidecar, photoB, QStringLiteral("alt.jpg")});
-    FolderPage page(model.get(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+    FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
     page.resize(900, 900);
     page.show();
     QCoreApplication::processEvents();
@@ -581,7 +585,7 @@ TEST_F(ManualCollectionsTest, OnThePoolThePageShowsWhatItFindsOnceTheReferencesA
     model->collectionFacts().setInlineRecordings(0);
     const QString later = QStringLiteral("2026/Alpen/d.jpg");
     const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), {photoA, later});
-    FolderPage page(model.get(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+    FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
     page.resize(900, 700);
     // Laid out, never painted: the pool is held below.
     page.setAttribute(Qt::WA_DontShowOnScreen);
@@ -623,7 +627,7 @@ TEST_F(ManualCollectionsTest, ValuesOfALibraryThatChangedMeanwhileAreDropped)
     model->collectionFacts().setInlineRecordings(0);
     const QString later = QStringLiteral("2026/Alpen/d.jpg");
     const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), {photoA, later});
-    FolderPage page(model.get(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+    FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
     QList<qsizetype> missing;
     QObject::connect(&page, &FolderPage::resolved, &page, [&] { missing.append(page.shown().missing.size()); });
     page.show();
@@ -649,7 +653,7 @@ TEST_F(ManualCollectionsTest, ThePageExplainsMissingReferencesWhileTheLibraryIsO
     CollectionLibrary& library = *services->collectionLibrary;
     library.setFolder(root());
     library.setState(LibraryStore::State::offline);
-    FolderPage page(model.get(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+    FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
     page.resize(900, 600);
     page.show();
     QCoreApplication::processEvents();
@@ -682,7 +686,7 @@ TEST_F(ManualCollectionsTest, TheEditMenuRenamesAssignsAnAdventureAndRemoves)
 {
     readyLibrary();
     const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), {photoA});
-    FolderPage page(model.get(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+    FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
     page.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(page.editButton()->text(), QStringLiteral("Bearbeiten"));

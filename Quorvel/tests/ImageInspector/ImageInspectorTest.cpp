@@ -203,7 +203,8 @@ protected:
 TEST_F(ImageInspectorTest, ShowsTheEmptyStateOneRecordingOrTheSummary)
 {
     kelvast::prepareMediaLibraries();
-    ImageInspector inspector(model.get(), &model->ratings(), &model->recordingUses(), &model->recordingCopies());
+    ImageInspector inspector(model->libraryPagesFaces(), &model->ratings(), &model->recordingUses(),
+                             &model->recordingCopies());
     EXPECT_EQ(inspector.accessibleName(), QStringLiteral("Informationen zum Bild"));
     EXPECT_EQ(inspector.minimumWidth(), 260);
     EXPECT_EQ(inspector.maximumWidth(), 380);
@@ -262,7 +263,7 @@ TEST_F(ImageInspectorTest, SummaryCountsRatedRejectedAndSingleCopies)
     for (int i = 0; i < 1234; ++i)
         many.append(MediaItem(QStringLiteral("lose-%1").arg(i), {}));
     {
-        MultiSelectionSummary summary(model.get(), &model->ratings(), many);
+        MultiSelectionSummary summary(model->libraryPagesFaces(), &model->ratings(), many);
         EXPECT_EQ(summary.titleLabel()->text(), QStringLiteral("1.234 ausgewählt"));
         EXPECT_EQ(summary.rowTexts(),
                   (QStringList{QStringLiteral("Bewertet | 0 von 0"), QStringLiteral("Ausschuss | 0"),
@@ -275,7 +276,8 @@ TEST_F(ImageInspectorTest, SummaryCountsRatedRejectedAndSingleCopies)
     model->ratings().set(-1, b);
     const QList<MediaItem> three{inspectorItem(a), inspectorItem(b), inspectorItem(c, {}, true, std::nullopt, true),
                                  MediaItem(QStringLiteral("lose"), {})};
-    ImageInspector inspector(model.get(), &model->ratings(), &model->recordingUses(), &model->recordingCopies());
+    ImageInspector inspector(model->libraryPagesFaces(), &model->ratings(), &model->recordingUses(),
+                             &model->recordingCopies());
     inspector.resize(300, 500);
     inspector.show();
     inspect(three);
@@ -309,7 +311,8 @@ TEST_F(ImageInspectorTest, OneRecordingShowsRatingNoteFactsAndDate)
     services->library->setTrips({adventure(QStringLiteral("2025/Leer"), QStringLiteral("Leer")), trip});
     model->ratings().setCamera({{a, 4}});
 
-    ImageInspector inspector(model.get(), &model->ratings(), &model->recordingUses(), &model->recordingCopies());
+    ImageInspector inspector(model->libraryPagesFaces(), &model->ratings(), &model->recordingUses(),
+                             &model->recordingCopies());
     inspector.resize(300, 900);
     inspector.show();
     inspect({inspectorItem(a, {}, false, taken)});
@@ -364,7 +367,8 @@ TEST_F(ImageInspectorTest, TheCameraIsOneRowWhetherTheLibraryOrTheFileNamesIt)
         {std::nullopt, kelvast::Device::canon, kelvast::label(kelvast::Device::canon)},
         {std::nullopt, std::nullopt, QStringLiteral("X-T5")},
     };
-    ImageInspector inspector(model.get(), &model->ratings(), &model->recordingUses(), &model->recordingCopies());
+    ImageInspector inspector(model->libraryPagesFaces(), &model->ratings(), &model->recordingUses(),
+                             &model->recordingCopies());
     inspector.resize(300, 900);
     inspector.show();
     for (const auto& entry : cases) {
@@ -408,7 +412,8 @@ TEST_F(ImageInspectorTest, TheCameraIsOneRowWhetherTheLibraryOrTheFileNamesIt)
 
 TEST_F(ImageInspectorTest, ARecordingWithoutRatingKeyLeavesOutRatingUsageAndPosting)
 {
-    ImageInspector inspector(model.get(), &model->ratings(), &model->recordingUses(), &model->recordingCopies());
+    ImageInspector inspector(model->libraryPagesFaces(), &model->ratings(), &model->recordingUses(),
+                             &model->recordingCopies());
     inspect({MediaItem(QStringLiteral("lose"), tempPath(QStringLiteral("IMG_1.JPG")), QStringLiteral("IMG_1.JPG"))});
     ImageInspectorContent* content = inspector.content();
     ASSERT_NE(content, nullptr);
@@ -435,8 +440,8 @@ TEST_F(ImageInspectorTest, ARecordingWithoutRatingKeyLeavesOutRatingUsageAndPost
 TEST_F(ImageInspectorTest, RevealShowsTheFileInTheFileManager)
 {
     const QString file = libraryPhoto(a);
-    ImageInspectorContent content(model.get(), &model->ratings(), &model->recordingUses(), &model->recordingCopies(),
-                                  inspectorItem(a, file));
+    ImageInspectorContent content(model->libraryPagesFaces(), &model->ratings(), &model->recordingUses(),
+                                  &model->recordingCopies(), inspectorItem(a, file));
     content.revealButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !opened.isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).path())});
@@ -546,14 +551,15 @@ TEST_F(ImageInspectorTest, UsageListsAssignmentsThenCollectionsAndRoutes)
     model->folders().add({a}, best.id);
 
     {
-        UsageSection unused(model.get(), &model->recordingUses(), inspectorPath(c));
+        UsageSection unused(model->libraryPagesFaces(), &model->recordingUses(), inspectorPath(c));
         EXPECT_TRUE(unused.rows().isEmpty());
         ASSERT_NE(unused.hint(), nullptr);
         EXPECT_EQ(unused.hint()->text(), QStringLiteral("Noch in keiner Sammlung und keinem Auftrag."));
     }
 
     const MediaItem item = inspectorItem(a, file);
-    ImageInspector inspector(model.get(), &model->ratings(), &model->recordingUses(), &model->recordingCopies());
+    ImageInspector inspector(model->libraryPagesFaces(), &model->ratings(), &model->recordingUses(),
+                             &model->recordingCopies());
     inspector.resize(300, 900);
     inspector.show();
     model->windowState().setViewer(ViewerState{{item}, 0});

@@ -99,7 +99,7 @@ TEST_F(InspectorPartsTest, RatingDisagreeingRecordingsRatesThemAll)
     model->ratings().set(3, a);
     model->ratings().set(4, b);
     inspect({inspectorPhoto(a), inspectorPhoto(b)});
-    RatingControl control(model.get(), &model->ratings(), {a, b});
+    RatingControl control(model->libraryPagesFaces(), &model->ratings(), {a, b});
     EXPECT_EQ(control.current(), std::nullopt);
     EXPECT_EQ(control.accessibleValue(), QStringLiteral("ohne"));
     for (const PaintedElement& element : control.accessibleElements())
@@ -122,7 +122,7 @@ TEST_F(InspectorPartsTest, RatingOneRecordingByClicksAndDigits)
 {
     model->ratings().set(3, a);
     inspect({inspectorPhoto(a)});
-    RatingControl control(model.get(), &model->ratings(), {a});
+    RatingControl control(model->libraryPagesFaces(), &model->ratings(), {a});
     control.resize(control.sizeHint());
     EXPECT_TRUE(control.accessibleElements()[2].selected);
     QTest::mouseClick(&control, Qt::LeftButton, {}, control.starRect(3).center().toPoint());
@@ -145,7 +145,7 @@ TEST_F(InspectorPartsTest, RatingARejectAndTheEndsOfTheRange)
 {
     model->ratings().set(-1, a);
     inspect({inspectorPhoto(a)});
-    RatingControl control(model.get(), &model->ratings(), {a});
+    RatingControl control(model->libraryPagesFaces(), &model->ratings(), {a});
     EXPECT_EQ(control.accessibleValue(), QStringLiteral("Ausschuss"));
     const QList<PaintedElement> elements = control.accessibleElements();
     ASSERT_EQ(elements.size(), 6);
@@ -202,7 +202,7 @@ TEST_F(InspectorPartsTest, RatingARejectAndTheEndsOfTheRange)
 TEST_F(InspectorPartsTest, RatingPulsesOnlyWithMotionAndEmptyKeysStillRate)
 {
     inspect({inspectorPhoto(a)});
-    RatingControl control(model.get(), &model->ratings(), {a});
+    RatingControl control(model->libraryPagesFaces(), &model->ratings(), {a});
     type(&control, Qt::Key_2);
     EXPECT_TRUE(control.isPulsing());
     ReduceMotion::setOn(true);
@@ -212,7 +212,7 @@ TEST_F(InspectorPartsTest, RatingPulsesOnlyWithMotionAndEmptyKeysStillRate)
     EXPECT_FALSE(control.isPulsing()) << "under reduce motion the stars only swap";
     ReduceMotion::setOn(false);
 
-    RatingControl empty(model.get(), &model->ratings(), {});
+    RatingControl empty(model->libraryPagesFaces(), &model->ratings(), {});
     EXPECT_EQ(empty.current(), std::nullopt);
     EXPECT_EQ(empty.accessibleValue(), QStringLiteral("ohne"));
     type(&empty, Qt::Key_5);
@@ -225,9 +225,9 @@ TEST_F(InspectorPartsTest, RatingRowPicturesAndFocus)
     QWidget page;
     Palette::fillWithPaper(&page);
     auto* layout = new QVBoxLayout(&page);
-    auto* three = new RatingControl(model.get(), &model->ratings(), {a}, &page);
+    auto* three = new RatingControl(model->libraryPagesFaces(), &model->ratings(), {a}, &page);
     model->ratings().set(3, a);
-    auto* rejected = new RatingControl(model.get(), &model->ratings(), {b}, &page);
+    auto* rejected = new RatingControl(model->libraryPagesFaces(), &model->ratings(), {b}, &page);
     layout->addWidget(three);
     layout->addWidget(rejected);
     page.show();
@@ -373,7 +373,8 @@ TEST_F(InspectorPartsTest, TheInspectorColumnShowsRatingAndCaptureRows)
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(file, "JPEG"));
-    ImageInspector inspector(model.get(), &model->ratings(), &model->recordingUses(), &model->recordingCopies());
+    ImageInspector inspector(model->libraryPagesFaces(), &model->ratings(), &model->recordingUses(),
+                             &model->recordingCopies());
     ASSERT_NE(inspector.emptyState(), nullptr);
     ASSERT_NE(inspector.emptyBreathing(), nullptr);
     EXPECT_EQ(inspector.ratingControl(), nullptr);

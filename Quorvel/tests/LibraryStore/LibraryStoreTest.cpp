@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -43,8 +44,10 @@ class TestStore : public LibraryStore {
 public:
     using LibraryStore::LibraryStore;
     using LibraryStore::setFiles;
+    using LibraryStore::setFolder;
     using LibraryStore::setFresh;
     using LibraryStore::setGeneration;
+    using LibraryStore::setNeedsAccess;
     using LibraryStore::setState;
     using LibraryStore::setTrips;
 };
@@ -1301,6 +1304,79 @@ TEST_F(LibraryStoreTest, AStoppedPassKeepsItsCacheAndChangesNothingHere)
     EXPECT_EQ(progressChanges.count(), 0);
     EXPECT_EQ(store.metadataProgress(), progress);
     EXPECT_TRUE(store.metadata().isEmpty());
+}
+
+// ---- the readings ------------------------------------------------------------------
+
+TEST_F(LibraryStoreTest, TheReadingsShowTheStoreAndTellEachChangeOnlyWhileTheListenerLives)
+{
+    auto store = makeStore();
+    LibraryReadingsModel& readings = *store;
+    EXPECT_EQ(readings.libraryReadingsObject(), store.get());
+    const auto trip = [](const QString& folder, const QString& photo) {
+        kelvast::Trip made;
+        made.folder = folder;
+        made.title = folder.section(QLatin1Char('/'), -1);
+        made.photos = {file(photo)};
+        return made;
+    };
+    const kelvast::Trip alpen = trip(QStringLiteral("2026/Alpen"), QStringLiteral("2026/Alpen/A.JPG"));
+    const kelvast::Trip meer = trip(QStringLiteral("2026/Meer"), QStringLiteral("2026/Meer/B.JPG"));
+
+    // One counter per change; each listener hears its own value only.
+    enum Told { folderTold, stateTold, accessTold, filesTold, tripsTold, arrangementTold, toldKinds };
+    std::array<int, toldKinds> told{};
+    auto context = std::make_unique<QObject>();
+    readings.connectFolderChanges(context.get(), [&told] { ++told[folderTold]; });
+    readings.connectStateChanges(context.get(), [&told] { ++told[stateTold]; });
+    readings.connectNeedsAccessChanges(context.get(), [&told] { ++told[accessTold]; });
+    readings.connectFilesChanges(context.get(), [&told] { ++told[filesTold]; });
+    readings.connectTripsChanges(context.get(), [&told] { ++told[tripsTold]; });
+    readings.connectArrangementChanges(context.get(), [&told] { ++told[arrangementTold]; });
+    const auto expectTold = [&told](std::array<int, toldKinds> expected, const char* step) {
+        EXPECT_EQ(told, expected) << step;
+    };
+
+    store->setFolder(QStringLiteral("/Bibliothek"));
+    expectTold({1, 0, 0, 0, 0, 0}, "folder");
+    EXPECT_EQ(readings.folder(), QStringLiteral("/Bibliothek"));
+    store->setState(State::offline);
+    expectTold({1, 1, 0, 0, 0, 0}, "state");
+    EXPECT_EQ(readings.state(), LibraryReadingsModel::State::offline);
+    store->setNeedsAccess(true);
+    expectTold({1, 1, 1, 0, 0, 0}, "needs access");
+    EXPECT_TRUE(readings.needsAccess());
+    store->setFiles({file(QStringLiteral("2026/Alpen/A.JPG"))});
+    store->setGeneration(4);
+    expectTold({1, 1, 1, 1, 0, 0}, "files");
+    EXPECT_EQ(readings.files().size(), 1);
+    EXPECT_EQ(readings.generation(), 4);
+    store->setTrips({alpen, meer});
+    expectTold({1, 1, 1, 1, 1, 0}, "trips");
+    EXPECT_EQ(readings.trips().size(), 2);
+    EXPECT_EQ(readings.trip(meer.folder), meer);
+    EXPECT_EQ(readings.trip(QStringLiteral("2026")), std::nullopt) << "only the exact folder";
+    store->setKind(kelvast::TripKind::shoot, alpen);
+    expectTold({1, 1, 1, 1, 1, 1}, "arrangement");
+    EXPECT_EQ(readings.arrangement().kinds.value(alpen.folder), kelvast::TripKind::shoot);
+    // The same value again tells nobody.
+    store->setFolder(QStringLiteral("/Bibliothek"));
+    store->setState(State::offline);
+    expectTold({1, 1, 1, 1, 1, 1}, "the same values");
+
+    context.reset();
+    store->setFolder(QStringLiteral("/Anderswo"));
+    store->setState(State::ready);
+    store->setNeedsAccess(false);
+    store->setFiles({});
+    store->setTrips({});
+    store->setKind(std::nullopt, alpen);
+    expectTold({1, 1, 1, 1, 1, 1}, "after the listener is gone");
+
+    const LibraryReadingsPointer held(store.get());
+    EXPECT_EQ(held.data(), &readings);
+    store.reset();
+    EXPECT_EQ(held.data(), nullptr);
 }
 
 // ---- the arrangement ---------------------------------------------------------------

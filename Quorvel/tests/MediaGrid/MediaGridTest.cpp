@@ -546,7 +546,7 @@ TEST_F(MediaPagePlaceholderTest, TheFolderPageShowsTheHeaderWithNameAndCount)
     const std::optional<kelvast::LogicalFolder> folder = model.folders().folder(made.id.toString(QUuid::WithoutBraces));
     ASSERT_TRUE(folder);
 
-    FolderPage page(&model, &model, &model.collectionFacts(), &model.folders(), *folder);
+    FolderPage page(model.libraryPagesFaces(), &model, &model.collectionFacts(), &model.folders(), *folder);
     ASSERT_NE(page.header(), nullptr);
     EXPECT_EQ(page.header()->title(), QStringLiteral("Beste Gipfel"));
     ASSERT_EQ(page.header()->facts().size(), 1);
@@ -570,7 +570,7 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
 {
     AppModel model;
     const kelvast::SmartCollection collection{QUuid::createUuid(), QStringLiteral("Alle Videos"), {}};
-    CollectionPage collectionPage(&model, &model, &model.collectionFacts(), collection);
+    CollectionPage collectionPage(model.libraryPagesFaces(), &model, &model.collectionFacts(), collection);
     EXPECT_EQ(collectionPage.header()->title(), QStringLiteral("Alle Videos"));
     // No hit: only the rules, which the name does not say.
     ASSERT_EQ(collectionPage.header()->facts().size(), 1);

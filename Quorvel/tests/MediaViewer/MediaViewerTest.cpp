@@ -189,7 +189,7 @@ protected:
         probe->setFixedHeight(2);
         column->addWidget(probe);
         viewer =
-            std::make_unique<MediaViewer>(model.get(), model.get(), &model->ratings(), &model->edited(),
+            std::make_unique<MediaViewer>(model->libraryPagesFaces(), model.get(), &model->ratings(), &model->edited(),
                                           &model->recordingUses(), ViewerState{list.isEmpty() ? items : list, index});
         viewer->setParts(reader.parts());
         viewer->setPostPrep(prep.prep());

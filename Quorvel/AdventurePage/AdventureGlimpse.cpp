@@ -14,7 +14,6 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
-#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "library/TripArrangement.h"
@@ -50,14 +49,14 @@ using kelvast::TripDays::Shot;
 
 TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, AdventureModel& model)
 {
-    const Ratings& ratings = model.ratings();
+    AdventureRatingSources ratings = model.ratingSources();
     const LibraryStore& library = model.library();
     TripOverviewSources sources;
     sources.trip = trip;
-    sources.own = ratings.own();
-    sources.sidecar = ratings.sidecar();
-    sources.camera = ratings.camera();
-    sources.cameraProtected = ratings.cameraProtected();
+    sources.own = std::move(ratings.own);
+    sources.sidecar = std::move(ratings.sidecar);
+    sources.camera = std::move(ratings.camera);
+    sources.cameraProtected = std::move(ratings.cameraProtected);
     sources.aesthetics = model.workflow().aesthetics();
     sources.trips = library.trips();
     sources.arrangement = library.arrangement();
@@ -67,7 +66,7 @@ TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, Adventure
 QList<Shot> tripShots(const TripOverviewSources& sources)
 {
     const kelvast::Trip& trip = sources.trip;
-    const auto value = [](const Ratings::Map& map, const QString& key) -> std::optional<qint64> {
+    const auto value = [](const QHash<QString, qint64>& map, const QString& key) -> std::optional<qint64> {
         const auto found = map.constFind(key);
         return found == map.cend() ? std::nullopt : std::optional<qint64>(*found);
     };
@@ -180,11 +179,7 @@ void onceNextTurn(QObject* owner, bool& scheduled, std::function<void()> apply)
 /// folder.
 void followShotSources(QObject* owner, AdventureModel& model, const std::function<void()>& changed)
 {
-    Ratings& ratings = model.ratings();
-    QObject::connect(&ratings, &Ratings::ownChanged, owner, changed);
-    QObject::connect(&ratings, &Ratings::sidecarChanged, owner, changed);
-    QObject::connect(&ratings, &Ratings::cameraChanged, owner, changed);
-    QObject::connect(&ratings, &Ratings::cameraProtectedChanged, owner, changed);
+    model.connectRatingSourceChanges(owner, changed);
     QObject::connect(&model.workflow(), &WorkflowStore::aestheticsChanged, owner, changed);
     QObject::connect(&model.library(), &LibraryStore::folderChanged, owner, changed);
 }

@@ -18,7 +18,6 @@
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/TileButtonStyle.h"
 
-#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "core/Calendar.h"
@@ -27,9 +26,11 @@
 #include "workflow/TripDays.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -53,9 +54,9 @@ class Thumbnail;
 /// any thread.
 struct TripOverviewSources {
     kelvast::Trip trip;
-    Ratings::Map own;
-    Ratings::Map sidecar;
-    Ratings::Map camera;
+    QHash<QString, qint64> own;
+    QHash<QString, qint64> sidecar;
+    QHash<QString, qint64> camera;
     QSet<QString> cameraProtected;
     WorkflowStore::Aesthetics aesthetics;
     /// The library's adventures and their arrangement (the chosen covers).

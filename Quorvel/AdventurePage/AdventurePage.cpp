@@ -219,7 +219,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
         m_daysFade = nullptr;
     });
 
-    m_knowledge = new AdventureKnowledgeSection(model, m_trip, this);
+    m_knowledge = new AdventureKnowledgeSection(model ? model->adventureFaces() : AdventureFaces{}, m_trip, this);
     column->addWidget(m_knowledge);
     new Arrive(m_knowledge, 4);
     column->addStretch();
@@ -384,22 +384,23 @@ void AdventurePage::placeHeader()
 
 QWidget* AdventurePage::makeStepView(std::optional<kelvast::WorkflowStage> stage)
 {
+    const AdventureFaces faces = m_model ? m_model->adventureFaces() : AdventureFaces{};
     if (!stage)
-        return new SummitStation(m_model, m_trip, m_stepSection);
+        return new SummitStation(faces, m_trip, m_stepSection);
     switch (*stage) {
     case kelvast::WorkflowStage::secure:
         return new SecureStation(
             m_model, m_trip, [this](int index, const kelvast::Trip&) { choose(index); }, m_stepSection);
     case kelvast::WorkflowStage::select:
         // Its burst switch is the stored view choice of the best of bursts.
-        return new SelectStageView(m_model, m_model, m_model ? &m_model->edited() : nullptr,
+        return new SelectStageView(m_model, faces, m_model ? &m_model->edited() : nullptr,
                                    m_model ? &m_model->rejectSuggestions() : nullptr, m_trip, m_stepSection);
     case kelvast::WorkflowStage::handoff:
-        return new HandoffStageView(m_model, m_trip, m_stepSection);
+        return new HandoffStageView(faces, m_trip, m_stepSection);
     case kelvast::WorkflowStage::publish:
-        return new PublishStageView(m_model, m_trip, m_stepSection);
+        return new PublishStageView(faces, m_trip, m_stepSection);
     }
-    return new SummitStation(m_model, m_trip, m_stepSection);
+    return new SummitStation(faces, m_trip, m_stepSection);
 }
 
 void AdventurePage::changeStep(int index, std::optional<kelvast::WorkflowStage> stage)

@@ -1,7 +1,6 @@
 #include "Quorvel/AdventurePage/PublishStageView.h"
 
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Components/WeekStrip.h"
@@ -157,9 +156,10 @@ void PostStrip::open(const MediaItem& item)
 
 // ---- the page -------------------------------------------------------------------------
 
-PublishStageView::PublishStageView(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+PublishStageView::PublishStageView(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(faces.adventure), m_trip(std::move(trip))
 {
+    AdventureModel* model = faces.adventure;
     using namespace detail_PublishStageView;
     setObjectName(QStringLiteral("publishStageView"));
     auto* column = new QVBoxLayout(this);
@@ -185,7 +185,8 @@ PublishStageView::PublishStageView(AdventureModel* model, kelvast::Trip trip, QW
         this);
     column->addWidget(m_list);
     if (model) {
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PublishStageView::refresh);
+        if (AssignmentReadingsModel* assignments = faces.assignments)
+            assignments->connectEntryChanges(this, [this] { refresh(); });
         model->connectUsageModeChanges(this, [this] { refresh(); });
     }
     refresh();
@@ -251,7 +252,7 @@ void PublishStageView::refresh()
     const kelvast::ModeProfile::Words words =
         kelvast::ModeProfile::forMode(m_model ? m_model->usageMode() : kelvast::UsageMode::solo).words;
     const QList<AssignmentEntry> entries =
-        m_model ? postableEntries(m_model->assignments().entries(m_trip.folder), words) : QList<AssignmentEntry>();
+        m_model ? postableEntries(m_model->tripAssignments(m_trip.folder), words) : QList<AssignmentEntry>();
     QList<kelvast::tasks::Assignment> assignments;
     for (const AssignmentEntry& entry : entries)
         assignments << entry.assignment;

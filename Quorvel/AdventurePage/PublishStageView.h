@@ -81,7 +81,7 @@ private:
 class PublishStageView : public QWidget {
     Q_OBJECT
 public:
-    PublishStageView(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    PublishStageView(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
     /// Shows another adventure, or the same one in its current state.
     void setTrip(kelvast::Trip trip);

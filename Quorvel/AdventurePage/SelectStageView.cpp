@@ -18,7 +18,6 @@
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
-#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
@@ -335,9 +334,10 @@ void SelectStageView::setBestOfBurstOnly(bool on)
     ViewChoices::setBestOfBurstOnly(on);
 }
 
-SelectStageView::SelectStageView(MediaGridModel* model, AdventureModel* adventure, EditedVersionsModel* edited,
+SelectStageView::SelectStageView(MediaGridModel* model, const AdventureFaces& adventure, EditedVersionsModel* edited,
                                  RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model ? adventure : nullptr), m_gridModel(model),
+    : QWidget(parent), m_model(model ? adventure.adventure : nullptr),
+      m_ratings(model && adventure.adventure ? adventure.ratings : nullptr), m_gridModel(model),
       m_editedVersions(model ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));
@@ -364,11 +364,7 @@ SelectStageView::SelectStageView(MediaGridModel* model, AdventureModel* adventur
         const auto follow = [this](auto* sender, auto signal) {
             connect(sender, signal, this, &SelectStageView::scheduleRefresh);
         };
-        Ratings* ratings = &adventure->ratings();
-        follow(ratings, &Ratings::ownChanged);
-        follow(ratings, &Ratings::sidecarChanged);
-        follow(ratings, &Ratings::cameraChanged);
-        follow(ratings, &Ratings::cameraProtectedChanged);
+        adventure->connectRatingSourceChanges(this, [this] { scheduleRefresh(); });
         WorkflowStore* workflow = &adventure->workflow();
         follow(workflow, &WorkflowStore::aestheticsChanged);
         follow(workflow, &WorkflowStore::shownDayChanged);
@@ -644,12 +640,13 @@ kelvast::SelectStage::Snapshot SelectStageView::snapshot(const QHash<kelvast::Re
     if (workflow.shownDevice().contains(m_trip.folder))
         s.shownDevice = workflow.shownDevice().value(m_trip.folder).value;
     s.aesthetics = workflow.aesthetics();
-    const Ratings* ratings = &m_model->ratings();
+    const RatingReadingsModel* ratings = m_ratings;
     s.rating = [ratings](const QString& path) -> std::optional<qint64> {
-        const std::optional<kelvast::RatingMerge::Effective> effective = ratings->effective(path);
+        const std::optional<kelvast::RatingMerge::Effective> effective =
+            ratings ? ratings->effective(path) : std::nullopt;
         return effective ? std::optional<qint64>(effective->value) : std::nullopt;
     };
-    s.cameraProtected = ratings->cameraProtected();
+    s.cameraProtected = m_model->ratingSources().cameraProtected;
     const kelvast::EditedVersionIndex* index = &m_model->contentPlan().editedIndex();
     s.isEdited = [index](const QString& path) {
         const std::optional<kelvast::RelativePath> relative = kelvast::RelativePath::make(path);

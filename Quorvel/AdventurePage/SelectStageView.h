@@ -147,7 +147,7 @@ public:
     /// zoom control and the edited pairs theirs; the pairs show the versions
     /// `edited` knows, and the reject suggestions it counts, starts and shows
     /// come from `rejects`.
-    SelectStageView(MediaGridModel* model, AdventureModel* adventure, EditedVersionsModel* edited,
+    SelectStageView(MediaGridModel* model, const AdventureFaces& adventure, EditedVersionsModel* edited,
                     RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent = nullptr);
     ~SelectStageView() override;
 
@@ -239,6 +239,7 @@ private:
     QList<kelvast::LibraryFile> filesOf(const QStringList& paths) const;
 
     AdventurePointer m_model;
+    RatingReadingsPointer m_ratings;
     MediaGridPointer m_gridModel;
     EditedVersionsPointer m_editedVersions;
     RejectSuggestionsPointer m_rejectSuggestions;

@@ -2,7 +2,6 @@
 
 #include "Quorvel/AdventurePage/PublishStageView.h"
 #include "Quorvel/AssignmentViews/Detail/NextStepButton.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -233,10 +232,7 @@ void StageAssignmentList::startNewAssignment()
 {
     if (!m_model)
         return;
-    AssignmentDraft draft;
-    draft.id = QUuid::createUuid();
-    draft.adventureID = m_trip.folder;
-    m_model->assignments().setDraft(draft);
+    m_model->startAssignment(m_trip.folder);
 }
 
 } // namespace quorvel

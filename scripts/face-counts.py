@@ -34,7 +34,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
                 "EditedVersionsModel", "BrandDraftsModel", "BrandSetupModel", "NoticeModel",
                 "NoticeAnswerModel", "OneDriveModel", "PostPrepModel", "TodayWindowModel", "MakerAccountModel",
-                "LibraryWindowModel", "AssignmentReadingsModel"]
+                "LibraryWindowModel", "AssignmentReadingsModel", "WorkflowReadingsModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -14,7 +14,6 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "library/TripArrangement.h"
 #include "workflow/RatingMerge.h"
@@ -47,8 +46,9 @@ using kelvast::TripDays::Shot;
 // ---------------------------------------------------------------------------
 // Shots, highlights, the viewer
 
-TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, AdventureModel& model)
+TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, const AdventureFaces& faces)
 {
+    AdventureModel& model = *faces.adventure;
     AdventureRatingSources ratings = model.ratingSources();
     const LibraryStore& library = model.library();
     TripOverviewSources sources;
@@ -57,7 +57,8 @@ TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, Adventure
     sources.sidecar = std::move(ratings.sidecar);
     sources.camera = std::move(ratings.camera);
     sources.cameraProtected = std::move(ratings.cameraProtected);
-    sources.aesthetics = model.workflow().aesthetics();
+    if (faces.workflow)
+        sources.aesthetics = faces.workflow->aesthetics();
     sources.trips = library.trips();
     sources.arrangement = library.arrangement();
     return sources;
@@ -92,9 +93,9 @@ QList<Shot> tripShots(const TripOverviewSources& sources)
     return shots;
 }
 
-QList<Shot> tripShots(const kelvast::Trip& trip, AdventureModel& model)
+QList<Shot> tripShots(const kelvast::Trip& trip, const AdventureFaces& faces)
 {
-    return tripShots(TripOverviewSources::of(trip, model));
+    return tripShots(TripOverviewSources::of(trip, faces));
 }
 
 namespace detail_adventureglimpse {
@@ -120,9 +121,9 @@ Covers coversOf(const TripOverviewSources& sources)
 
 } // namespace detail_adventureglimpse
 
-QList<Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, AdventureModel& model)
+QList<Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, const AdventureFaces& faces)
 {
-    const TripOverviewSources sources = TripOverviewSources::of(trip, model);
+    const TripOverviewSources sources = TripOverviewSources::of(trip, faces);
     const detail_adventureglimpse::Covers covers = detail_adventureglimpse::coversOf(sources);
     return kelvast::TripDays::highlights(tripShots(sources), covers.chosen, covers.fallback, count, sources.calendar);
 }
@@ -177,10 +178,12 @@ void onceNextTurn(QObject* owner, bool& scheduled, std::function<void()> apply)
 /// Calls `changed` whenever what the shot list and the thumbnails are made
 /// of changes: the four rating sources, the aesthetic scores, the library
 /// folder.
-void followShotSources(QObject* owner, AdventureModel& model, const std::function<void()>& changed)
+void followShotSources(QObject* owner, const AdventureFaces& faces, const std::function<void()>& changed)
 {
+    AdventureModel& model = *faces.adventure;
     model.connectRatingSourceChanges(owner, changed);
-    QObject::connect(&model.workflow(), &WorkflowStore::aestheticsChanged, owner, changed);
+    if (faces.workflow)
+        faces.workflow->connectAestheticsChanges(owner, changed);
     QObject::connect(&model.library(), &LibraryStore::folderChanged, owner, changed);
 }
 
@@ -224,12 +227,12 @@ using namespace detail_adventureglimpse;
 // ---------------------------------------------------------------------------
 // TripOverviewSource
 
-TripOverviewSource::TripOverviewSource(AdventureModel* model, const kelvast::Trip& trip, QObject* parent)
-    : QObject(parent), m_model(model), m_trip(trip)
+TripOverviewSource::TripOverviewSource(const AdventureFaces& faces, const kelvast::Trip& trip, QObject* parent)
+    : QObject(parent), m_faces(faces), m_trip(trip)
 {
-    if (model) {
+    if (AdventureModel* model = m_faces.adventure) {
         const auto changed = [this] { markChanged(); };
-        followShotSources(this, *model, changed);
+        followShotSources(this, m_faces, changed);
         // The chosen cover.
         connect(&model->library(), &LibraryStore::tripsChanged, this, changed);
         connect(&model->library(), &LibraryStore::arrangementChanged, this, changed);
@@ -267,7 +270,7 @@ const TripOverview* TripOverviewSource::overview()
 
 void TripOverviewSource::derive()
 {
-    if (!m_model) {
+    if (!m_faces.adventure) {
         m_overview = TripOverview();
         m_current = true;
         return;
@@ -275,7 +278,7 @@ void TripOverviewSource::derive()
     if (m_trip.photos.size() + m_trip.videos.size() <= inlineFiles) {
         m_working.cancel();
         ++m_derivations;
-        m_overview = TripOverview::of(TripOverviewSources::of(m_trip, *m_model));
+        m_overview = TripOverview::of(TripOverviewSources::of(m_trip, m_faces));
         m_current = true;
         return;
     }
@@ -289,7 +292,7 @@ void TripOverviewSource::derive()
     const int request = m_request;
     m_working =
         kelvast::runDetached(kelvast::TaskPriority::userInitiated,
-                             [sources = TripOverviewSources::of(m_trip, *m_model)](const kelvast::DetachedStop& stop) {
+                             [sources = TripOverviewSources::of(m_trip, m_faces)](const kelvast::DetachedStop& stop) {
                                  return stop.requested() ? TripOverview() : TripOverview::of(sources);
                              });
     kelvast::whenFinished(this, m_working, [this, request](const QFuture<TripOverview>& done) {
@@ -482,8 +485,8 @@ void MosaicTile::contextMenuEvent(QContextMenuEvent* event)
 // ---------------------------------------------------------------------------
 // AdventureMosaic
 
-AdventureMosaic::AdventureMosaic(AdventureModel* model, const kelvast::Trip& trip, QWidget* parent)
-    : AdventureMosaic(new TripOverviewSource(model, trip), parent)
+AdventureMosaic::AdventureMosaic(const AdventureFaces& faces, const kelvast::Trip& trip, QWidget* parent)
+    : AdventureMosaic(new TripOverviewSource(faces, trip), parent)
 {
     m_source->setParent(this);
 }
@@ -784,10 +787,10 @@ private:
     bool m_video;
 };
 
-DayRow::DayRow(AdventureModel* model, const kelvast::Trip& trip, const Day& day, int thumbnails, QSize thumb,
-               bool isFirst, bool isLast, StageSwitch showStage, QWidget* parent)
-    : TileButton(8, parent), m_model(model), m_trip(trip), m_day(day), m_thumbnails(thumbnails), m_thumb(thumb),
-      m_first(isFirst), m_last(isLast), m_showStage(std::move(showStage))
+DayRow::DayRow(AdventureModel* model, WorkflowReadingsModel* workflow, const kelvast::Trip& trip, const Day& day,
+               int thumbnails, QSize thumb, bool isFirst, bool isLast, StageSwitch showStage, QWidget* parent)
+    : TileButton(8, parent), m_model(model), m_workflow(workflow), m_trip(trip), m_day(day), m_thumbnails(thumbnails),
+      m_thumb(thumb), m_first(isFirst), m_last(isLast), m_showStage(std::move(showStage))
 {
     setObjectName(QStringLiteral("dayRow"));
     setShowsFocusRing(false);
@@ -851,7 +854,8 @@ std::optional<int> DayRow::selectStageIndex(const AdventureModel& model)
     return index < 0 ? std::nullopt : std::optional<int>(int(index));
 }
 
-void DayRow::open(AdventureModel& model, const kelvast::Trip& trip, const Day& day, const StageSwitch& showStage)
+void DayRow::open(AdventureModel& model, WorkflowReadingsModel* workflow, const kelvast::Trip& trip, const Day& day,
+                  const StageSwitch& showStage)
 {
     const std::optional<int> select = selectStageIndex(model);
     if (!select) {
@@ -859,9 +863,8 @@ void DayRow::open(AdventureModel& model, const kelvast::Trip& trip, const Day& d
             openViewer(day.shots.first().path, trip, model);
         return;
     }
-    WorkflowStore::ShownDays shown = model.workflow().shownDay();
-    shown.insert(trip.folder, day.id());
-    model.workflow().setShownDay(shown);
+    if (workflow)
+        workflow->setShownDayOf(trip.folder, day.id());
     if (showStage)
         showStage(*select, trip);
 }
@@ -869,7 +872,7 @@ void DayRow::open(AdventureModel& model, const kelvast::Trip& trip, const Day& d
 void DayRow::open()
 {
     if (m_model)
-        open(*m_model, m_trip, m_day, m_showStage);
+        open(*m_model, m_workflow, m_trip, m_day, m_showStage);
 }
 
 QList<Thumbnail*> DayRow::stripThumbnails() const
@@ -958,9 +961,9 @@ void DayRow::paintEvent(QPaintEvent* event)
 // ---------------------------------------------------------------------------
 // AdventureDaysSection
 
-AdventureDaysSection::AdventureDaysSection(AdventureModel* model, const kelvast::Trip& trip, StageSwitch showStage,
-                                           QWidget* parent)
-    : AdventureDaysSection(new TripOverviewSource(model, trip), std::move(showStage), parent)
+AdventureDaysSection::AdventureDaysSection(const AdventureFaces& faces, const kelvast::Trip& trip,
+                                           StageSwitch showStage, QWidget* parent)
+    : AdventureDaysSection(new TripOverviewSource(faces, trip), std::move(showStage), parent)
 {
     m_source->setParent(this);
 }
@@ -1072,8 +1075,8 @@ void AdventureDaysSection::rebuild()
         auto* rows = static_cast<QVBoxLayout*>(m_rowBox->layout());
         emptyLayout(rows, HeldWidgets::kept);
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            auto* row = new DayRow(m_model, m_source->trip(), shown[i], perRow, thumbSize(m_width), i == 0,
-                                   i == shown.size() - 1, m_showStage, m_rowBox);
+            auto* row = new DayRow(m_model, m_source->workflow(), m_source->trip(), shown[i], perRow,
+                                   thumbSize(m_width), i == 0, i == shown.size() - 1, m_showStage, m_rowBox);
             rows->addWidget(row);
             m_rows.append(row);
         }

@@ -124,6 +124,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     if (model)
         if (const std::optional<kelvast::Trip> now = model->library().trip(m_trip.folder))
             m_trip = *now;
+    const AdventureFaces faces = model ? model->adventureFaces() : AdventureFaces{};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(32);
@@ -134,7 +135,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     group->setSpacing(24);
     column->addLayout(group);
     // The mosaic and the days show one overview of the adventure.
-    m_overview = new TripOverviewSource(model, m_trip, this);
+    m_overview = new TripOverviewSource(faces, m_trip, this);
     m_mosaic = new AdventureMosaic(m_overview, this);
     group->addWidget(m_mosaic);
     new Arrive(m_mosaic, 0);
@@ -219,7 +220,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
         m_daysFade = nullptr;
     });
 
-    m_knowledge = new AdventureKnowledgeSection(model ? model->adventureFaces() : AdventureFaces{}, m_trip, this);
+    m_knowledge = new AdventureKnowledgeSection(faces, m_trip, this);
     column->addWidget(m_knowledge);
     new Arrive(m_knowledge, 4);
     column->addStretch();

@@ -84,11 +84,12 @@ struct BurstScoring::Run {
     QStringList candidates;
     qsizetype next = 0;
     qsizetype pending = 0;
-    WorkflowStore::Aesthetics scores;
+    QHash<QString, float> scores;
     std::atomic<bool> cancelled{false};
 };
 
-BurstScoring::BurstScoring(AdventureModel* model, QObject* parent) : QObject(parent), m_model(model)
+BurstScoring::BurstScoring(AdventureModel* model, WorkflowReadingsModel* workflow, QObject* parent)
+    : QObject(parent), m_model(model), m_workflow(workflow)
 {}
 
 BurstScoring::~BurstScoring()
@@ -96,7 +97,7 @@ BurstScoring::~BurstScoring()
     cancel();
 }
 
-QStringList BurstScoring::candidates(const QList<QStringList>& multiBursts, const WorkflowStore::Aesthetics& scored)
+QStringList BurstScoring::candidates(const QList<QStringList>& multiBursts, const QHash<QString, float>& scored)
 {
     QStringList result;
     for (const QStringList& group : multiBursts)
@@ -120,10 +121,10 @@ void BurstScoring::cancel()
 void BurstScoring::start(const QList<QStringList>& multiBursts)
 {
     cancel();
-    if (!m_model)
+    if (!m_model || !m_workflow)
         return;
     const std::optional<QString> folder = m_model->library().folder();
-    const QStringList chosen = candidates(multiBursts, m_model->workflow().aesthetics());
+    const QStringList chosen = candidates(multiBursts, m_workflow->aesthetics());
     if (!folder || chosen.isEmpty()) {
         emit finished();
         return;
@@ -168,17 +169,17 @@ void BurstScoring::request(const std::shared_ptr<Run>& run)
 void BurstScoring::scored(const std::shared_ptr<Run>& run, const QString& path, std::optional<float> score)
 {
     --run->pending;
-    if (run->cancelled || run != m_run || !m_model)
+    if (run->cancelled || run != m_run || !m_model || !m_workflow)
         return;
     if (score) {
         run->scores.insert(path, *score);
         if (run->scores.size() % mergeEvery == 0)
-            m_model->workflow().mergeAesthetics(run->scores);
+            m_workflow->mergeAesthetics(run->scores);
     }
     request(run);
     if (run->pending == 0 && run->next >= run->candidates.size()) {
         if (!run->scores.isEmpty() && run->scores.size() % mergeEvery != 0)
-            m_model->workflow().mergeAesthetics(run->scores);
+            m_workflow->mergeAesthetics(run->scores);
         m_run.reset();
         emit finished();
     }
@@ -337,11 +338,12 @@ void SelectStageView::setBestOfBurstOnly(bool on)
 SelectStageView::SelectStageView(MediaGridModel* model, const AdventureFaces& adventure, EditedVersionsModel* edited,
                                  RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(model ? adventure.adventure : nullptr),
-      m_ratings(model && adventure.adventure ? adventure.ratings : nullptr), m_gridModel(model),
+      m_ratings(model && adventure.adventure ? adventure.ratings : nullptr),
+      m_workflow(model && adventure.adventure ? adventure.workflow : nullptr), m_gridModel(model),
       m_editedVersions(model ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));
-    m_scoring = new BurstScoring(m_model, this);
+    m_scoring = new BurstScoring(m_model, m_workflow, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
@@ -365,10 +367,10 @@ SelectStageView::SelectStageView(MediaGridModel* model, const AdventureFaces& ad
             connect(sender, signal, this, &SelectStageView::scheduleRefresh);
         };
         adventure->connectRatingSourceChanges(this, [this] { scheduleRefresh(); });
-        WorkflowStore* workflow = &adventure->workflow();
-        follow(workflow, &WorkflowStore::aestheticsChanged);
-        follow(workflow, &WorkflowStore::shownDayChanged);
-        follow(workflow, &WorkflowStore::shownDeviceChanged);
+        if (WorkflowReadingsModel* workflow = m_workflow) {
+            workflow->connectAestheticsChanges(this, [this] { scheduleRefresh(); });
+            workflow->connectNarrowingChanges(this, [this] { scheduleRefresh(); });
+        }
         adventure->contentPlan().connectEditedChanges(this, [this] { scheduleRefresh(); });
         follow(&adventure->library(), &LibraryStore::tripsChanged);
         connect(&adventure->library(), &LibraryStore::folderChanged, this, [this] {
@@ -466,11 +468,8 @@ void SelectStageView::buildToolRow(QVBoxLayout* column)
     m_dayChip->setToolTip(QStringLiteral("Alle Tage zeigen"));
     connect(m_dayChip, &QAbstractButton::clicked, this, [this] {
         animated([this] {
-            if (!m_model)
-                return;
-            WorkflowStore::ShownDays shown = m_model->workflow().shownDay();
-            shown.remove(m_trip.folder);
-            m_model->workflow().setShownDay(shown);
+            if (m_workflow)
+                m_workflow->setShownDayOf(m_trip.folder, std::nullopt);
         });
     });
     m_toolRow->addWidget(m_dayChip);
@@ -634,12 +633,12 @@ kelvast::SelectStage::Snapshot SelectStageView::snapshot(const QHash<kelvast::Re
         s.videos.append(recording(file));
     if (!m_model)
         return s;
-    const WorkflowStore& workflow = m_model->workflow();
-    if (workflow.shownDay().contains(m_trip.folder))
-        s.shownDay = workflow.shownDay().value(m_trip.folder);
-    if (workflow.shownDevice().contains(m_trip.folder))
-        s.shownDevice = workflow.shownDevice().value(m_trip.folder).value;
-    s.aesthetics = workflow.aesthetics();
+    if (const WorkflowReadingsModel* workflow = m_workflow) {
+        s.shownDay = workflow->shownDayOf(m_trip.folder);
+        if (const std::optional<kelvast::TripDevices::Pick> device = workflow->shownDeviceOf(m_trip.folder))
+            s.shownDevice = device->value;
+        s.aesthetics = workflow->aesthetics();
+    }
     const RatingReadingsModel* ratings = m_ratings;
     s.rating = [ratings](const QString& path) -> std::optional<qint64> {
         const std::optional<kelvast::RatingMerge::Effective> effective =
@@ -727,10 +726,10 @@ void SelectStageView::showTools(const QHash<kelvast::RelativePath, QString>& nam
 {
     const bool grid = kelvast::SelectStage::showsGrid(m_filter);
     // The day chip: only while the adventure is narrowed to a day.
-    const bool hasDay = m_model && m_model->workflow().shownDay().contains(m_trip.folder);
+    const std::optional<QDateTime> day = m_workflow ? m_workflow->shownDayOf(m_trip.folder) : std::nullopt;
+    const bool hasDay = day.has_value();
     if (hasDay) {
-        const QString text = kelvast::SelectStage::dayText(m_model->workflow().shownDay().value(m_trip.folder),
-                                                           kelvast::Calendar::system().timeZone());
+        const QString text = kelvast::SelectStage::dayText(*day, kelvast::Calendar::system().timeZone());
         m_dayChip->setText(text);
         m_dayChip->setAccessibleName(kelvast::SelectStage::dayChipAccessibleName(text));
         m_dayChip->updateGeometry();
@@ -752,8 +751,8 @@ void SelectStageView::showTools(const QHash<kelvast::RelativePath, QString>& nam
     const QList<kelvast::TripDevices::Option> options =
         kelvast::TripDevices::options(all, filesOf(m_derived.files), name);
     DevicePicker::Pick pick;
-    if (m_model && m_model->workflow().shownDevice().contains(m_trip.folder))
-        pick = m_model->workflow().shownDevice().value(m_trip.folder);
+    if (m_workflow)
+        pick = m_workflow->shownDeviceOf(m_trip.folder);
     if (options.isEmpty()) {
         delete m_devices;
         m_devices = nullptr;
@@ -763,14 +762,8 @@ void SelectStageView::showTools(const QHash<kelvast::RelativePath, QString>& nam
             options, pick,
             [this](const DevicePicker::Pick& picked) {
                 animated([this, picked] {
-                    if (!m_model)
-                        return;
-                    WorkflowStore::ShownDevices shown = m_model->workflow().shownDevice();
-                    if (picked)
-                        shown.insert(m_trip.folder, *picked);
-                    else
-                        shown.remove(m_trip.folder);
-                    m_model->workflow().setShownDevice(shown);
+                    if (m_workflow)
+                        m_workflow->setShownDeviceOf(m_trip.folder, picked);
                 });
             },
             m_kindBox->parentWidget());
@@ -920,13 +913,9 @@ void SelectStageView::showEverything()
 {
     m_filter = Filter::all;
     m_kind = Kind::all;
-    if (m_model) {
-        WorkflowStore::ShownDays days = m_model->workflow().shownDay();
-        days.remove(m_trip.folder);
-        m_model->workflow().setShownDay(days);
-        WorkflowStore::ShownDevices devices = m_model->workflow().shownDevice();
-        devices.remove(m_trip.folder);
-        m_model->workflow().setShownDevice(devices);
+    if (m_workflow) {
+        m_workflow->setShownDayOf(m_trip.folder, std::nullopt);
+        m_workflow->setShownDeviceOf(m_trip.folder, std::nullopt);
     }
     refresh();
 }

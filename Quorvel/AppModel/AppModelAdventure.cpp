@@ -122,7 +122,7 @@ QFuture<qsizetype> AppModel::proposeShootIdeas(const kelvast::Trip& trip,
 
 AdventureFaces AppModel::adventureFaces()
 {
-    return {this, m_ratings.get(), m_brands.get(), m_brands.get(), m_assignments.get()};
+    return {this, m_ratings.get(), m_brands.get(), m_brands.get(), m_assignments.get(), m_workflow.get()};
 }
 
 } // namespace quorvel

@@ -13,6 +13,7 @@
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Ratings/RatingReadingsModel.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
+#include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "core/ModelPointer.h"
 
 #include <QFuture>
@@ -47,7 +48,6 @@ public:
 
     // Read the same way through the model's other surfaces.
     virtual LibraryStore& library() = 0;
-    virtual WorkflowStore& workflow() = 0;
     /// The window-wide state that is not stored (sheets, prompts, selections).
     virtual WindowState& windowState() = 0;
     /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
@@ -104,13 +104,15 @@ protected:
 using AdventurePointer = kelvast::ModelPointer<AdventureModel, &AdventureModel::adventureModelObject>;
 
 /// The surfaces the adventure page's views reach: the model's own adventure
-/// surface, and the ratings', the brands' and the assignments' own.
+/// surface, and the ratings', the brands', the assignments' and the
+/// workflow state's own.
 struct AdventureFaces {
     AdventureModel* adventure = nullptr;
     RatingReadingsModel* ratings = nullptr;
     BrandsModel* brands = nullptr;
     BrandDraftsModel* brandDrafts = nullptr;
     AssignmentReadingsModel* assignments = nullptr;
+    WorkflowReadingsModel* workflow = nullptr;
 };
 
 /// The adventure surfaces held so that they read null once the model object
@@ -131,6 +133,7 @@ public:
     BrandsModel* brands() const { return m_adventure ? m_faces.brands : nullptr; }
     BrandDraftsModel* brandDrafts() const { return m_adventure ? m_faces.brandDrafts : nullptr; }
     AssignmentReadingsModel* assignments() const { return m_adventure ? m_faces.assignments : nullptr; }
+    WorkflowReadingsModel* workflow() const { return m_adventure ? m_faces.workflow : nullptr; }
     /// The faces while the model object lives, otherwise none.
     AdventureFaces faces() const { return m_adventure ? m_faces : AdventureFaces{}; }
 

@@ -159,6 +159,66 @@ void WorkflowStore::setShownStage(const QString& adventure, kelvast::WorkflowSta
     setShownStage(shown);
 }
 
+std::optional<kelvast::WorkflowStage> WorkflowStore::shownStageOf(const QString& adventure) const
+{
+    const auto found = m_shownStage.constFind(adventure);
+    return found == m_shownStage.constEnd() ? std::nullopt : std::optional<kelvast::WorkflowStage>(*found);
+}
+
+void WorkflowStore::connectShownStageChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &WorkflowStore::shownStageChanged, context, changed);
+    connect(this, &WorkflowStore::summitShownChanged, context, std::move(changed));
+}
+
+std::optional<QDateTime> WorkflowStore::shownDayOf(const QString& adventure) const
+{
+    const auto found = m_shownDay.constFind(adventure);
+    return found == m_shownDay.constEnd() ? std::nullopt : std::optional<QDateTime>(*found);
+}
+
+void WorkflowStore::setShownDayOf(const QString& adventure, const std::optional<QDateTime>& day)
+{
+    ShownDays shown = m_shownDay;
+    if (day)
+        shown.insert(adventure, *day);
+    else
+        shown.remove(adventure);
+    setShownDay(shown);
+}
+
+std::optional<kelvast::TripDevices::Pick> WorkflowStore::shownDeviceOf(const QString& adventure) const
+{
+    const auto found = m_shownDevice.constFind(adventure);
+    return found == m_shownDevice.constEnd() ? std::nullopt : std::optional<kelvast::TripDevices::Pick>(*found);
+}
+
+void WorkflowStore::setShownDeviceOf(const QString& adventure, const std::optional<kelvast::TripDevices::Pick>& device)
+{
+    ShownDevices shown = m_shownDevice;
+    if (device)
+        shown.insert(adventure, *device);
+    else
+        shown.remove(adventure);
+    setShownDevice(shown);
+}
+
+void WorkflowStore::connectNarrowingChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &WorkflowStore::shownDayChanged, context, changed);
+    connect(this, &WorkflowStore::shownDeviceChanged, context, std::move(changed));
+}
+
+void WorkflowStore::connectAestheticsChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &WorkflowStore::aestheticsChanged, context, std::move(changed));
+}
+
+void WorkflowStore::connectExportFolderChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &WorkflowStore::exportFolderChanged, context, std::move(changed));
+}
+
 void WorkflowStore::setSummitShown(const QSet<QString>& shown)
 {
     assign(m_summitShown, shown, &WorkflowStore::summitShownChanged);

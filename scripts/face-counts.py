@@ -34,7 +34,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
                 "EditedVersionsModel", "BrandDraftsModel", "BrandSetupModel", "NoticeModel",
                 "NoticeAnswerModel", "OneDriveModel", "PostPrepModel", "TodayWindowModel", "MakerAccountModel",
-                "LibraryWindowModel", "AssignmentReadingsModel", "WorkflowReadingsModel"]
+                "LibraryWindowModel", "AssignmentReadingsModel", "WorkflowReadingsModel",
+                "AdventureWindowModel"]
 
 
 def strip_comments(text: str) -> str:

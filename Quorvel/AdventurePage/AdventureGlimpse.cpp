@@ -148,8 +148,11 @@ TripOverview TripOverview::of(const TripOverviewSources& sources)
     return overview;
 }
 
-void openViewer(const QString& path, const kelvast::Trip& trip, AdventureModel& model)
+void openViewer(const QString& path, const kelvast::Trip& trip, const AdventureFaces& faces)
 {
+    if (!faces.adventure || !faces.window)
+        return;
+    AdventureModel& model = *faces.adventure;
     QList<kelvast::RelativePath> paths;
     paths.reserve(trip.photos.size() + trip.videos.size());
     for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
@@ -158,7 +161,7 @@ void openViewer(const QString& path, const kelvast::Trip& trip, AdventureModel& 
     const QList<MediaItem> items = model.mediaItems(paths, trip);
     for (qsizetype i = 0; i < items.size(); ++i)
         if (items[i].id() == path) {
-            model.windowState().setViewer(ViewerState{items, i});
+            faces.window->setViewer(ViewerState{items, i});
             return;
         }
 }
@@ -413,9 +416,10 @@ private:
     double m_scale = 1;
 };
 
-MosaicTile::MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const Shot& shot, const QString& file,
+MosaicTile::MosaicTile(const AdventureFaces& faces, const kelvast::Trip& trip, const Shot& shot, const QString& file,
                        double thumbnailSide, QWidget* parent)
-    : TileButton(12, parent), m_model(model), m_trip(trip), m_shot(shot), m_side(thumbnailSide)
+    : TileButton(12, parent), m_faces(faces), m_model(faces.adventure), m_trip(trip), m_shot(shot),
+      m_side(thumbnailSide)
 {
     setObjectName(QStringLiteral("mosaicTile"));
     setShowsFocusRing(false);
@@ -434,7 +438,7 @@ MosaicTile::MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const S
             [this](const QVariant& value) { m_face->setScale(value.toDouble()); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_model)
-            openViewer(m_shot.path, m_trip, *m_model);
+            openViewer(m_shot.path, m_trip, m_faces);
     });
 }
 
@@ -587,8 +591,9 @@ void AdventureMosaic::rebuild()
         m_tiles.clear();
         emptyLayout(m_row, HeldWidgets::kept);
         for (qsizetype i = 0; i < m_shown.size(); ++i)
-            m_tiles.append(new MosaicTile(m_model, m_source->trip(), m_shown[i], fileIn(*folder, m_shown[i].path),
-                                          thumbnailSide(i, m_shown.size(), m_width), this));
+            m_tiles.append(new MosaicTile(m_source->faces(), m_source->trip(), m_shown[i],
+                                          fileIn(*folder, m_shown[i].path), thumbnailSide(i, m_shown.size(), m_width),
+                                          this));
         placeTiles();
     }
     setVisible(!m_tiles.isEmpty());
@@ -787,10 +792,10 @@ private:
     bool m_video;
 };
 
-DayRow::DayRow(AdventureModel* model, WorkflowReadingsModel* workflow, const kelvast::Trip& trip, const Day& day,
-               int thumbnails, QSize thumb, bool isFirst, bool isLast, StageSwitch showStage, QWidget* parent)
-    : TileButton(8, parent), m_model(model), m_workflow(workflow), m_trip(trip), m_day(day), m_thumbnails(thumbnails),
-      m_thumb(thumb), m_first(isFirst), m_last(isLast), m_showStage(std::move(showStage))
+DayRow::DayRow(const AdventureFaces& faces, const kelvast::Trip& trip, const Day& day, int thumbnails, QSize thumb,
+               bool isFirst, bool isLast, StageSwitch showStage, QWidget* parent)
+    : TileButton(8, parent), m_faces(faces), m_model(faces.adventure), m_trip(trip), m_day(day),
+      m_thumbnails(thumbnails), m_thumb(thumb), m_first(isFirst), m_last(isLast), m_showStage(std::move(showStage))
 {
     setObjectName(QStringLiteral("dayRow"));
     setShowsFocusRing(false);
@@ -822,7 +827,7 @@ DayRow::DayRow(AdventureModel* model, WorkflowReadingsModel* workflow, const kel
     contentLayout()->setContentsMargins(0, 0, 0, 0);
     contentLayout()->addWidget(face);
 
-    const bool selects = model && opensSelectStage(*model);
+    const bool selects = m_model && opensSelectStage(*m_model);
     const QString date = day.date ? GermanDate::weekdayDayMonth(*day.date) : QStringLiteral("Ohne Datum");
     setAccessibleName(date + QStringLiteral(", ") + countsText(day));
     setToolTip(selects ? QStringLiteral("Diesen Tag in Auswählen zeigen")
@@ -854,17 +859,18 @@ std::optional<int> DayRow::selectStageIndex(const AdventureModel& model)
     return index < 0 ? std::nullopt : std::optional<int>(int(index));
 }
 
-void DayRow::open(AdventureModel& model, WorkflowReadingsModel* workflow, const kelvast::Trip& trip, const Day& day,
-                  const StageSwitch& showStage)
+void DayRow::open(const AdventureFaces& faces, const kelvast::Trip& trip, const Day& day, const StageSwitch& showStage)
 {
-    const std::optional<int> select = selectStageIndex(model);
+    if (!faces.adventure)
+        return;
+    const std::optional<int> select = selectStageIndex(*faces.adventure);
     if (!select) {
         if (!day.shots.isEmpty())
-            openViewer(day.shots.first().path, trip, model);
+            openViewer(day.shots.first().path, trip, faces);
         return;
     }
-    if (workflow)
-        workflow->setShownDayOf(trip.folder, day.id());
+    if (faces.workflow)
+        faces.workflow->setShownDayOf(trip.folder, day.id());
     if (showStage)
         showStage(*select, trip);
 }
@@ -872,7 +878,7 @@ void DayRow::open(AdventureModel& model, WorkflowReadingsModel* workflow, const 
 void DayRow::open()
 {
     if (m_model)
-        open(*m_model, m_workflow, m_trip, m_day, m_showStage);
+        open(m_faces, m_trip, m_day, m_showStage);
 }
 
 QList<Thumbnail*> DayRow::stripThumbnails() const
@@ -1075,8 +1081,8 @@ void AdventureDaysSection::rebuild()
         auto* rows = static_cast<QVBoxLayout*>(m_rowBox->layout());
         emptyLayout(rows, HeldWidgets::kept);
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            auto* row = new DayRow(m_model, m_source->workflow(), m_source->trip(), shown[i], perRow,
-                                   thumbSize(m_width), i == 0, i == shown.size() - 1, m_showStage, m_rowBox);
+            auto* row = new DayRow(m_source->faces(), m_source->trip(), shown[i], perRow, thumbSize(m_width), i == 0,
+                                   i == shown.size() - 1, m_showStage, m_rowBox);
             rows->addWidget(row);
             m_rows.append(row);
         }

@@ -98,7 +98,7 @@ QList<kelvast::TripDays::Shot> mosaicHighlights(const kelvast::Trip& trip, qsize
                                                 const AdventureFaces& faces);
 /// Opens the large viewer over the adventure's photos and videos at the
 /// file; nothing when the file is not one of them.
-void openViewer(const QString& path, const kelvast::Trip& trip, AdventureModel& model);
+void openViewer(const QString& path, const kelvast::Trip& trip, const AdventureFaces& faces);
 
 /// The overview of one adventure as the stores hold it now, shared by the
 /// mosaic and the days. It is derived when first asked after a change: in
@@ -172,7 +172,7 @@ private:
 class MosaicTile : public TileButton {
     Q_OBJECT
 public:
-    MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Shot& shot,
+    MosaicTile(const AdventureFaces& faces, const kelvast::Trip& trip, const kelvast::TripDays::Shot& shot,
                const QString& file, double thumbnailSide, QWidget* parent = nullptr);
     const kelvast::TripDays::Shot& shot() const { return m_shot; }
     double thumbnailSide() const { return m_side; }
@@ -188,6 +188,7 @@ protected:
 
 private:
     void setHovering(bool hovering);
+    AdventureFaces m_faces;
     AdventureModel* m_model;
     kelvast::Trip m_trip;
     kelvast::TripDays::Shot m_shot;
@@ -259,9 +260,8 @@ private:
 class DayRow : public TileButton {
     Q_OBJECT
 public:
-    DayRow(AdventureModel* model, WorkflowReadingsModel* workflow, const kelvast::Trip& trip,
-           const kelvast::TripDays::Day& day, int thumbnails, QSize thumb, bool isFirst, bool isLast,
-           StageSwitch showStage, QWidget* parent = nullptr);
+    DayRow(const AdventureFaces& faces, const kelvast::Trip& trip, const kelvast::TripDays::Day& day, int thumbnails,
+           QSize thumb, bool isFirst, bool isLast, StageSwitch showStage, QWidget* parent = nullptr);
 
     /// "3 Fotos · 1 Video", "1 Foto", …; empty without shots.
     static QString countsText(const kelvast::TripDays::Day& day);
@@ -270,8 +270,8 @@ public:
     static std::optional<int> selectStageIndex(const AdventureModel& model);
     static bool opensSelectStage(const AdventureModel& model) { return selectStageIndex(model).has_value(); }
     /// The click: the day in the select stage, or the viewer at its first shot.
-    static void open(AdventureModel& model, WorkflowReadingsModel* workflow, const kelvast::Trip& trip,
-                     const kelvast::TripDays::Day& day, const StageSwitch& showStage);
+    static void open(const AdventureFaces& faces, const kelvast::Trip& trip, const kelvast::TripDays::Day& day,
+                     const StageSwitch& showStage);
     void open();
 
     const kelvast::TripDays::Day& day() const { return m_day; }
@@ -289,8 +289,8 @@ protected:
 private:
     void makeStrip();
     void setHovering(bool hovering);
+    AdventureFaces m_faces;
     AdventureModel* m_model;
-    WorkflowReadingsModel* m_workflow;
     kelvast::Trip m_trip;
     kelvast::TripDays::Day m_day;
     int m_thumbnails;

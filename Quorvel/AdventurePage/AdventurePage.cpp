@@ -182,7 +182,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     m_headerBox->addWidget(m_stepper);
     group->addWidget(m_header);
     new Arrive(m_header, 1);
-    m_mergeHint = new AdventureMergeHint(model, m_trip, this);
+    m_mergeHint = new AdventureMergeHint(faces, m_trip, this);
     group->addWidget(m_mergeHint);
 
     // The chosen step's view; during a change the leaving and the coming
@@ -251,7 +251,7 @@ AdventurePage::~AdventurePage()
 std::unique_ptr<QMenu> AdventurePage::makeHeaderMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
-    TripArrangeMenu::addEntries(*menu, m_model, m_trip);
+    TripArrangeMenu::addEntries(*menu, m_model ? m_model->adventureFaces() : AdventureFaces{}, m_trip);
     return menu;
 }
 

@@ -32,7 +32,7 @@ HandoffStageView::HandoffStageView(const AdventureFaces& faces, kelvast::Trip tr
     m_notice->hide();
     column->addWidget(m_notice);
     m_list = new StageAssignmentList(
-        faces.adventure, m_trip, {},
+        faces, m_trip, {},
         [self = QPointer<HandoffStageView>(this)](const QString& text) {
             if (self)
                 self->report(text);

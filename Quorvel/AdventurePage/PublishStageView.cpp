@@ -47,8 +47,8 @@ QLabel* stageTitle(QWidget* parent)
 
 // ---- the strip ------------------------------------------------------------------------
 
-PostStrip::PostStrip(AdventureModel* model, QList<MediaItem> items, QWidget* parent)
-    : QWidget(parent), m_model(model), m_items(std::move(items)), m_row(new QHBoxLayout(this))
+PostStrip::PostStrip(const AdventureFaces& faces, QList<MediaItem> items, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_items(std::move(items)), m_row(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("postStrip"));
     m_row->setContentsMargins(0, 0, 0, 0);
@@ -148,10 +148,11 @@ void PostStrip::build(int shown)
 
 void PostStrip::open(const MediaItem& item)
 {
-    if (!m_model || m_items.isEmpty())
+    AdventureWindowModel* window = m_model.window();
+    if (!window || m_items.isEmpty())
         return;
     const qsizetype found = m_items.indexOf(item);
-    m_model->windowState().setViewer(ViewerState{m_items, found >= 0 ? found : 0});
+    window->setViewer(ViewerState{m_items, found >= 0 ? found : 0});
 }
 
 // ---- the page -------------------------------------------------------------------------
@@ -177,7 +178,7 @@ PublishStageView::PublishStageView(const AdventureFaces& faces, kelvast::Trip tr
     m_notice->hide();
     column->addWidget(m_notice);
     m_list = new StageAssignmentList(
-        model, m_trip, {},
+        faces, m_trip, {},
         [self = QPointer<PublishStageView>(this)](const QString& text) {
             if (self)
                 self->report(text);

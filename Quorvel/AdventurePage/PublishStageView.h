@@ -47,7 +47,7 @@ public:
     /// The variants, in the order they are tried.
     static constexpr int variants[] = {6, 3, 1};
 
-    PostStrip(AdventureModel* model, QList<MediaItem> items, QWidget* parent = nullptr);
+    PostStrip(const AdventureFaces& faces, QList<MediaItem> items, QWidget* parent = nullptr);
     const QList<MediaItem>& items() const { return m_items; }
     /// The width the variant of at most `shown` tiles needs for `count` items.
     static int idealWidth(int shown, qsizetype count);
@@ -70,7 +70,7 @@ protected:
 private:
     void build(int shown);
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     QList<MediaItem> m_items;
     QHBoxLayout* m_row;
     int m_shown = 0;

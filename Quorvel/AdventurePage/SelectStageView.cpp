@@ -339,7 +339,8 @@ SelectStageView::SelectStageView(MediaGridModel* model, const AdventureFaces& ad
                                  RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(model ? adventure.adventure : nullptr),
       m_ratings(model && adventure.adventure ? adventure.ratings : nullptr),
-      m_workflow(model && adventure.adventure ? adventure.workflow : nullptr), m_gridModel(model),
+      m_workflow(model && adventure.adventure ? adventure.workflow : nullptr),
+      m_window(model && adventure.adventure ? adventure.window : nullptr), m_gridModel(model),
       m_editedVersions(model ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));
@@ -834,7 +835,7 @@ void SelectStageView::showContent()
         if (m_showsSuggestions) {
             if (!m_rejects) {
                 clearContent();
-                m_rejects = new RejectStackSection(m_model, m_rejectSuggestions, m_trip, m_content);
+                m_rejects = new RejectStackSection(m_model, m_window, m_rejectSuggestions, m_trip, m_content);
                 m_contentColumn->addWidget(m_rejects);
             } else {
                 m_rejects->setTrip(m_trip);
@@ -903,9 +904,9 @@ bool SelectStageView::review()
         if (const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::make(text))
             paths.append(*path);
     const QList<MediaItem> items = m_model->mediaItems(paths, m_trip);
-    if (items.isEmpty())
+    if (items.isEmpty() || !m_window)
         return false;
-    m_model->windowState().setViewer(ViewerState{items, 0});
+    m_window->setViewer(ViewerState{items, 0});
     return true;
 }
 

@@ -242,6 +242,7 @@ private:
     AdventurePointer m_model;
     RatingReadingsPointer m_ratings;
     WorkflowReadingsPointer m_workflow;
+    AdventureWindowPointer m_window;
     MediaGridPointer m_gridModel;
     EditedVersionsPointer m_editedVersions;
     RejectSuggestionsPointer m_rejectSuggestions;

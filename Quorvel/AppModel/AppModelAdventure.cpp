@@ -122,7 +122,13 @@ QFuture<qsizetype> AppModel::proposeShootIdeas(const kelvast::Trip& trip,
 
 AdventureFaces AppModel::adventureFaces()
 {
-    return {this, m_ratings.get(), m_brands.get(), m_brands.get(), m_assignments.get(), m_workflow.get()};
+    return {this,
+            m_ratings.get(),
+            m_brands.get(),
+            m_brands.get(),
+            m_assignments.get(),
+            m_workflow.get(),
+            m_windowState.get()};
 }
 
 } // namespace quorvel

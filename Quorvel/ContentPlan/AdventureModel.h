@@ -13,6 +13,7 @@
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Ratings/RatingReadingsModel.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
+#include "Quorvel/WindowState/AdventureWindowModel.h"
 #include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "core/ModelPointer.h"
 
@@ -48,8 +49,6 @@ public:
 
     // Read the same way through the model's other surfaces.
     virtual LibraryStore& library() = 0;
-    /// The window-wide state that is not stored (sheets, prompts, selections).
-    virtual WindowState& windowState() = 0;
     /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
     virtual kelvast::UsageMode usageMode() const = 0;
     /// Calls `changed` on each change of the usage mode while `context` lives.
@@ -104,8 +103,8 @@ protected:
 using AdventurePointer = kelvast::ModelPointer<AdventureModel, &AdventureModel::adventureModelObject>;
 
 /// The surfaces the adventure page's views reach: the model's own adventure
-/// surface, and the ratings', the brands', the assignments' and the
-/// workflow state's own.
+/// surface, and the ratings', the brands', the assignments', the workflow
+/// state's and the window's own.
 struct AdventureFaces {
     AdventureModel* adventure = nullptr;
     RatingReadingsModel* ratings = nullptr;
@@ -113,6 +112,7 @@ struct AdventureFaces {
     BrandDraftsModel* brandDrafts = nullptr;
     AssignmentReadingsModel* assignments = nullptr;
     WorkflowReadingsModel* workflow = nullptr;
+    AdventureWindowModel* window = nullptr;
 };
 
 /// The adventure surfaces held so that they read null once the model object
@@ -134,6 +134,7 @@ public:
     BrandDraftsModel* brandDrafts() const { return m_adventure ? m_faces.brandDrafts : nullptr; }
     AssignmentReadingsModel* assignments() const { return m_adventure ? m_faces.assignments : nullptr; }
     WorkflowReadingsModel* workflow() const { return m_adventure ? m_faces.workflow : nullptr; }
+    AdventureWindowModel* window() const { return m_adventure ? m_faces.window : nullptr; }
     /// The faces while the model object lives, otherwise none.
     AdventureFaces faces() const { return m_adventure ? m_faces : AdventureFaces{}; }
 

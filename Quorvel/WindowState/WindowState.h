@@ -8,8 +8,10 @@
 // its selection bar see only their part of it (`GridWindowModel`), the
 // library's pages theirs (`LibraryWindowModel`), the sidebar asks it through
 // `SidebarPrompts`, the today page opens its sheets through
-// `TodayWindowModel`.
+// `TodayWindowModel`, the adventure page its viewer and merge sheet through
+// `AdventureWindowModel`.
 
+#include "Quorvel/WindowState/AdventureWindowModel.h"
 #include "Quorvel/WindowState/GridWindowModel.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "Quorvel/WindowState/SidebarPrompts.h"
@@ -33,7 +35,8 @@ class WindowState : public QObject,
                     public GridWindowModel,
                     public LibraryWindowModel,
                     public SidebarPrompts,
-                    public TodayWindowModel {
+                    public TodayWindowModel,
+                    public AdventureWindowModel {
     Q_OBJECT
 public:
     explicit WindowState(QObject* parent = nullptr);
@@ -49,7 +52,7 @@ public:
         assign(m_showsNewAdventure, shows, &WindowState::showsNewAdventureChanged);
     }
     const std::optional<kelvast::Trip>& mergeSource() const { return m_mergeSource; }
-    void setMergeSource(const std::optional<kelvast::Trip>& trip)
+    void setMergeSource(const std::optional<kelvast::Trip>& trip) override
     {
         assign(m_mergeSource, trip, &WindowState::mergeSourceChanged);
     }
@@ -70,6 +73,7 @@ public:
     QObject* gridWindowObject() override { return this; }
     QObject* libraryWindowObject() override { return this; }
     QObject* todayWindowObject() override { return this; }
+    QObject* adventureWindowObject() override { return this; }
     const std::optional<ViewerState>& viewer() const override { return m_viewer; }
     /// Refuses a state without a current item (no items, or an index outside them).
     void setViewer(const std::optional<ViewerState>& viewer) override

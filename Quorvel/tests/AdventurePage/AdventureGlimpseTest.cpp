@@ -249,7 +249,8 @@ TEST_F(AdventureGlimpseTest, TheChosenCoverLeadsTheMosaicAndAsTitelbildChangesIt
     // Hovering scales the picture, except under reduce motion (on in this
     // fixture).
     // (A tile of its own: the mosaic may replace its tiles meanwhile.)
-    MosaicTile large(model.get(), stored, mosaic.tiles().first()->shot(), library + QStringLiteral("/x.jpg"), 360);
+    MosaicTile large(model->adventureFaces(), stored, mosaic.tiles().first()->shot(),
+                     library + QStringLiteral("/x.jpg"), 360);
     large.resize(200, 150);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), large.mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(&large, &enter);

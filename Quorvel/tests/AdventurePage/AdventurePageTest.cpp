@@ -419,7 +419,7 @@ TEST_F(AdventurePageTest, TheArrangeMenuSetsTheKindMergesAndReveals)
     setTrips({alpen, year});
     const auto menuFor = [&](const Trip& trip) {
         auto menu = std::make_unique<QMenu>();
-        TripArrangeMenu::addEntries(*menu, model.get(), trip);
+        TripArrangeMenu::addEntries(*menu, model->adventureFaces(), trip);
         return menu;
     };
 

@@ -80,7 +80,8 @@ QStringList stagePageRowTitles(const StageAssignmentList& list)
 struct StageStripHost {
     QWidget window;
     PostStrip* strip;
-    StageStripHost(AppModel* model, QList<MediaItem> items) : strip(new PostStrip(model, std::move(items), &window))
+    StageStripHost(AppModel* model, QList<MediaItem> items)
+        : strip(new PostStrip(model ? model->adventureFaces() : AdventureFaces{}, std::move(items), &window))
     {
         window.resize(800, 60);
         window.show();
@@ -226,7 +227,7 @@ TEST_F(StagePagesTest, RowsAreFramedByHairlinesAndOnlyTheFirstOffersTheNextStep)
                                   stagePagePath(stageAlpen + QStringLiteral("/weg.jpg"))};
     const AssignmentEntry idea = stageEntry(QStringLiteral("Hütte"), StageStatus::idea);
     const AssignmentEntry planned = stageEntry(QStringLiteral("See"), StageStatus::planned);
-    StageAssignmentList list(model.get(), trip, {review, idea, planned}, [](const QString&) {});
+    StageAssignmentList list(model->adventureFaces(), trip, {review, idea, planned}, [](const QString&) {});
 
     ASSERT_EQ(list.rows().size(), 3);
     EXPECT_EQ(list.hairlines().size(), 4);
@@ -266,7 +267,7 @@ TEST_F(StagePagesTest, TheFirstRowShowsTheRealNextStepAndItsPress)
 {
     const AssignmentEntry idea = stageEntry(QStringLiteral("Hütte"), StageStatus::idea);
     const AssignmentEntry planned = stageEntry(QStringLiteral("See"), StageStatus::planned);
-    StageAssignmentList list(model.get(), trip, {idea, planned}, [](const QString&) {});
+    StageAssignmentList list(model->adventureFaces(), trip, {idea, planned}, [](const QString&) {});
     list.show();
     NextStepButton* next = list.rows()[0]->nextStep();
     ASSERT_NE(next, nullptr);
@@ -293,7 +294,7 @@ TEST_F(StagePagesTest, ALongTitleStaysOnOneLineAndTheActionsStayWhole)
     entry.assignment.material = {stagePagePath(stageAlpen + QStringLiteral("/a.jpg"))};
     QWidget window;
     auto* list = new StageAssignmentList(
-        model.get(), trip, {entry}, [](const QString&) {}, &window);
+        model->adventureFaces(), trip, {entry}, [](const QString&) {}, &window);
     // Too narrow for the title, wide enough for the actions with the next
     // step's control (whose editor hand-off carries the editor's name).
     window.resize(720, 200);
@@ -320,7 +321,7 @@ TEST_F(StagePagesTest, ALongTitleStaysOnOneLineAndTheActionsStayWhole)
 
 TEST_F(StagePagesTest, TheEmptyListOffersANewAssignmentForTheAdventureOnly)
 {
-    StageAssignmentList list(model.get(), trip, {}, [](const QString&) {});
+    StageAssignmentList list(model->adventureFaces(), trip, {}, [](const QString&) {});
     EXPECT_TRUE(list.rows().isEmpty());
     EXPECT_TRUE(list.hairlines().isEmpty());
     ASSERT_NE(list.newButton(), nullptr);

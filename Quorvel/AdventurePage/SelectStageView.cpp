@@ -147,23 +147,23 @@ void BurstScoring::request(const std::shared_ptr<Run>& run)
     const QString path = run->candidates[run->next++];
     ++run->pending;
     QPointer<BurstScoring> self(this);
-    m_model->contentPlan().thumbnailImage(fileOf(run->folder, path), thumbnailSide, this,
-                                          [self, run, path](const std::optional<QImage>& image) {
-                                              if (!self || run->cancelled)
-                                                  return;
-                                              if (!image || image->isNull()) {
-                                                  self->scored(run, path, std::nullopt);
-                                                  return;
-                                              }
-                                              QtConcurrent::run([run, picture = *image]() -> std::optional<float> {
-                                                  if (run->cancelled)
-                                                      return std::nullopt;
-                                                  return kelvast::AestheticScore::score(picture);
-                                              }).then(self.data(), [self, run, path](std::optional<float> score) {
-                                                  if (self)
-                                                      self->scored(run, path, score);
-                                              });
-                                          });
+    m_model->thumbnailImage(fileOf(run->folder, path), thumbnailSide, this,
+                            [self, run, path](const std::optional<QImage>& image) {
+                                if (!self || run->cancelled)
+                                    return;
+                                if (!image || image->isNull()) {
+                                    self->scored(run, path, std::nullopt);
+                                    return;
+                                }
+                                QtConcurrent::run([run, picture = *image]() -> std::optional<float> {
+                                    if (run->cancelled)
+                                        return std::nullopt;
+                                    return kelvast::AestheticScore::score(picture);
+                                }).then(self.data(), [self, run, path](std::optional<float> score) {
+                                    if (self)
+                                        self->scored(run, path, score);
+                                });
+                            });
 }
 
 void BurstScoring::scored(const std::shared_ptr<Run>& run, const QString& path, std::optional<float> score)
@@ -372,7 +372,8 @@ SelectStageView::SelectStageView(MediaGridModel* model, const AdventureFaces& ad
             workflow->connectAestheticsChanges(this, [this] { scheduleRefresh(); });
             workflow->connectNarrowingChanges(this, [this] { scheduleRefresh(); });
         }
-        adventure->contentPlan().connectEditedChanges(this, [this] { scheduleRefresh(); });
+        if (EditedVersionsModel* edited = m_editedVersions)
+            edited->connectIndexChanges(this, [this] { scheduleRefresh(); });
         follow(&adventure->library(), &LibraryStore::tripsChanged);
         connect(&adventure->library(), &LibraryStore::folderChanged, this, [this] {
             scheduleRefresh();
@@ -647,10 +648,10 @@ kelvast::SelectStage::Snapshot SelectStageView::snapshot(const QHash<kelvast::Re
         return effective ? std::optional<qint64>(effective->value) : std::nullopt;
     };
     s.cameraProtected = m_model->ratingSources().cameraProtected;
-    const kelvast::EditedVersionIndex* index = &m_model->contentPlan().editedIndex();
+    const kelvast::EditedVersionIndex* index = m_editedVersions ? &m_editedVersions->index() : nullptr;
     s.isEdited = [index](const QString& path) {
         const std::optional<kelvast::RelativePath> relative = kelvast::RelativePath::make(path);
-        return relative && index->isEdited(*relative);
+        return relative && index && index->isEdited(*relative);
     };
     s.suggestions = m_rejectSuggestions ? m_rejectSuggestions->rejectSuggestions(m_trip).size() : 0;
     s.analysing = m_rejectSuggestions && m_rejectSuggestions->rejectProgress().has_value();

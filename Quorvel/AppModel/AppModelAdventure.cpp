@@ -128,7 +128,8 @@ AdventureFaces AppModel::adventureFaces()
             m_brands.get(),
             m_assignments.get(),
             m_workflow.get(),
-            m_windowState.get()};
+            m_windowState.get(),
+            this};
 }
 
 } // namespace quorvel

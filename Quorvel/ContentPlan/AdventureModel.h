@@ -19,6 +19,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -44,8 +45,6 @@ class AdventureModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* adventureModelObject() = 0;
-    /// The same model as the planning surface the assignment views take.
-    virtual ContentPlanModel& contentPlan() = 0;
 
     // Read the same way through the model's other surfaces.
     virtual LibraryStore& library() = 0;
@@ -61,6 +60,10 @@ public:
     /// The displayable items of the requested recordings of the adventure.
     virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
     virtual void showToast(const QString& text, const QString& symbol, bool undoable) = 0;
+    /// Asks for one preview of `path` at `side` and calls `done` once it is
+    /// made (or could not be made); nothing after `context` is gone.
+    virtual void thumbnailImage(const QString& path, double side, QObject* context,
+                                std::function<void(const std::optional<QImage>&)> done) = 0;
 
     // Only the adventure page reads these.
     /// Marks the recordings at these rating keys as rejects, undoably.
@@ -104,7 +107,9 @@ using AdventurePointer = kelvast::ModelPointer<AdventureModel, &AdventureModel::
 
 /// The surfaces the adventure page's views reach: the model's own adventure
 /// surface, and the ratings', the brands', the assignments', the workflow
-/// state's and the window's own.
+/// state's and the window's own; the planning surface goes on only to the
+/// assignment views that take it (the adventure's assignments and the next
+/// step of one).
 struct AdventureFaces {
     AdventureModel* adventure = nullptr;
     RatingReadingsModel* ratings = nullptr;
@@ -113,6 +118,7 @@ struct AdventureFaces {
     AssignmentReadingsModel* assignments = nullptr;
     WorkflowReadingsModel* workflow = nullptr;
     AdventureWindowModel* window = nullptr;
+    ContentPlanModel* plan = nullptr;
 };
 
 /// The adventure surfaces held so that they read null once the model object
@@ -135,6 +141,7 @@ public:
     AssignmentReadingsModel* assignments() const { return m_adventure ? m_faces.assignments : nullptr; }
     WorkflowReadingsModel* workflow() const { return m_adventure ? m_faces.workflow : nullptr; }
     AdventureWindowModel* window() const { return m_adventure ? m_faces.window : nullptr; }
+    ContentPlanModel* plan() const { return m_adventure ? m_faces.plan : nullptr; }
     /// The faces while the model object lives, otherwise none.
     AdventureFaces faces() const { return m_adventure ? m_faces : AdventureFaces{}; }
 

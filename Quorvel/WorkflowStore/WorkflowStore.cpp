@@ -159,10 +159,32 @@ void WorkflowStore::setShownStage(const QString& adventure, kelvast::WorkflowSta
     setShownStage(shown);
 }
 
+namespace detail_workflowstore {
+
+/// One adventure's entry of a per-adventure hash; none when it has none.
+template <typename Value> std::optional<Value> entryOf(const QHash<QString, Value>& entries, const QString& adventure)
+{
+    const auto found = entries.constFind(adventure);
+    return found == entries.constEnd() ? std::nullopt : std::optional<Value>(*found);
+}
+
+/// The hash with the adventure's entry set, or removed for none.
+template <typename Value>
+QHash<QString, Value> withEntry(QHash<QString, Value> entries, const QString& adventure,
+                                const std::optional<Value>& value)
+{
+    if (value)
+        entries.insert(adventure, *value);
+    else
+        entries.remove(adventure);
+    return entries;
+}
+
+} // namespace detail_workflowstore
+
 std::optional<kelvast::WorkflowStage> WorkflowStore::shownStageOf(const QString& adventure) const
 {
-    const auto found = m_shownStage.constFind(adventure);
-    return found == m_shownStage.constEnd() ? std::nullopt : std::optional<kelvast::WorkflowStage>(*found);
+    return entryOf(m_shownStage, adventure);
 }
 
 void WorkflowStore::connectShownStageChanges(QObject* context, std::function<void()> changed)
@@ -173,34 +195,22 @@ void WorkflowStore::connectShownStageChanges(QObject* context, std::function<voi
 
 std::optional<QDateTime> WorkflowStore::shownDayOf(const QString& adventure) const
 {
-    const auto found = m_shownDay.constFind(adventure);
-    return found == m_shownDay.constEnd() ? std::nullopt : std::optional<QDateTime>(*found);
+    return entryOf(m_shownDay, adventure);
 }
 
 void WorkflowStore::setShownDayOf(const QString& adventure, const std::optional<QDateTime>& day)
 {
-    ShownDays shown = m_shownDay;
-    if (day)
-        shown.insert(adventure, *day);
-    else
-        shown.remove(adventure);
-    setShownDay(shown);
+    setShownDay(withEntry(m_shownDay, adventure, day));
 }
 
 std::optional<kelvast::TripDevices::Pick> WorkflowStore::shownDeviceOf(const QString& adventure) const
 {
-    const auto found = m_shownDevice.constFind(adventure);
-    return found == m_shownDevice.constEnd() ? std::nullopt : std::optional<kelvast::TripDevices::Pick>(*found);
+    return entryOf(m_shownDevice, adventure);
 }
 
 void WorkflowStore::setShownDeviceOf(const QString& adventure, const std::optional<kelvast::TripDevices::Pick>& device)
 {
-    ShownDevices shown = m_shownDevice;
-    if (device)
-        shown.insert(adventure, *device);
-    else
-        shown.remove(adventure);
-    setShownDevice(shown);
+    setShownDevice(withEntry(m_shownDevice, adventure, device));
 }
 
 void WorkflowStore::connectNarrowingChanges(QObject* context, std::function<void()> changed)

@@ -8,6 +8,8 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/RoadReports.h"
 #include "ingest/CardScanner.h"
@@ -2046,7 +2048,6 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     AppModel& built = build();
     AdventureModel& adventure = built;
     EXPECT_EQ(&adventure.unsplash(), &built.unsplash());
-    EXPECT_EQ(&adventure.contentPlan(), static_cast<ContentPlanModel*>(&built));
 
     const AdventureFaces faces = built.adventureFaces();
     EXPECT_EQ(faces.adventure, &adventure);
@@ -2054,6 +2055,9 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(faces.brands, static_cast<BrandsModel*>(&built.brands()));
     EXPECT_EQ(faces.brandDrafts, static_cast<BrandDraftsModel*>(&built.brands()));
     EXPECT_EQ(faces.assignments, static_cast<AssignmentReadingsModel*>(&built.assignments()));
+    EXPECT_EQ(faces.workflow, static_cast<WorkflowReadingsModel*>(&built.workflow()));
+    EXPECT_EQ(faces.window, static_cast<AdventureWindowModel*>(&built.windowState()));
+    EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
 
     const AdventurePointer held(&built);
     const AdventureFacesPointer heldFaces(faces);
@@ -2070,6 +2074,9 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(heldFaces.brands(), nullptr);
     EXPECT_EQ(heldFaces.brandDrafts(), nullptr);
     EXPECT_EQ(heldFaces.assignments(), nullptr);
+    EXPECT_EQ(heldFaces.workflow(), nullptr);
+    EXPECT_EQ(heldFaces.window(), nullptr);
+    EXPECT_EQ(heldFaces.plan(), nullptr);
     EXPECT_EQ(heldFaces.faces().adventure, nullptr);
 }
 

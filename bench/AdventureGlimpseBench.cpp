@@ -113,7 +113,7 @@ int main(int argc, char** argv)
 
     QWidget page;
     page.resize(1200, 900);
-    TripOverviewSource source(&model, trip);
+    TripOverviewSource source(model.adventureFaces(), trip);
     AdventureMosaic mosaic(&source, &page);
     mosaic.resize(1200, 353);
     AdventureDaysSection days(&source, {}, &page);
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 
-    const QList<kelvast::TripDays::Shot> shots = tripShots(trip, model);
+    const QList<kelvast::TripDays::Shot> shots = tripShots(trip, model.adventureFaces());
     const kelvast::Calendar calendar = kelvast::Calendar::system();
     std::printf("Adventure of %d files over %d days; mosaic %d tiles, days %d rows.\n", kFiles, kDays,
                 int(mosaic.tiles().size()), int(days.rows().size()));

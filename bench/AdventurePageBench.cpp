@@ -245,7 +245,7 @@ int main(int argc, char** argv)
             return bench::measure([&](bench::Run& run) {
                 const kelvast::StageSummary summary = model.stageSummary(trip);
                 const kelvast::Trail trail = summary.trail(model.singleCopyCount(trip), profile);
-                const QList<kelvast::TripDays::Shot> shots = tripShots(trip, model);
+                const QList<kelvast::TripDays::Shot> shots = tripShots(trip, model.adventureFaces());
                 const QList<kelvast::TripDays::Day> days = kelvast::TripDays::days(shots, calendar);
                 const QList<kelvast::TripDays::Shot> best =
                     kelvast::TripDays::highlights(shots, std::nullopt, std::nullopt, 7, calendar);

@@ -37,7 +37,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "LibraryWindowModel", "AssignmentReadingsModel", "CloudOrderModel", "NightOrganizeModel",
                 "WorkAccountModel", "TeamProjectsModel", "CloudTargetsModel", "AutomationServerModel",
                 "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel", "LibraryReadingsModel",
-                "UnsplashMarksModel"]
+                "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -14,8 +14,6 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
-#include "Quorvel/Ratings/Ratings.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "library/TripArrangement.h"
 #include "workflow/RatingMerge.h"
@@ -48,17 +46,19 @@ using kelvast::TripDays::Shot;
 // ---------------------------------------------------------------------------
 // Shots, highlights, the viewer
 
-TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, AdventureModel& model)
+TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, const AdventureFaces& faces)
 {
-    const Ratings& ratings = model.ratings();
+    AdventureModel& model = *faces.adventure;
+    AdventureRatingSources ratings = model.ratingSources();
     const LibraryStore& library = model.library();
     TripOverviewSources sources;
     sources.trip = trip;
-    sources.own = ratings.own();
-    sources.sidecar = ratings.sidecar();
-    sources.camera = ratings.camera();
-    sources.cameraProtected = ratings.cameraProtected();
-    sources.aesthetics = model.workflow().aesthetics();
+    sources.own = std::move(ratings.own);
+    sources.sidecar = std::move(ratings.sidecar);
+    sources.camera = std::move(ratings.camera);
+    sources.cameraProtected = std::move(ratings.cameraProtected);
+    if (faces.workflow)
+        sources.aesthetics = faces.workflow->aesthetics();
     sources.trips = library.trips();
     sources.arrangement = library.arrangement();
     return sources;
@@ -67,7 +67,7 @@ TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, Adventure
 QList<Shot> tripShots(const TripOverviewSources& sources)
 {
     const kelvast::Trip& trip = sources.trip;
-    const auto value = [](const Ratings::Map& map, const QString& key) -> std::optional<qint64> {
+    const auto value = [](const QHash<QString, qint64>& map, const QString& key) -> std::optional<qint64> {
         const auto found = map.constFind(key);
         return found == map.cend() ? std::nullopt : std::optional<qint64>(*found);
     };
@@ -93,9 +93,9 @@ QList<Shot> tripShots(const TripOverviewSources& sources)
     return shots;
 }
 
-QList<Shot> tripShots(const kelvast::Trip& trip, AdventureModel& model)
+QList<Shot> tripShots(const kelvast::Trip& trip, const AdventureFaces& faces)
 {
-    return tripShots(TripOverviewSources::of(trip, model));
+    return tripShots(TripOverviewSources::of(trip, faces));
 }
 
 namespace detail_adventureglimpse {
@@ -121,9 +121,9 @@ Covers coversOf(const TripOverviewSources& sources)
 
 } // namespace detail_adventureglimpse
 
-QList<Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, AdventureModel& model)
+QList<Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, const AdventureFaces& faces)
 {
-    const TripOverviewSources sources = TripOverviewSources::of(trip, model);
+    const TripOverviewSources sources = TripOverviewSources::of(trip, faces);
     const detail_adventureglimpse::Covers covers = detail_adventureglimpse::coversOf(sources);
     return kelvast::TripDays::highlights(tripShots(sources), covers.chosen, covers.fallback, count, sources.calendar);
 }
@@ -148,8 +148,11 @@ TripOverview TripOverview::of(const TripOverviewSources& sources)
     return overview;
 }
 
-void openViewer(const QString& path, const kelvast::Trip& trip, AdventureModel& model)
+void openViewer(const QString& path, const kelvast::Trip& trip, const AdventureFaces& faces)
 {
+    if (!faces.adventure || !faces.window)
+        return;
+    AdventureModel& model = *faces.adventure;
     QList<kelvast::RelativePath> paths;
     paths.reserve(trip.photos.size() + trip.videos.size());
     for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
@@ -158,7 +161,7 @@ void openViewer(const QString& path, const kelvast::Trip& trip, AdventureModel& 
     const QList<MediaItem> items = model.mediaItems(paths, trip);
     for (qsizetype i = 0; i < items.size(); ++i)
         if (items[i].id() == path) {
-            model.windowState().setViewer(ViewerState{items, i});
+            faces.window->setViewer(ViewerState{items, i});
             return;
         }
 }
@@ -178,14 +181,12 @@ void onceNextTurn(QObject* owner, bool& scheduled, std::function<void()> apply)
 /// Calls `changed` whenever what the shot list and the thumbnails are made
 /// of changes: the four rating sources, the aesthetic scores, the library
 /// folder.
-void followShotSources(QObject* owner, AdventureModel& model, const std::function<void()>& changed)
+void followShotSources(QObject* owner, const AdventureFaces& faces, const std::function<void()>& changed)
 {
-    Ratings& ratings = model.ratings();
-    QObject::connect(&ratings, &Ratings::ownChanged, owner, changed);
-    QObject::connect(&ratings, &Ratings::sidecarChanged, owner, changed);
-    QObject::connect(&ratings, &Ratings::cameraChanged, owner, changed);
-    QObject::connect(&ratings, &Ratings::cameraProtectedChanged, owner, changed);
-    QObject::connect(&model.workflow(), &WorkflowStore::aestheticsChanged, owner, changed);
+    AdventureModel& model = *faces.adventure;
+    model.connectRatingSourceChanges(owner, changed);
+    if (faces.workflow)
+        faces.workflow->connectAestheticsChanges(owner, changed);
     QObject::connect(&model.library(), &LibraryStore::folderChanged, owner, changed);
 }
 
@@ -229,12 +230,12 @@ using namespace detail_adventureglimpse;
 // ---------------------------------------------------------------------------
 // TripOverviewSource
 
-TripOverviewSource::TripOverviewSource(AdventureModel* model, const kelvast::Trip& trip, QObject* parent)
-    : QObject(parent), m_model(model), m_trip(trip)
+TripOverviewSource::TripOverviewSource(const AdventureFaces& faces, const kelvast::Trip& trip, QObject* parent)
+    : QObject(parent), m_faces(faces), m_trip(trip)
 {
-    if (model) {
+    if (AdventureModel* model = m_faces.adventure) {
         const auto changed = [this] { markChanged(); };
-        followShotSources(this, *model, changed);
+        followShotSources(this, m_faces, changed);
         // The chosen cover.
         connect(&model->library(), &LibraryStore::tripsChanged, this, changed);
         connect(&model->library(), &LibraryStore::arrangementChanged, this, changed);
@@ -272,7 +273,7 @@ const TripOverview* TripOverviewSource::overview()
 
 void TripOverviewSource::derive()
 {
-    if (!m_model) {
+    if (!m_faces.adventure) {
         m_overview = TripOverview();
         m_current = true;
         return;
@@ -280,7 +281,7 @@ void TripOverviewSource::derive()
     if (m_trip.photos.size() + m_trip.videos.size() <= inlineFiles) {
         m_working.cancel();
         ++m_derivations;
-        m_overview = TripOverview::of(TripOverviewSources::of(m_trip, *m_model));
+        m_overview = TripOverview::of(TripOverviewSources::of(m_trip, m_faces));
         m_current = true;
         return;
     }
@@ -294,7 +295,7 @@ void TripOverviewSource::derive()
     const int request = m_request;
     m_working =
         kelvast::runDetached(kelvast::TaskPriority::userInitiated,
-                             [sources = TripOverviewSources::of(m_trip, *m_model)](const kelvast::DetachedStop& stop) {
+                             [sources = TripOverviewSources::of(m_trip, m_faces)](const kelvast::DetachedStop& stop) {
                                  return stop.requested() ? TripOverview() : TripOverview::of(sources);
                              });
     kelvast::whenFinished(this, m_working, [this, request](const QFuture<TripOverview>& done) {
@@ -415,9 +416,10 @@ private:
     double m_scale = 1;
 };
 
-MosaicTile::MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const Shot& shot, const QString& file,
+MosaicTile::MosaicTile(const AdventureFaces& faces, const kelvast::Trip& trip, const Shot& shot, const QString& file,
                        double thumbnailSide, QWidget* parent)
-    : TileButton(12, parent), m_model(model), m_trip(trip), m_shot(shot), m_side(thumbnailSide)
+    : TileButton(12, parent), m_faces(faces), m_model(faces.adventure), m_trip(trip), m_shot(shot),
+      m_side(thumbnailSide)
 {
     setObjectName(QStringLiteral("mosaicTile"));
     setShowsFocusRing(false);
@@ -436,7 +438,7 @@ MosaicTile::MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const S
             [this](const QVariant& value) { m_face->setScale(value.toDouble()); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_model)
-            openViewer(m_shot.path, m_trip, *m_model);
+            openViewer(m_shot.path, m_trip, m_faces);
     });
 }
 
@@ -487,8 +489,8 @@ void MosaicTile::contextMenuEvent(QContextMenuEvent* event)
 // ---------------------------------------------------------------------------
 // AdventureMosaic
 
-AdventureMosaic::AdventureMosaic(AdventureModel* model, const kelvast::Trip& trip, QWidget* parent)
-    : AdventureMosaic(new TripOverviewSource(model, trip), parent)
+AdventureMosaic::AdventureMosaic(const AdventureFaces& faces, const kelvast::Trip& trip, QWidget* parent)
+    : AdventureMosaic(new TripOverviewSource(faces, trip), parent)
 {
     m_source->setParent(this);
 }
@@ -589,8 +591,9 @@ void AdventureMosaic::rebuild()
         m_tiles.clear();
         emptyLayout(m_row, HeldWidgets::kept);
         for (qsizetype i = 0; i < m_shown.size(); ++i)
-            m_tiles.append(new MosaicTile(m_model, m_source->trip(), m_shown[i], fileIn(*folder, m_shown[i].path),
-                                          thumbnailSide(i, m_shown.size(), m_width), this));
+            m_tiles.append(new MosaicTile(m_source->faces(), m_source->trip(), m_shown[i],
+                                          fileIn(*folder, m_shown[i].path), thumbnailSide(i, m_shown.size(), m_width),
+                                          this));
         placeTiles();
     }
     setVisible(!m_tiles.isEmpty());
@@ -789,10 +792,10 @@ private:
     bool m_video;
 };
 
-DayRow::DayRow(AdventureModel* model, const kelvast::Trip& trip, const Day& day, int thumbnails, QSize thumb,
+DayRow::DayRow(const AdventureFaces& faces, const kelvast::Trip& trip, const Day& day, int thumbnails, QSize thumb,
                bool isFirst, bool isLast, StageSwitch showStage, QWidget* parent)
-    : TileButton(8, parent), m_model(model), m_trip(trip), m_day(day), m_thumbnails(thumbnails), m_thumb(thumb),
-      m_first(isFirst), m_last(isLast), m_showStage(std::move(showStage))
+    : TileButton(8, parent), m_faces(faces), m_model(faces.adventure), m_trip(trip), m_day(day),
+      m_thumbnails(thumbnails), m_thumb(thumb), m_first(isFirst), m_last(isLast), m_showStage(std::move(showStage))
 {
     setObjectName(QStringLiteral("dayRow"));
     setShowsFocusRing(false);
@@ -824,7 +827,7 @@ DayRow::DayRow(AdventureModel* model, const kelvast::Trip& trip, const Day& day,
     contentLayout()->setContentsMargins(0, 0, 0, 0);
     contentLayout()->addWidget(face);
 
-    const bool selects = model && opensSelectStage(*model);
+    const bool selects = m_model && opensSelectStage(*m_model);
     const QString date = day.date ? GermanDate::weekdayDayMonth(*day.date) : QStringLiteral("Ohne Datum");
     setAccessibleName(date + QStringLiteral(", ") + countsText(day));
     setToolTip(selects ? QStringLiteral("Diesen Tag in Auswählen zeigen")
@@ -856,17 +859,18 @@ std::optional<int> DayRow::selectStageIndex(const AdventureModel& model)
     return index < 0 ? std::nullopt : std::optional<int>(int(index));
 }
 
-void DayRow::open(AdventureModel& model, const kelvast::Trip& trip, const Day& day, const StageSwitch& showStage)
+void DayRow::open(const AdventureFaces& faces, const kelvast::Trip& trip, const Day& day, const StageSwitch& showStage)
 {
-    const std::optional<int> select = selectStageIndex(model);
+    if (!faces.adventure)
+        return;
+    const std::optional<int> select = selectStageIndex(*faces.adventure);
     if (!select) {
         if (!day.shots.isEmpty())
-            openViewer(day.shots.first().path, trip, model);
+            openViewer(day.shots.first().path, trip, faces);
         return;
     }
-    WorkflowStore::ShownDays shown = model.workflow().shownDay();
-    shown.insert(trip.folder, day.id());
-    model.workflow().setShownDay(shown);
+    if (faces.workflow)
+        faces.workflow->setShownDayOf(trip.folder, day.id());
     if (showStage)
         showStage(*select, trip);
 }
@@ -874,7 +878,7 @@ void DayRow::open(AdventureModel& model, const kelvast::Trip& trip, const Day& d
 void DayRow::open()
 {
     if (m_model)
-        open(*m_model, m_trip, m_day, m_showStage);
+        open(m_faces, m_trip, m_day, m_showStage);
 }
 
 QList<Thumbnail*> DayRow::stripThumbnails() const
@@ -963,9 +967,9 @@ void DayRow::paintEvent(QPaintEvent* event)
 // ---------------------------------------------------------------------------
 // AdventureDaysSection
 
-AdventureDaysSection::AdventureDaysSection(AdventureModel* model, const kelvast::Trip& trip, StageSwitch showStage,
-                                           QWidget* parent)
-    : AdventureDaysSection(new TripOverviewSource(model, trip), std::move(showStage), parent)
+AdventureDaysSection::AdventureDaysSection(const AdventureFaces& faces, const kelvast::Trip& trip,
+                                           StageSwitch showStage, QWidget* parent)
+    : AdventureDaysSection(new TripOverviewSource(faces, trip), std::move(showStage), parent)
 {
     m_source->setParent(this);
 }
@@ -1077,7 +1081,7 @@ void AdventureDaysSection::rebuild()
         auto* rows = static_cast<QVBoxLayout*>(m_rowBox->layout());
         emptyLayout(rows, HeldWidgets::kept);
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            auto* row = new DayRow(m_model, m_source->trip(), shown[i], perRow, thumbSize(m_width), i == 0,
+            auto* row = new DayRow(m_source->faces(), m_source->trip(), shown[i], perRow, thumbSize(m_width), i == 0,
                                    i == shown.size() - 1, m_showStage, m_rowBox);
             rows->addWidget(row);
             m_rows.append(row);

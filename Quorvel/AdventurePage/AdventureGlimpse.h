@@ -18,8 +18,7 @@
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/TileButtonStyle.h"
 
-#include "Quorvel/Ratings/Ratings.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 
 #include "core/Calendar.h"
 #include "library/TripArrangement.h"
@@ -27,9 +26,11 @@
 #include "workflow/TripDays.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -53,17 +54,17 @@ class Thumbnail;
 /// any thread.
 struct TripOverviewSources {
     kelvast::Trip trip;
-    Ratings::Map own;
-    Ratings::Map sidecar;
-    Ratings::Map camera;
+    QHash<QString, qint64> own;
+    QHash<QString, qint64> sidecar;
+    QHash<QString, qint64> camera;
     QSet<QString> cameraProtected;
-    WorkflowStore::Aesthetics aesthetics;
+    QHash<QString, float> aesthetics;
     /// The library's adventures and their arrangement (the chosen covers).
     QList<kelvast::Trip> trips;
     kelvast::TripArrangement arrangement;
     kelvast::Calendar calendar = kelvast::Calendar::system();
 
-    static TripOverviewSources of(const kelvast::Trip& trip, AdventureModel& model);
+    static TripOverviewSources of(const kelvast::Trip& trip, const AdventureFaces& faces);
 };
 
 /// The adventure's shots, its days and the mosaic's highlights for each
@@ -88,15 +89,16 @@ struct TripOverview {
 /// extension, the effective rating as rank (0 without one, a reject stays
 /// -1, a file protected in the camera counts four unless it has five) and
 /// the aesthetic score.
-QList<kelvast::TripDays::Shot> tripShots(const kelvast::Trip& trip, AdventureModel& model);
+QList<kelvast::TripDays::Shot> tripShots(const kelvast::Trip& trip, const AdventureFaces& faces);
 QList<kelvast::TripDays::Shot> tripShots(const TripOverviewSources& sources);
 /// The mosaic's shots, the large one first: the highlights with the cover
 /// the user chose (when it is not the adventure's own) and the own cover as
 /// fallback.
-QList<kelvast::TripDays::Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, AdventureModel& model);
+QList<kelvast::TripDays::Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count,
+                                                const AdventureFaces& faces);
 /// Opens the large viewer over the adventure's photos and videos at the
 /// file; nothing when the file is not one of them.
-void openViewer(const QString& path, const kelvast::Trip& trip, AdventureModel& model);
+void openViewer(const QString& path, const kelvast::Trip& trip, const AdventureFaces& faces);
 
 /// The overview of one adventure as the stores hold it now, shared by the
 /// mosaic and the days. It is derived when first asked after a change: in
@@ -110,10 +112,12 @@ public:
     /// The largest adventure derived on the GUI thread (within a frame).
     static constexpr qsizetype inlineFiles = 2'000;
 
-    TripOverviewSource(AdventureModel* model, const kelvast::Trip& trip, QObject* parent = nullptr);
+    TripOverviewSource(const AdventureFaces& faces, const kelvast::Trip& trip, QObject* parent = nullptr);
     ~TripOverviewSource() override;
 
-    AdventureModel* model() const { return m_model; }
+    AdventureModel* model() const { return m_faces.adventure; }
+    WorkflowReadingsModel* workflow() const { return m_faces.workflow; }
+    const AdventureFaces& faces() const { return m_faces; }
     const kelvast::Trip& trip() const { return m_trip; }
     void setTrip(const kelvast::Trip& trip);
 
@@ -134,7 +138,7 @@ private:
     void markChanged();
     void derive();
 
-    AdventureModel* m_model;
+    AdventureFaces m_faces;
     kelvast::Trip m_trip;
     std::optional<TripOverview> m_overview;
     bool m_current = false;
@@ -168,7 +172,7 @@ private:
 class MosaicTile : public TileButton {
     Q_OBJECT
 public:
-    MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Shot& shot,
+    MosaicTile(const AdventureFaces& faces, const kelvast::Trip& trip, const kelvast::TripDays::Shot& shot,
                const QString& file, double thumbnailSide, QWidget* parent = nullptr);
     const kelvast::TripDays::Shot& shot() const { return m_shot; }
     double thumbnailSide() const { return m_side; }
@@ -184,6 +188,7 @@ protected:
 
 private:
     void setHovering(bool hovering);
+    AdventureFaces m_faces;
     AdventureModel* m_model;
     kelvast::Trip m_trip;
     kelvast::TripDays::Shot m_shot;
@@ -198,7 +203,7 @@ class AdventureMosaic : public QWidget {
 public:
     static constexpr double maximumWidth = 1440;
 
-    AdventureMosaic(AdventureModel* model, const kelvast::Trip& trip, QWidget* parent = nullptr);
+    AdventureMosaic(const AdventureFaces& faces, const kelvast::Trip& trip, QWidget* parent = nullptr);
     /// Shows the overview of `source`, shared with other sections.
     explicit AdventureMosaic(TripOverviewSource* source, QWidget* parent = nullptr);
 
@@ -255,7 +260,7 @@ private:
 class DayRow : public TileButton {
     Q_OBJECT
 public:
-    DayRow(AdventureModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Day& day, int thumbnails,
+    DayRow(const AdventureFaces& faces, const kelvast::Trip& trip, const kelvast::TripDays::Day& day, int thumbnails,
            QSize thumb, bool isFirst, bool isLast, StageSwitch showStage, QWidget* parent = nullptr);
 
     /// "3 Fotos · 1 Video", "1 Foto", …; empty without shots.
@@ -265,7 +270,7 @@ public:
     static std::optional<int> selectStageIndex(const AdventureModel& model);
     static bool opensSelectStage(const AdventureModel& model) { return selectStageIndex(model).has_value(); }
     /// The click: the day in the select stage, or the viewer at its first shot.
-    static void open(AdventureModel& model, const kelvast::Trip& trip, const kelvast::TripDays::Day& day,
+    static void open(const AdventureFaces& faces, const kelvast::Trip& trip, const kelvast::TripDays::Day& day,
                      const StageSwitch& showStage);
     void open();
 
@@ -284,6 +289,7 @@ protected:
 private:
     void makeStrip();
     void setHovering(bool hovering);
+    AdventureFaces m_faces;
     AdventureModel* m_model;
     kelvast::Trip m_trip;
     kelvast::TripDays::Day m_day;
@@ -303,7 +309,7 @@ private:
 class AdventureDaysSection : public QWidget {
     Q_OBJECT
 public:
-    AdventureDaysSection(AdventureModel* model, const kelvast::Trip& trip, StageSwitch showStage,
+    AdventureDaysSection(const AdventureFaces& faces, const kelvast::Trip& trip, StageSwitch showStage,
                          QWidget* parent = nullptr);
     /// Shows the overview of `source`, shared with other sections.
     AdventureDaysSection(TripOverviewSource* source, StageSwitch showStage, QWidget* parent = nullptr);

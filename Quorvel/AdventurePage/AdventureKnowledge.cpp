@@ -1,7 +1,6 @@
 #include "Quorvel/AdventurePage/AdventureKnowledge.h"
 
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
-#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -56,9 +55,9 @@ QString AdventureKnowledgeSection::draftsToast(qsizetype drafts)
     return QString::number(drafts) + QStringLiteral(" Entwürfe im Eingang");
 }
 
-AdventureKnowledgeSection::AdventureKnowledgeSection(AdventureModel* model, kelvast::Trip trip, QWidget* parent,
+AdventureKnowledgeSection::AdventureKnowledgeSection(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent,
                                                      int messageDurationMs)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+    : QWidget(parent), m_model(faces), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("knowledgeSection"));
     setMaximumWidth(sectionWidth);
@@ -135,11 +134,12 @@ AdventureKnowledgeSection::AdventureKnowledgeSection(AdventureModel* model, kelv
     m_messageTimer.setInterval(messageDurationMs);
     connect(&m_messageTimer, &QTimer::timeout, this, &AdventureKnowledgeSection::clearTimedMessage);
 
-    if (model) {
-        BrandService& brands = model->brands();
-        connect(&brands, &BrandService::adventureNotesChanged, this, &AdventureKnowledgeSection::refreshNote);
-        connect(&brands, &BrandService::brandsChanged, this, &AdventureKnowledgeSection::refreshHeader);
-        connect(&brands, &BrandService::messageChanged, this, &AdventureKnowledgeSection::refreshMessage);
+    if (AdventureModel* model = m_model) {
+        model->connectAdventureNoteChanges(this, [this] { refreshNote(); });
+        if (BrandsModel* brands = m_model.brands())
+            brands->connectBrandChanges(this, [this] { refreshHeader(); });
+        if (BrandDraftsModel* drafts = m_model.brandDrafts())
+            drafts->connectMessageChanges(this, [this] { refreshMessage(); });
         model->connectUsageModeChanges(this, [this] { refreshHeader(); });
     }
     refreshNote();
@@ -153,8 +153,8 @@ AdventureKnowledgeSection::~AdventureKnowledgeSection()
         clearTimedMessage();
     // The editor goes first, while the section still exists; by then the
     // section no longer follows the notes.
-    if (m_model)
-        disconnect(&m_model->brands(), nullptr, this, nullptr);
+    if (BrandsModel* brands = m_model.brands())
+        disconnect(brands->brandsObject(), nullptr, this, nullptr);
     delete m_editor;
     m_editor = nullptr;
 }
@@ -169,7 +169,7 @@ void AdventureKnowledgeSection::setTrip(const kelvast::Trip& trip)
 
 QString AdventureKnowledgeSection::note() const
 {
-    return m_model ? m_model->brands().adventureNote(m_trip.folder) : QString();
+    return m_model ? m_model->adventureNote(m_trip.folder) : QString();
 }
 
 QString AdventureKnowledgeSection::summary() const
@@ -218,7 +218,7 @@ void AdventureKnowledgeSection::fillIdeasMenu()
 {
     m_menu->clear();
     const QList<kelvast::tasks::BrandProfile> brands =
-        m_model ? m_model->brands().activeBrands() : QList<kelvast::tasks::BrandProfile>();
+        m_model.brands() ? m_model.brands()->activeBrands() : QList<kelvast::tasks::BrandProfile>();
     for (const kelvast::tasks::BrandProfile& brand : brands) {
         QAction* item = m_menu->addAction(QStringLiteral("Für ") + brand.name);
         // The brand as it was when the menu opened.
@@ -235,15 +235,12 @@ void AdventureKnowledgeSection::requestIdeas(std::optional<kelvast::tasks::Brand
     if (!m_model)
         return;
     // The answer continues on the model: the section may be gone by then.
-    AdventurePointer model = m_model;
-    m_model->brands()
-        .proposeShootIdeas(m_trip, std::move(brand))
-        .then(model.object(), [model](const QList<kelvast::tasks::ContentDraft>& drafts) {
-            if (!model || drafts.isEmpty())
-                return;
-            model->brands().setMessage(std::nullopt);
-            model->showToast(draftsToast(drafts.size()), QStringLiteral("tray"), false);
-        });
+    AdventurePointer model = m_model.data();
+    m_model->proposeShootIdeas(m_trip, std::move(brand)).then(model.object(), [model](qsizetype drafts) {
+        if (!model || drafts == 0)
+            return;
+        model->showToast(draftsToast(drafts), QStringLiteral("tray"), false);
+    });
 }
 
 void AdventureKnowledgeSection::makeEditor()
@@ -258,7 +255,7 @@ void AdventureKnowledgeSection::makeEditor()
     // nothing of the section.
     page.save = [model = m_model, folder = m_trip.folder](const QString& text) {
         if (model)
-            model->brands().setAdventureNote(text, folder);
+            model->setAdventureNote(text, folder);
     };
     // Ending the editor is called from inside it: the editor goes later.
     page.onFinish = [section = QPointer<AdventureKnowledgeSection>(this)] {
@@ -313,7 +310,7 @@ void AdventureKnowledgeSection::refreshNote()
 
 void AdventureKnowledgeSection::refreshMessage()
 {
-    const std::optional<QString> message = m_model ? m_model->brands().message() : std::nullopt;
+    const std::optional<QString> message = m_model.brandDrafts() ? m_model.brandDrafts()->message() : std::nullopt;
     const bool shows = message && !message->isEmpty();
     m_message->setText(shows ? *message : QString());
     m_message->setVisible(shows);
@@ -333,8 +330,9 @@ void AdventureKnowledgeSection::clearTimedMessage()
 {
     m_messageTimer.stop();
     const std::optional<QString> timed = std::exchange(m_timedText, std::nullopt);
-    if (m_model && timed && m_model->brands().message() == timed)
-        m_model->brands().setMessage(std::nullopt);
+    BrandDraftsModel* drafts = m_model.brandDrafts();
+    if (drafts && timed && drafts->message() == timed)
+        drafts->setMessage(std::nullopt);
 }
 
 void AdventureKnowledgeSection::showEvent(QShowEvent* event)

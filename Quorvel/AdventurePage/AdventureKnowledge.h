@@ -49,7 +49,7 @@ public:
     static constexpr double minimumEditorHeight = 160;
 
     /// `messageDurationMs` is the message line's time (8 s; tests shorten it).
-    AdventureKnowledgeSection(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr,
+    AdventureKnowledgeSection(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent = nullptr,
                               int messageDurationMs = messageMs);
     /// Saves typing in the note not yet saved.
     ~AdventureKnowledgeSection() override;
@@ -114,7 +114,7 @@ private:
     void clearTimedMessage();
     void fitHint();
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     kelvast::Trip m_trip;
     bool m_open = false;
     bool m_writing = false;

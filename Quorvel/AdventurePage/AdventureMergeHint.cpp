@@ -38,8 +38,8 @@ bool AdventureMergeHint::isDismissed(const QString& dismissed, const QString& fo
     return dismissed.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(folder);
 }
 
-AdventureMergeHint::AdventureMergeHint(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+AdventureMergeHint::AdventureMergeHint(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("adventureMergeHint"));
     setMaximumWidth(1440);
@@ -69,8 +69,8 @@ AdventureMergeHint::AdventureMergeHint(AdventureModel* model, kelvast::Trip trip
     row->addStretch(1);
 
     connect(m_merge, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_model->windowState().setMergeSource(m_trip);
+        if (AdventureWindowModel* window = m_model.window())
+            window->setMergeSource(m_trip);
     });
     connect(m_decline, &QAbstractButton::clicked, this, &AdventureMergeHint::decline);
     if (m_model)

@@ -30,7 +30,7 @@ class LinkButton;
 class AdventureMergeHint : public QWidget {
     Q_OBJECT
 public:
-    AdventureMergeHint(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    AdventureMergeHint(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent = nullptr);
 
     /// The adventure may have changed (a rescan): the candidate follows.
     void setTrip(const kelvast::Trip& trip);
@@ -59,7 +59,7 @@ private:
     void refresh();
     void decline();
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     kelvast::Trip m_trip;
     std::optional<kelvast::AdventureMerge::Candidate> m_candidate;
     /// "folder|trip count" of the last computation.

@@ -124,6 +124,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     if (model)
         if (const std::optional<kelvast::Trip> now = model->library().trip(m_trip.folder))
             m_trip = *now;
+    const AdventureFaces faces = model ? model->adventureFaces() : AdventureFaces{};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(32);
@@ -134,7 +135,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     group->setSpacing(24);
     column->addLayout(group);
     // The mosaic and the days show one overview of the adventure.
-    m_overview = new TripOverviewSource(model, m_trip, this);
+    m_overview = new TripOverviewSource(faces, m_trip, this);
     m_mosaic = new AdventureMosaic(m_overview, this);
     group->addWidget(m_mosaic);
     new Arrive(m_mosaic, 0);
@@ -181,7 +182,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     m_headerBox->addWidget(m_stepper);
     group->addWidget(m_header);
     new Arrive(m_header, 1);
-    m_mergeHint = new AdventureMergeHint(model, m_trip, this);
+    m_mergeHint = new AdventureMergeHint(faces, m_trip, this);
     group->addWidget(m_mergeHint);
 
     // The chosen step's view; during a change the leaving and the coming
@@ -219,7 +220,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
         m_daysFade = nullptr;
     });
 
-    m_knowledge = new AdventureKnowledgeSection(model, m_trip, this);
+    m_knowledge = new AdventureKnowledgeSection(faces, m_trip, this);
     column->addWidget(m_knowledge);
     new Arrive(m_knowledge, 4);
     column->addStretch();
@@ -250,7 +251,7 @@ AdventurePage::~AdventurePage()
 std::unique_ptr<QMenu> AdventurePage::makeHeaderMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
-    TripArrangeMenu::addEntries(*menu, m_model, m_trip);
+    TripArrangeMenu::addEntries(*menu, m_model ? m_model->adventureFaces() : AdventureFaces{}, m_trip);
     return menu;
 }
 
@@ -384,22 +385,23 @@ void AdventurePage::placeHeader()
 
 QWidget* AdventurePage::makeStepView(std::optional<kelvast::WorkflowStage> stage)
 {
+    const AdventureFaces faces = m_model ? m_model->adventureFaces() : AdventureFaces{};
     if (!stage)
-        return new SummitStation(m_model, m_trip, m_stepSection);
+        return new SummitStation(faces, m_trip, m_stepSection);
     switch (*stage) {
     case kelvast::WorkflowStage::secure:
         return new SecureStation(
             m_model, m_trip, [this](int index, const kelvast::Trip&) { choose(index); }, m_stepSection);
     case kelvast::WorkflowStage::select:
         // Its burst switch is the stored view choice of the best of bursts.
-        return new SelectStageView(m_model, m_model, m_model ? &m_model->edited() : nullptr,
+        return new SelectStageView(m_model, faces, m_model ? &m_model->edited() : nullptr,
                                    m_model ? &m_model->rejectSuggestions() : nullptr, m_trip, m_stepSection);
     case kelvast::WorkflowStage::handoff:
-        return new HandoffStageView(m_model, m_trip, m_stepSection);
+        return new HandoffStageView(faces, m_trip, m_stepSection);
     case kelvast::WorkflowStage::publish:
-        return new PublishStageView(m_model, m_trip, m_stepSection);
+        return new PublishStageView(faces, m_trip, m_stepSection);
     }
-    return new SummitStation(m_model, m_trip, m_stepSection);
+    return new SummitStation(faces, m_trip, m_stepSection);
 }
 
 void AdventurePage::changeStep(int index, std::optional<kelvast::WorkflowStage> stage)

@@ -1,7 +1,6 @@
 #include "Quorvel/AdventurePage/HandoffStageView.h"
 
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -16,8 +15,8 @@
 
 namespace quorvel {
 
-HandoffStageView::HandoffStageView(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip)), m_pause(new QTimer(this))
+HandoffStageView::HandoffStageView(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_trip(std::move(trip)), m_pause(new QTimer(this))
 {
     setObjectName(QStringLiteral("handoffStageView"));
     auto* column = new QVBoxLayout(this);
@@ -33,7 +32,7 @@ HandoffStageView::HandoffStageView(AdventureModel* model, kelvast::Trip trip, QW
     m_notice->hide();
     column->addWidget(m_notice);
     m_list = new StageAssignmentList(
-        model, m_trip, {},
+        faces, m_trip, {},
         [self = QPointer<HandoffStageView>(this)](const QString& text) {
             if (self)
                 self->report(text);
@@ -45,8 +44,9 @@ HandoffStageView::HandoffStageView(AdventureModel* model, kelvast::Trip trip, QW
     m_pause->setTimerType(Qt::PreciseTimer);
     m_pause->setInterval(watchPause);
     connect(m_pause, &QTimer::timeout, this, &HandoffStageView::match);
-    if (model) {
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &HandoffStageView::refresh);
+    if (AdventureModel* model = m_model) {
+        if (AssignmentReadingsModel* assignments = m_model.assignments())
+            assignments->connectEntryChanges(this, [this] { refresh(); });
         model->connectUsageModeChanges(this, [this] { refresh(); });
     }
     refresh();
@@ -85,7 +85,7 @@ std::optional<QString> HandoffStageView::matchNotice(int count)
 void HandoffStageView::refresh()
 {
     const QList<AssignmentEntry> open =
-        m_model ? handoffEntries(m_model->assignments().entries(m_trip.folder)) : QList<AssignmentEntry>();
+        m_model ? handoffEntries(m_model->tripAssignments(m_trip.folder)) : QList<AssignmentEntry>();
     const kelvast::UsageMode mode = m_model ? m_model->usageMode() : kelvast::UsageMode::solo;
     m_title->setText(
         kelvast::tasks::StageAssignments::handoffTitle(open.size(), kelvast::ModeProfile::forMode(mode).words));
@@ -135,7 +135,7 @@ void HandoffStageView::match()
         return;
     m_matching = true;
     const quint64 watch = m_watch;
-    m_model->assignments().matchExports(m_trip.folder, [self = QPointer<HandoffStageView>(this), watch](int count) {
+    m_model->matchExports(m_trip.folder, [self = QPointer<HandoffStageView>(this), watch](int count) {
         if (!self || watch != self->m_watch)
             return;
         self->m_matching = false;

@@ -31,7 +31,7 @@ public:
     /// The pause between the end of one match and the next.
     static constexpr int watchPause = 15'000;
 
-    HandoffStageView(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    HandoffStageView(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
     /// Shows another adventure (its own watch and no notice), or the same
     /// one in its current state.
@@ -68,7 +68,7 @@ private:
     void stopWatch();
     void match();
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     kelvast::Trip m_trip;
     std::optional<QString> m_message;
     QLabel* m_title = nullptr;

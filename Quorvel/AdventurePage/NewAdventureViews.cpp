@@ -511,10 +511,12 @@ bool NewAdventureSheet::eventFilter(QObject* watched, QEvent* event)
 
 // ---- PreparedAdventurePage -----------------------------------------------------
 
-PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, AdventurePlansModel* plans, CardInReachModel* cards,
-                                             kelvast::PlannedAdventure adventure, QWidget* parent)
-    : QWidget(parent), m_model(model), m_plans(plans), m_cards(cards), m_adventure(std::move(adventure))
+PreparedAdventurePage::PreparedAdventurePage(const AdventureFaces& faces, AdventurePlansModel* plans,
+                                             CardInReachModel* cards, kelvast::PlannedAdventure adventure,
+                                             QWidget* parent)
+    : QWidget(parent), m_model(faces.adventure), m_plans(plans), m_cards(cards), m_adventure(std::move(adventure))
 {
+    AdventureModel* model = faces.adventure;
     setObjectName(QStringLiteral("PreparedAdventurePage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -553,7 +555,7 @@ PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, AdventurePla
 
     // Assignments.
     m_assignments =
-        new AdventureAssignmentsSection(model ? &model->contentPlan() : nullptr, m_adventure.folder,
+        new AdventureAssignmentsSection(model ? faces.plan : nullptr, m_adventure.folder,
                                         QStringLiteral("Aufträge in diesem Abenteuer"), std::nullopt, true, this);
     column->addWidget(m_assignments);
     column->addStretch(1);

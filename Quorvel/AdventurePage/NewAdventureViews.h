@@ -155,7 +155,7 @@ private:
 class PreparedAdventurePage : public QWidget {
     Q_OBJECT
 public:
-    PreparedAdventurePage(AdventureModel* model, AdventurePlansModel* plans, CardInReachModel* cards,
+    PreparedAdventurePage(const AdventureFaces& faces, AdventurePlansModel* plans, CardInReachModel* cards,
                           kelvast::PlannedAdventure adventure, QWidget* parent = nullptr);
     const kelvast::PlannedAdventure& adventure() const { return m_adventure; }
 

@@ -1,7 +1,6 @@
 #include "Quorvel/AdventurePage/PublishStageView.h"
 
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Components/WeekStrip.h"
@@ -48,8 +47,8 @@ QLabel* stageTitle(QWidget* parent)
 
 // ---- the strip ------------------------------------------------------------------------
 
-PostStrip::PostStrip(AdventureModel* model, QList<MediaItem> items, QWidget* parent)
-    : QWidget(parent), m_model(model), m_items(std::move(items)), m_row(new QHBoxLayout(this))
+PostStrip::PostStrip(const AdventureFaces& faces, QList<MediaItem> items, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_items(std::move(items)), m_row(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("postStrip"));
     m_row->setContentsMargins(0, 0, 0, 0);
@@ -149,17 +148,19 @@ void PostStrip::build(int shown)
 
 void PostStrip::open(const MediaItem& item)
 {
-    if (!m_model || m_items.isEmpty())
+    AdventureWindowModel* window = m_model.window();
+    if (!window || m_items.isEmpty())
         return;
     const qsizetype found = m_items.indexOf(item);
-    m_model->windowState().setViewer(ViewerState{m_items, found >= 0 ? found : 0});
+    window->setViewer(ViewerState{m_items, found >= 0 ? found : 0});
 }
 
 // ---- the page -------------------------------------------------------------------------
 
-PublishStageView::PublishStageView(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+PublishStageView::PublishStageView(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(faces.adventure), m_trip(std::move(trip))
 {
+    AdventureModel* model = faces.adventure;
     using namespace detail_PublishStageView;
     setObjectName(QStringLiteral("publishStageView"));
     auto* column = new QVBoxLayout(this);
@@ -177,7 +178,7 @@ PublishStageView::PublishStageView(AdventureModel* model, kelvast::Trip trip, QW
     m_notice->hide();
     column->addWidget(m_notice);
     m_list = new StageAssignmentList(
-        model, m_trip, {},
+        faces, m_trip, {},
         [self = QPointer<PublishStageView>(this)](const QString& text) {
             if (self)
                 self->report(text);
@@ -185,7 +186,8 @@ PublishStageView::PublishStageView(AdventureModel* model, kelvast::Trip trip, QW
         this);
     column->addWidget(m_list);
     if (model) {
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PublishStageView::refresh);
+        if (AssignmentReadingsModel* assignments = faces.assignments)
+            assignments->connectEntryChanges(this, [this] { refresh(); });
         model->connectUsageModeChanges(this, [this] { refresh(); });
     }
     refresh();
@@ -251,7 +253,7 @@ void PublishStageView::refresh()
     const kelvast::ModeProfile::Words words =
         kelvast::ModeProfile::forMode(m_model ? m_model->usageMode() : kelvast::UsageMode::solo).words;
     const QList<AssignmentEntry> entries =
-        m_model ? postableEntries(m_model->assignments().entries(m_trip.folder), words) : QList<AssignmentEntry>();
+        m_model ? postableEntries(m_model->tripAssignments(m_trip.folder), words) : QList<AssignmentEntry>();
     QList<kelvast::tasks::Assignment> assignments;
     for (const AssignmentEntry& entry : entries)
         assignments << entry.assignment;

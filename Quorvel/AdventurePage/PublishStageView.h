@@ -47,7 +47,7 @@ public:
     /// The variants, in the order they are tried.
     static constexpr int variants[] = {6, 3, 1};
 
-    PostStrip(AdventureModel* model, QList<MediaItem> items, QWidget* parent = nullptr);
+    PostStrip(const AdventureFaces& faces, QList<MediaItem> items, QWidget* parent = nullptr);
     const QList<MediaItem>& items() const { return m_items; }
     /// The width the variant of at most `shown` tiles needs for `count` items.
     static int idealWidth(int shown, qsizetype count);
@@ -70,7 +70,7 @@ protected:
 private:
     void build(int shown);
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     QList<MediaItem> m_items;
     QHBoxLayout* m_row;
     int m_shown = 0;
@@ -81,7 +81,7 @@ private:
 class PublishStageView : public QWidget {
     Q_OBJECT
 public:
-    PublishStageView(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    PublishStageView(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
     /// Shows another adventure, or the same one in its current state.
     void setTrip(kelvast::Trip trip);

@@ -897,9 +897,9 @@ QString RejectStackSection::rejectAllTitle(qsizetype count)
     return QStringLiteral("Alle ") + QString::number(count) + QStringLiteral(" als Ausschuss");
 }
 
-RejectStackSection::RejectStackSection(AdventureModel* model, RejectSuggestionsModel* rejects, kelvast::Trip trip,
-                                       QWidget* parent)
-    : QWidget(parent), m_model(model), m_rejects(rejects), m_trip(std::move(trip))
+RejectStackSection::RejectStackSection(AdventureModel* model, AdventureWindowModel* window,
+                                       RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(model), m_window(window), m_rejects(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("RejectStackSection"));
     auto* column = new QVBoxLayout(this);
@@ -1051,7 +1051,7 @@ void RejectStackSection::keep(const QString& path)
 
 bool RejectStackSection::open(const QString& path)
 {
-    if (!m_model)
+    if (!m_model || !m_window)
         return false;
     QList<kelvast::RelativePath> paths;
     for (const kelvast::RejectSuggestion& suggestion : shown())
@@ -1062,7 +1062,7 @@ bool RejectStackSection::open(const QString& path)
         std::find_if(items.cbegin(), items.cend(), [&path](const MediaItem& item) { return item.ratingKey() == path; });
     if (found == items.cend())
         return false;
-    m_model->windowState().setViewer(ViewerState{items, found - items.cbegin()});
+    m_window->setViewer(ViewerState{items, found - items.cbegin()});
     return true;
 }
 

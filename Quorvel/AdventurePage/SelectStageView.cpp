@@ -18,7 +18,6 @@
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
-#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
@@ -85,11 +84,12 @@ struct BurstScoring::Run {
     QStringList candidates;
     qsizetype next = 0;
     qsizetype pending = 0;
-    WorkflowStore::Aesthetics scores;
+    QHash<QString, float> scores;
     std::atomic<bool> cancelled{false};
 };
 
-BurstScoring::BurstScoring(AdventureModel* model, QObject* parent) : QObject(parent), m_model(model)
+BurstScoring::BurstScoring(AdventureModel* model, WorkflowReadingsModel* workflow, QObject* parent)
+    : QObject(parent), m_model(model), m_workflow(workflow)
 {}
 
 BurstScoring::~BurstScoring()
@@ -97,7 +97,7 @@ BurstScoring::~BurstScoring()
     cancel();
 }
 
-QStringList BurstScoring::candidates(const QList<QStringList>& multiBursts, const WorkflowStore::Aesthetics& scored)
+QStringList BurstScoring::candidates(const QList<QStringList>& multiBursts, const QHash<QString, float>& scored)
 {
     QStringList result;
     for (const QStringList& group : multiBursts)
@@ -121,10 +121,10 @@ void BurstScoring::cancel()
 void BurstScoring::start(const QList<QStringList>& multiBursts)
 {
     cancel();
-    if (!m_model)
+    if (!m_model || !m_workflow)
         return;
     const std::optional<QString> folder = m_model->library().folder();
-    const QStringList chosen = candidates(multiBursts, m_model->workflow().aesthetics());
+    const QStringList chosen = candidates(multiBursts, m_workflow->aesthetics());
     if (!folder || chosen.isEmpty()) {
         emit finished();
         return;
@@ -147,39 +147,39 @@ void BurstScoring::request(const std::shared_ptr<Run>& run)
     const QString path = run->candidates[run->next++];
     ++run->pending;
     QPointer<BurstScoring> self(this);
-    m_model->contentPlan().thumbnailImage(fileOf(run->folder, path), thumbnailSide, this,
-                                          [self, run, path](const std::optional<QImage>& image) {
-                                              if (!self || run->cancelled)
-                                                  return;
-                                              if (!image || image->isNull()) {
-                                                  self->scored(run, path, std::nullopt);
-                                                  return;
-                                              }
-                                              QtConcurrent::run([run, picture = *image]() -> std::optional<float> {
-                                                  if (run->cancelled)
-                                                      return std::nullopt;
-                                                  return kelvast::AestheticScore::score(picture);
-                                              }).then(self.data(), [self, run, path](std::optional<float> score) {
-                                                  if (self)
-                                                      self->scored(run, path, score);
-                                              });
-                                          });
+    m_model->thumbnailImage(fileOf(run->folder, path), thumbnailSide, this,
+                            [self, run, path](const std::optional<QImage>& image) {
+                                if (!self || run->cancelled)
+                                    return;
+                                if (!image || image->isNull()) {
+                                    self->scored(run, path, std::nullopt);
+                                    return;
+                                }
+                                QtConcurrent::run([run, picture = *image]() -> std::optional<float> {
+                                    if (run->cancelled)
+                                        return std::nullopt;
+                                    return kelvast::AestheticScore::score(picture);
+                                }).then(self.data(), [self, run, path](std::optional<float> score) {
+                                    if (self)
+                                        self->scored(run, path, score);
+                                });
+                            });
 }
 
 void BurstScoring::scored(const std::shared_ptr<Run>& run, const QString& path, std::optional<float> score)
 {
     --run->pending;
-    if (run->cancelled || run != m_run || !m_model)
+    if (run->cancelled || run != m_run || !m_model || !m_workflow)
         return;
     if (score) {
         run->scores.insert(path, *score);
         if (run->scores.size() % mergeEvery == 0)
-            m_model->workflow().mergeAesthetics(run->scores);
+            m_workflow->mergeAesthetics(run->scores);
     }
     request(run);
     if (run->pending == 0 && run->next >= run->candidates.size()) {
         if (!run->scores.isEmpty() && run->scores.size() % mergeEvery != 0)
-            m_model->workflow().mergeAesthetics(run->scores);
+            m_workflow->mergeAesthetics(run->scores);
         m_run.reset();
         emit finished();
     }
@@ -335,13 +335,16 @@ void SelectStageView::setBestOfBurstOnly(bool on)
     ViewChoices::setBestOfBurstOnly(on);
 }
 
-SelectStageView::SelectStageView(MediaGridModel* model, AdventureModel* adventure, EditedVersionsModel* edited,
+SelectStageView::SelectStageView(MediaGridModel* model, const AdventureFaces& adventure, EditedVersionsModel* edited,
                                  RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model ? adventure : nullptr), m_gridModel(model),
+    : QWidget(parent), m_model(model ? adventure.adventure : nullptr),
+      m_ratings(model && adventure.adventure ? adventure.ratings : nullptr),
+      m_workflow(model && adventure.adventure ? adventure.workflow : nullptr),
+      m_window(model && adventure.adventure ? adventure.window : nullptr), m_gridModel(model),
       m_editedVersions(model ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));
-    m_scoring = new BurstScoring(m_model, this);
+    m_scoring = new BurstScoring(m_model, m_workflow, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
@@ -364,16 +367,13 @@ SelectStageView::SelectStageView(MediaGridModel* model, AdventureModel* adventur
         const auto follow = [this](auto* sender, auto signal) {
             connect(sender, signal, this, &SelectStageView::scheduleRefresh);
         };
-        Ratings* ratings = &adventure->ratings();
-        follow(ratings, &Ratings::ownChanged);
-        follow(ratings, &Ratings::sidecarChanged);
-        follow(ratings, &Ratings::cameraChanged);
-        follow(ratings, &Ratings::cameraProtectedChanged);
-        WorkflowStore* workflow = &adventure->workflow();
-        follow(workflow, &WorkflowStore::aestheticsChanged);
-        follow(workflow, &WorkflowStore::shownDayChanged);
-        follow(workflow, &WorkflowStore::shownDeviceChanged);
-        adventure->contentPlan().connectEditedChanges(this, [this] { scheduleRefresh(); });
+        adventure->connectRatingSourceChanges(this, [this] { scheduleRefresh(); });
+        if (WorkflowReadingsModel* workflow = m_workflow) {
+            workflow->connectAestheticsChanges(this, [this] { scheduleRefresh(); });
+            workflow->connectNarrowingChanges(this, [this] { scheduleRefresh(); });
+        }
+        if (EditedVersionsModel* edited = m_editedVersions)
+            edited->connectIndexChanges(this, [this] { scheduleRefresh(); });
         follow(&adventure->library(), &LibraryStore::tripsChanged);
         connect(&adventure->library(), &LibraryStore::folderChanged, this, [this] {
             scheduleRefresh();
@@ -470,11 +470,8 @@ void SelectStageView::buildToolRow(QVBoxLayout* column)
     m_dayChip->setToolTip(QStringLiteral("Alle Tage zeigen"));
     connect(m_dayChip, &QAbstractButton::clicked, this, [this] {
         animated([this] {
-            if (!m_model)
-                return;
-            WorkflowStore::ShownDays shown = m_model->workflow().shownDay();
-            shown.remove(m_trip.folder);
-            m_model->workflow().setShownDay(shown);
+            if (m_workflow)
+                m_workflow->setShownDayOf(m_trip.folder, std::nullopt);
         });
     });
     m_toolRow->addWidget(m_dayChip);
@@ -638,22 +635,23 @@ kelvast::SelectStage::Snapshot SelectStageView::snapshot(const QHash<kelvast::Re
         s.videos.append(recording(file));
     if (!m_model)
         return s;
-    const WorkflowStore& workflow = m_model->workflow();
-    if (workflow.shownDay().contains(m_trip.folder))
-        s.shownDay = workflow.shownDay().value(m_trip.folder);
-    if (workflow.shownDevice().contains(m_trip.folder))
-        s.shownDevice = workflow.shownDevice().value(m_trip.folder).value;
-    s.aesthetics = workflow.aesthetics();
-    const Ratings* ratings = &m_model->ratings();
+    if (const WorkflowReadingsModel* workflow = m_workflow) {
+        s.shownDay = workflow->shownDayOf(m_trip.folder);
+        if (const std::optional<kelvast::TripDevices::Pick> device = workflow->shownDeviceOf(m_trip.folder))
+            s.shownDevice = device->value;
+        s.aesthetics = workflow->aesthetics();
+    }
+    const RatingReadingsModel* ratings = m_ratings;
     s.rating = [ratings](const QString& path) -> std::optional<qint64> {
-        const std::optional<kelvast::RatingMerge::Effective> effective = ratings->effective(path);
+        const std::optional<kelvast::RatingMerge::Effective> effective =
+            ratings ? ratings->effective(path) : std::nullopt;
         return effective ? std::optional<qint64>(effective->value) : std::nullopt;
     };
-    s.cameraProtected = ratings->cameraProtected();
-    const kelvast::EditedVersionIndex* index = &m_model->contentPlan().editedIndex();
+    s.cameraProtected = m_model->ratingSources().cameraProtected;
+    const kelvast::EditedVersionIndex* index = m_editedVersions ? &m_editedVersions->index() : nullptr;
     s.isEdited = [index](const QString& path) {
         const std::optional<kelvast::RelativePath> relative = kelvast::RelativePath::make(path);
-        return relative && index->isEdited(*relative);
+        return relative && index && index->isEdited(*relative);
     };
     s.suggestions = m_rejectSuggestions ? m_rejectSuggestions->rejectSuggestions(m_trip).size() : 0;
     s.analysing = m_rejectSuggestions && m_rejectSuggestions->rejectProgress().has_value();
@@ -730,10 +728,10 @@ void SelectStageView::showTools(const QHash<kelvast::RelativePath, QString>& nam
 {
     const bool grid = kelvast::SelectStage::showsGrid(m_filter);
     // The day chip: only while the adventure is narrowed to a day.
-    const bool hasDay = m_model && m_model->workflow().shownDay().contains(m_trip.folder);
+    const std::optional<QDateTime> day = m_workflow ? m_workflow->shownDayOf(m_trip.folder) : std::nullopt;
+    const bool hasDay = day.has_value();
     if (hasDay) {
-        const QString text = kelvast::SelectStage::dayText(m_model->workflow().shownDay().value(m_trip.folder),
-                                                           kelvast::Calendar::system().timeZone());
+        const QString text = kelvast::SelectStage::dayText(*day, kelvast::Calendar::system().timeZone());
         m_dayChip->setText(text);
         m_dayChip->setAccessibleName(kelvast::SelectStage::dayChipAccessibleName(text));
         m_dayChip->updateGeometry();
@@ -755,8 +753,8 @@ void SelectStageView::showTools(const QHash<kelvast::RelativePath, QString>& nam
     const QList<kelvast::TripDevices::Option> options =
         kelvast::TripDevices::options(all, filesOf(m_derived.files), name);
     DevicePicker::Pick pick;
-    if (m_model && m_model->workflow().shownDevice().contains(m_trip.folder))
-        pick = m_model->workflow().shownDevice().value(m_trip.folder);
+    if (m_workflow)
+        pick = m_workflow->shownDeviceOf(m_trip.folder);
     if (options.isEmpty()) {
         delete m_devices;
         m_devices = nullptr;
@@ -766,14 +764,8 @@ void SelectStageView::showTools(const QHash<kelvast::RelativePath, QString>& nam
             options, pick,
             [this](const DevicePicker::Pick& picked) {
                 animated([this, picked] {
-                    if (!m_model)
-                        return;
-                    WorkflowStore::ShownDevices shown = m_model->workflow().shownDevice();
-                    if (picked)
-                        shown.insert(m_trip.folder, *picked);
-                    else
-                        shown.remove(m_trip.folder);
-                    m_model->workflow().setShownDevice(shown);
+                    if (m_workflow)
+                        m_workflow->setShownDeviceOf(m_trip.folder, picked);
                 });
             },
             m_kindBox->parentWidget());
@@ -844,7 +836,7 @@ void SelectStageView::showContent()
         if (m_showsSuggestions) {
             if (!m_rejects) {
                 clearContent();
-                m_rejects = new RejectStackSection(m_model, m_rejectSuggestions, m_trip, m_content);
+                m_rejects = new RejectStackSection(m_model, m_window, m_rejectSuggestions, m_trip, m_content);
                 m_contentColumn->addWidget(m_rejects);
             } else {
                 m_rejects->setTrip(m_trip);
@@ -913,9 +905,9 @@ bool SelectStageView::review()
         if (const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::make(text))
             paths.append(*path);
     const QList<MediaItem> items = m_model->mediaItems(paths, m_trip);
-    if (items.isEmpty())
+    if (items.isEmpty() || !m_window)
         return false;
-    m_model->windowState().setViewer(ViewerState{items, 0});
+    m_window->setViewer(ViewerState{items, 0});
     return true;
 }
 
@@ -923,13 +915,9 @@ void SelectStageView::showEverything()
 {
     m_filter = Filter::all;
     m_kind = Kind::all;
-    if (m_model) {
-        WorkflowStore::ShownDays days = m_model->workflow().shownDay();
-        days.remove(m_trip.folder);
-        m_model->workflow().setShownDay(days);
-        WorkflowStore::ShownDevices devices = m_model->workflow().shownDevice();
-        devices.remove(m_trip.folder);
-        m_model->workflow().setShownDevice(devices);
+    if (m_workflow) {
+        m_workflow->setShownDayOf(m_trip.folder, std::nullopt);
+        m_workflow->setShownDeviceOf(m_trip.folder, std::nullopt);
     }
     refresh();
 }

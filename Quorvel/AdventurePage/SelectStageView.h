@@ -19,7 +19,7 @@
 #include "Quorvel/EditedStore/EditedVersionsModel.h"
 #include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/RejectService/RejectSuggestionsModel.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "library/TripCatalog.h"
 #include "workflow/SelectStage.h"
 
@@ -68,12 +68,12 @@ public:
     static constexpr qsizetype mergeEvery = 20;
     static constexpr double thumbnailSide = 220;
 
-    explicit BurstScoring(AdventureModel* model, QObject* parent = nullptr);
+    BurstScoring(AdventureModel* model, WorkflowReadingsModel* workflow, QObject* parent = nullptr);
     ~BurstScoring() override;
 
     /// The photos of the multi bursts, in burst order, without a score yet;
     /// the first 400 of them.
-    static QStringList candidates(const QList<QStringList>& multiBursts, const WorkflowStore::Aesthetics& scored);
+    static QStringList candidates(const QList<QStringList>& multiBursts, const QHash<QString, float>& scored);
     /// Cancels a running run and starts one over the bursts; ends at once
     /// without a library folder or without candidates.
     void start(const QList<QStringList>& multiBursts);
@@ -90,6 +90,7 @@ private:
     void scored(const std::shared_ptr<Run>& run, const QString& path, std::optional<float> score);
 
     AdventurePointer m_model;
+    WorkflowReadingsPointer m_workflow;
     std::shared_ptr<Run> m_run;
 };
 
@@ -147,7 +148,7 @@ public:
     /// zoom control and the edited pairs theirs; the pairs show the versions
     /// `edited` knows, and the reject suggestions it counts, starts and shows
     /// come from `rejects`.
-    SelectStageView(MediaGridModel* model, AdventureModel* adventure, EditedVersionsModel* edited,
+    SelectStageView(MediaGridModel* model, const AdventureFaces& adventure, EditedVersionsModel* edited,
                     RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent = nullptr);
     ~SelectStageView() override;
 
@@ -239,6 +240,9 @@ private:
     QList<kelvast::LibraryFile> filesOf(const QStringList& paths) const;
 
     AdventurePointer m_model;
+    RatingReadingsPointer m_ratings;
+    WorkflowReadingsPointer m_workflow;
+    AdventureWindowPointer m_window;
     MediaGridPointer m_gridModel;
     EditedVersionsPointer m_editedVersions;
     RejectSuggestionsPointer m_rejectSuggestions;

@@ -2,7 +2,6 @@
 
 #include "Quorvel/AdventurePage/PublishStageView.h"
 #include "Quorvel/AssignmentViews/Detail/NextStepButton.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -83,10 +82,11 @@ QList<AssignmentEntry> orderedEntries(const QList<kelvast::tasks::Assignment>& a
 
 // ---- a row ----------------------------------------------------------------------------
 
-StageAssignmentRow::StageAssignmentRow(AdventureModel* model, AssignmentEntry entry, kelvast::Trip trip, bool isFirst,
-                                       StageReport report, QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_trip(std::move(trip)), m_isFirst(isFirst)
+StageAssignmentRow::StageAssignmentRow(const AdventureFaces& faces, AssignmentEntry entry, kelvast::Trip trip,
+                                       bool isFirst, StageReport report, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_entry(std::move(entry)), m_trip(std::move(trip)), m_isFirst(isFirst)
 {
+    AdventureModel* model = faces.adventure;
     using namespace detail_StageAssignmentList;
     const kelvast::tasks::Assignment& assignment = m_entry.assignment;
     const QString status = kelvast::tasks::label(assignment.status);
@@ -124,7 +124,7 @@ StageAssignmentRow::StageAssignmentRow(AdventureModel* model, AssignmentEntry en
     // The flexible space (never below the row's spacing) is the strip's,
     // which puts its tiles at its trailing edge.
     const QList<MediaItem> items = model ? model->mediaItems(assignment.material, m_trip) : QList<MediaItem>();
-    m_strip = new PostStrip(model, items, this);
+    m_strip = new PostStrip(faces, items, this);
     row->addWidget(m_strip, 1, Qt::AlignVCenter);
 
     m_actions = new QWidget(this);
@@ -137,7 +137,7 @@ StageAssignmentRow::StageAssignmentRow(AdventureModel* model, AssignmentEntry en
     actions->addWidget(m_open, 0, Qt::AlignVCenter);
     if (m_isFirst) {
         m_next = new NextStepButton(
-            model ? &model->contentPlan() : nullptr, m_entry,
+            m_model.plan(), m_entry,
             [self = QPointer<StageAssignmentRow>(this)] {
                 if (self)
                     self->openAssignment();
@@ -172,9 +172,9 @@ QString StageAssignmentRow::detailLine(const kelvast::tasks::Assignment& assignm
 
 // ---- the list -------------------------------------------------------------------------
 
-StageAssignmentList::StageAssignmentList(AdventureModel* model, kelvast::Trip trip, QList<AssignmentEntry> entries,
-                                         StageReport report, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip)), m_entries(std::move(entries)),
+StageAssignmentList::StageAssignmentList(const AdventureFaces& faces, kelvast::Trip trip,
+                                         QList<AssignmentEntry> entries, StageReport report, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_trip(std::move(trip)), m_entries(std::move(entries)),
       m_report(std::move(report)), m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("stageAssignmentList"));
@@ -214,7 +214,8 @@ void StageAssignmentList::rebuild()
             QWidget* line = hairline(m_content);
             column->addWidget(line);
             m_hairlines << line;
-            auto* row = new StageAssignmentRow(m_model, entry, m_trip, entry.id() == first, m_report, m_content);
+            auto* row =
+                new StageAssignmentRow(m_model.faces(), entry, m_trip, entry.id() == first, m_report, m_content);
             column->addWidget(row);
             m_rows << row;
         }
@@ -233,10 +234,7 @@ void StageAssignmentList::startNewAssignment()
 {
     if (!m_model)
         return;
-    AssignmentDraft draft;
-    draft.id = QUuid::createUuid();
-    draft.adventureID = m_trip.folder;
-    m_model->assignments().setDraft(draft);
+    m_model->startAssignment(m_trip.folder);
 }
 
 } // namespace quorvel

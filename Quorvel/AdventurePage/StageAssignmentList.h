@@ -43,7 +43,7 @@ public:
     static constexpr int padding = 14;
     static constexpr int minimumHeight = 76;
 
-    StageAssignmentRow(AdventureModel* model, AssignmentEntry entry, kelvast::Trip trip, bool isFirst,
+    StageAssignmentRow(const AdventureFaces& faces, AssignmentEntry entry, kelvast::Trip trip, bool isFirst,
                        StageReport report, QWidget* parent = nullptr);
     const AssignmentEntry& entry() const { return m_entry; }
     bool isFirst() const { return m_isFirst; }
@@ -69,7 +69,7 @@ public:
 private:
     void openAssignment();
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     AssignmentEntry m_entry;
     kelvast::Trip m_trip;
     bool m_isFirst;
@@ -88,8 +88,8 @@ class StageAssignmentList : public QWidget {
 public:
     static constexpr int maximumListWidth = 960;
 
-    StageAssignmentList(AdventureModel* model, kelvast::Trip trip, QList<AssignmentEntry> entries, StageReport report,
-                        QWidget* parent = nullptr);
+    StageAssignmentList(const AdventureFaces& faces, kelvast::Trip trip, QList<AssignmentEntry> entries,
+                        StageReport report, QWidget* parent = nullptr);
     /// Builds the list again for these entries.
     void setEntries(kelvast::Trip trip, QList<AssignmentEntry> entries);
     const QList<AssignmentEntry>& entries() const { return m_entries; }
@@ -105,7 +105,7 @@ public:
 private:
     void rebuild();
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     kelvast::Trip m_trip;
     QList<AssignmentEntry> m_entries;
     StageReport m_report;

@@ -1,6 +1,5 @@
 #include "Quorvel/AdventurePage/SummitStation.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -48,7 +47,7 @@ QList<kelvast::tasks::Assignment> postedAssignments(AdventureModel& model, const
     QList<kelvast::tasks::Assignment> posted;
     if (!SummitStation::assignmentsCount(model))
         return posted;
-    for (const AssignmentEntry& entry : model.assignments().entries(trip.folder))
+    for (const AssignmentEntry& entry : model.tripAssignments(trip.folder))
         if (entry.assignment.status == kelvast::tasks::AssignmentStatus::posted)
             posted.append(entry.assignment);
     return posted;
@@ -56,8 +55,8 @@ QList<kelvast::tasks::Assignment> postedAssignments(AdventureModel& model, const
 
 } // namespace detail_summitstation
 
-SummitStation::SummitStation(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+SummitStation::SummitStation(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("SummitStation"));
     auto* column = new QVBoxLayout(this);
@@ -78,9 +77,10 @@ SummitStation::SummitStation(AdventureModel* model, kelvast::Trip trip, QWidget*
     column->addWidget(m_thumbnails, 0, Qt::AlignLeft);
     column->addStretch();
 
-    if (model) {
+    if (AdventureModel* model = m_model) {
         model->connectUsageModeChanges(this, [this] { rebuild(); });
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &SummitStation::rebuild);
+        if (AssignmentReadingsModel* assignments = m_model.assignments())
+            assignments->connectEntryChanges(this, [this] { rebuild(); });
     }
     rebuild();
 }

@@ -21,7 +21,7 @@ namespace quorvel {
 class SummitStation : public QWidget {
     Q_OBJECT
 public:
-    SummitStation(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    SummitStation(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
     const kelvast::Trip& trip() const { return m_trip; }
 
@@ -47,7 +47,7 @@ public:
 private:
     void rebuild();
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     kelvast::Trip m_trip;
     QLabel* m_title;
     QLabel* m_line;

@@ -53,11 +53,12 @@ void TripArrangeMenu::reveal(AdventureModel& model, const kelvast::Trip& trip)
         kelvast::platform::FileReveal::showItems({*folder});
 }
 
-void TripArrangeMenu::addEntries(QMenu& menu, AdventureModel* model, const kelvast::Trip& trip)
+void TripArrangeMenu::addEntries(QMenu& menu, const AdventureFaces& faces, const kelvast::Trip& trip)
 {
+    AdventureModel* model = faces.adventure;
     if (!model)
         return;
-    AdventurePointer guarded = model;
+    AdventureFacesPointer guarded = faces;
     QMenu* kinds = menu.addMenu(QStringLiteral("Art"));
     const kelvast::TripKind current = currentKind(*model, trip);
     for (const kelvast::TripKind kind : kelvast::allTripKinds) {
@@ -71,8 +72,8 @@ void TripArrangeMenu::addEntries(QMenu& menu, AdventureModel* model, const kelva
     menu.addSeparator();
     if (kelvast::AdventureMerge::canMerge(trip))
         menu.addAction(QStringLiteral("Mit Abenteuer zusammenführen …"), &menu, [guarded, trip] {
-            if (guarded)
-                guarded->windowState().setMergeSource(trip);
+            if (AdventureWindowModel* window = guarded.window())
+                window->setMergeSource(trip);
         });
     menu.addAction(QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder"))
                        + QStringLiteral(" zeigen"),

@@ -15,6 +15,7 @@ class QMenu;
 namespace quorvel {
 
 class AdventureModel;
+struct AdventureFaces;
 
 class TripArrangeMenu {
 public:
@@ -22,7 +23,7 @@ public:
     /// checkmark at the adventure's effective kind, a divider, "Mit
     /// Abenteuer zusammenführen …" when it can be merged, and "Im
     /// Dateimanager zeigen".
-    static void addEntries(QMenu& menu, AdventureModel* model, const kelvast::Trip& trip);
+    static void addEntries(QMenu& menu, const AdventureFaces& faces, const kelvast::Trip& trip);
     /// "Abenteuer", "Shooting", "Sonstige".
     static QString kindWord(kelvast::TripKind kind);
     /// The kind the adventure has now: the user's choice, else its own.

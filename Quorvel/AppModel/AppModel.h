@@ -171,7 +171,7 @@ public:
     VolumeMonitor& monitor() { return *m_monitor; }
     LibraryStore& library() override { return *m_library; }
     kelvast::OneDriveService& oneDrive() { return *m_oneDrive; }
-    Ratings& ratings() override { return *m_ratings; }
+    Ratings& ratings() { return *m_ratings; }
     PostPrepService& postPrep() { return *m_posting; }
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }
@@ -186,7 +186,7 @@ public:
     FolderStore& folders() { return *m_folders; }
     PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
     ProjectStore& projects() override { return *m_projects; }
-    BrandService& brands() override { return *m_brands; }
+    BrandService& brands() { return *m_brands; }
     UnsplashService& unsplash() override { return *m_unsplash; }
     UnsplashMarksModel& unsplashMarks() override { return *m_unsplash; }
     PublishService& publish() { return *m_publish; }
@@ -360,6 +360,20 @@ public:
     void reject(const QStringList& keys) override;
     /// Keeps the photo out of the reject suggestions ("Behalten"), undoably.
     void keep(const QString& key) override;
+    // The adventure page's readings and commands of the ratings, the
+    // assignments and the adventures' notes (AppModelAdventure.cpp).
+    AdventureRatingSources ratingSources() const override;
+    void connectRatingSourceChanges(QObject* context, std::function<void()> changed) override;
+    QList<AssignmentEntry> tripAssignments(const QString& folder) const override;
+    void startAssignment(const QString& folder) override;
+    void matchExports(const QString& folder, std::function<void(int)> done) override;
+    QString adventureNote(const QString& folder) const override;
+    void setAdventureNote(const QString& note, const QString& folder) override;
+    void connectAdventureNoteChanges(QObject* context, std::function<void()> changed) override;
+    QFuture<qsizetype> proposeShootIdeas(const kelvast::Trip& trip,
+                                         std::optional<kelvast::tasks::BrandProfile> brand) override;
+    /// The adventure page's surfaces: this model's and the modules' own.
+    AdventureFaces adventureFaces();
     /// Removes the references to these library paths from the manual
     /// collection, undoably; no toast and no undo step when none was in it.
     /// No file is touched.

@@ -2,17 +2,27 @@
 
 // What the adventure page's stage views, sections and sheets read and change
 // of the central model. The model implements it; these views reach the
-// stores only through this surface and never include the model's own header.
+// stores only through this surface and the modules' own surfaces beside it
+// (`AdventureFaces`), and never include the model's own header.
 
 #include "KelvastCloud/OneDriveService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
+#include "Quorvel/BrandService/BrandDraftsModel.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/Ratings/RatingReadingsModel.h"
 #include "Quorvel/UnsplashService/UnsplashMarksModel.h"
+#include "Quorvel/WindowState/AdventureWindowModel.h"
+#include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "core/ModelPointer.h"
 
 #include <QFuture>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,21 +31,23 @@
 
 namespace quorvel {
 
+/// The four rating sources of the library paths as they stand, copied for
+/// work on a pool thread: the own, the sidecar and the camera ratings and
+/// the paths protected in the camera.
+struct AdventureRatingSources {
+    QHash<QString, qint64> own;
+    QHash<QString, qint64> sidecar;
+    QHash<QString, qint64> camera;
+    QSet<QString> cameraProtected;
+};
+
 class AdventureModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* adventureModelObject() = 0;
-    /// The same model as the planning surface the assignment views take.
-    virtual ContentPlanModel& contentPlan() = 0;
 
     // Read the same way through the model's other surfaces.
     virtual LibraryStore& library() = 0;
-    virtual WorkflowStore& workflow() = 0;
-    virtual Ratings& ratings() = 0;
-    virtual AssignmentService& assignments() = 0;
-    virtual BrandService& brands() = 0;
-    /// The window-wide state that is not stored (sheets, prompts, selections).
-    virtual WindowState& windowState() = 0;
     /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
     virtual kelvast::UsageMode usageMode() const = 0;
     /// Calls `changed` on each change of the usage mode while `context` lives.
@@ -48,12 +60,41 @@ public:
     /// The displayable items of the requested recordings of the adventure.
     virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
     virtual void showToast(const QString& text, const QString& symbol, bool undoable) = 0;
+    /// Asks for one preview of `path` at `side` and calls `done` once it is
+    /// made (or could not be made); nothing after `context` is gone.
+    virtual void thumbnailImage(const QString& path, double side, QObject* context,
+                                std::function<void(const std::optional<QImage>&)> done) = 0;
 
     // Only the adventure page reads these.
     /// Marks the recordings at these rating keys as rejects, undoably.
     virtual void reject(const QStringList& keys) = 0;
     /// Keeps the photo out of the reject suggestions, undoably.
     virtual void keep(const QString& key) = 0;
+    /// The rating sources as they stand.
+    virtual AdventureRatingSources ratingSources() const = 0;
+    /// Calls `changed` on each change of one of the rating sources while
+    /// `context` lives.
+    virtual void connectRatingSourceChanges(QObject* context, std::function<void()> changed) = 0;
+    /// The assignments of the adventure with this folder in the board's
+    /// order, archived ones left out.
+    virtual QList<AssignmentEntry> tripAssignments(const QString& folder) const = 0;
+    /// Opens the new-assignment sheet for the adventure with this folder.
+    virtual void startAssignment(const QString& folder) = 0;
+    /// Records the adventure's finished exports in its open personal
+    /// assignments; `done` gets how many export paths were recorded.
+    virtual void matchExports(const QString& folder, std::function<void(int)> done) = 0;
+    /// The adventure's note (Markdown); empty without one.
+    virtual QString adventureNote(const QString& folder) const = 0;
+    /// Keeps the note of the adventure; a blank text removes it.
+    virtual void setAdventureNote(const QString& note, const QString& folder) = 0;
+    /// Calls `changed` on each change of the adventures' notes while
+    /// `context` lives.
+    virtual void connectAdventureNoteChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Stores post ideas from the adventure's highly rated pictures for the
+    /// brand (else the first active one); the count of drafts stored. Drafts
+    /// stored clear the brands' message.
+    virtual QFuture<qsizetype> proposeShootIdeas(const kelvast::Trip& trip,
+                                                 std::optional<kelvast::tasks::BrandProfile> brand) = 0;
     /// The numbers of the adventure's photos on Unsplash and its portfolio.
     virtual UnsplashMarksModel& unsplashMarks() = 0;
 
@@ -64,5 +105,50 @@ protected:
 /// A pointer to the model's adventure surface that reads null once the model
 /// object is gone, the way a guarded pointer to the model would.
 using AdventurePointer = kelvast::ModelPointer<AdventureModel, &AdventureModel::adventureModelObject>;
+
+/// The surfaces the adventure page's views reach: the model's own adventure
+/// surface, and the ratings', the brands', the assignments', the workflow
+/// state's and the window's own; the planning surface goes on only to the
+/// assignment views that take it (the adventure's assignments and the next
+/// step of one).
+struct AdventureFaces {
+    AdventureModel* adventure = nullptr;
+    RatingReadingsModel* ratings = nullptr;
+    BrandsModel* brands = nullptr;
+    BrandDraftsModel* brandDrafts = nullptr;
+    AssignmentReadingsModel* assignments = nullptr;
+    WorkflowReadingsModel* workflow = nullptr;
+    AdventureWindowModel* window = nullptr;
+    ContentPlanModel* plan = nullptr;
+};
+
+/// The adventure surfaces held so that they read null once the model object
+/// is gone: `->` and the conversion reach the model's own surface, the
+/// others are reached only while it is there.
+class AdventureFacesPointer {
+public:
+    AdventureFacesPointer() = default;
+    AdventureFacesPointer(const AdventureFaces& faces) : m_adventure(faces.adventure), m_faces(faces) {}
+
+    AdventureModel* operator->() const { return m_adventure.data(); }
+    AdventureModel& operator*() const { return *m_adventure.data(); }
+    operator AdventureModel*() const { return m_adventure.data(); }
+    AdventureModel* data() const { return m_adventure.data(); }
+    /// The model object while it lives, otherwise null.
+    QObject* object() const { return m_adventure.object(); }
+    RatingReadingsModel* ratings() const { return m_adventure ? m_faces.ratings : nullptr; }
+    BrandsModel* brands() const { return m_adventure ? m_faces.brands : nullptr; }
+    BrandDraftsModel* brandDrafts() const { return m_adventure ? m_faces.brandDrafts : nullptr; }
+    AssignmentReadingsModel* assignments() const { return m_adventure ? m_faces.assignments : nullptr; }
+    WorkflowReadingsModel* workflow() const { return m_adventure ? m_faces.workflow : nullptr; }
+    AdventureWindowModel* window() const { return m_adventure ? m_faces.window : nullptr; }
+    ContentPlanModel* plan() const { return m_adventure ? m_faces.plan : nullptr; }
+    /// The faces while the model object lives, otherwise none.
+    AdventureFaces faces() const { return m_adventure ? m_faces : AdventureFaces{}; }
+
+private:
+    AdventurePointer m_adventure;
+    AdventureFaces m_faces;
+};
 
 } // namespace quorvel

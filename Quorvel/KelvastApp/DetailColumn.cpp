@@ -426,7 +426,8 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::adventure:
         return new AdventurePage(model, *page.trip);
     case Kind::preparedAdventure:
-        return new PreparedAdventurePage(model, model ? &model->adventurePlans() : nullptr,
+        return new PreparedAdventurePage(model ? model->adventureFaces() : AdventureFaces{},
+                                         model ? &model->adventurePlans() : nullptr,
                                          model ? &model->cardRoad() : nullptr, *page.plannedAdventure);
     case Kind::collection:
         return new CollectionPage(model ? model->libraryPagesFaces() : LibraryPagesFaces{}, model,

@@ -318,7 +318,7 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
             openSettings();
     };
     m_sidebar->tripMenu = [model = QPointer<AppModel>(model)](QMenu& menu, const kelvast::Trip& trip) {
-        TripArrangeMenu::addEntries(menu, model, trip);
+        TripArrangeMenu::addEntries(menu, model ? model->adventureFaces() : AdventureFaces{}, trip);
     };
     m_detail->setSelectionRequested = [this](const std::optional<SidebarSelection>& selection) {
         setSelection(selection);

@@ -9,8 +9,10 @@
 // library's pages theirs (`LibraryWindowModel`), the sidebar asks it through
 // `SidebarPrompts`, the today page opens its sheets through
 // `TodayWindowModel`, the onboarding and the settings panes theirs through
-// `SetupWindowModel`.
+// `SetupWindowModel`, the adventure page its viewer and merge sheet through
+// `AdventureWindowModel`.
 
+#include "Quorvel/WindowState/AdventureWindowModel.h"
 #include "Quorvel/WindowState/GridWindowModel.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "Quorvel/WindowState/SetupWindowModel.h"
@@ -36,7 +38,8 @@ class WindowState : public QObject,
                     public LibraryWindowModel,
                     public SidebarPrompts,
                     public TodayWindowModel,
-                    public SetupWindowModel {
+                    public SetupWindowModel,
+                    public AdventureWindowModel {
     Q_OBJECT
 public:
     explicit WindowState(QObject* parent = nullptr);
@@ -52,7 +55,7 @@ public:
         assign(m_showsNewAdventure, shows, &WindowState::showsNewAdventureChanged);
     }
     const std::optional<kelvast::Trip>& mergeSource() const { return m_mergeSource; }
-    void setMergeSource(const std::optional<kelvast::Trip>& trip)
+    void setMergeSource(const std::optional<kelvast::Trip>& trip) override
     {
         assign(m_mergeSource, trip, &WindowState::mergeSourceChanged);
     }
@@ -74,6 +77,7 @@ public:
     QObject* libraryWindowObject() override { return this; }
     QObject* todayWindowObject() override { return this; }
     QObject* setupWindowObject() override { return this; }
+    QObject* adventureWindowObject() override { return this; }
     const std::optional<ViewerState>& viewer() const override { return m_viewer; }
     /// Refuses a state without a current item (no items, or an index outside them).
     void setViewer(const std::optional<ViewerState>& viewer) override

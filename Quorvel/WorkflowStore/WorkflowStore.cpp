@@ -159,6 +159,76 @@ void WorkflowStore::setShownStage(const QString& adventure, kelvast::WorkflowSta
     setShownStage(shown);
 }
 
+namespace detail_workflowstore {
+
+/// One adventure's entry of a per-adventure hash; none when it has none.
+template <typename Value> std::optional<Value> entryOf(const QHash<QString, Value>& entries, const QString& adventure)
+{
+    const auto found = entries.constFind(adventure);
+    return found == entries.constEnd() ? std::nullopt : std::optional<Value>(*found);
+}
+
+/// The hash with the adventure's entry set, or removed for none.
+template <typename Value>
+QHash<QString, Value> withEntry(QHash<QString, Value> entries, const QString& adventure,
+                                const std::optional<Value>& value)
+{
+    if (value)
+        entries.insert(adventure, *value);
+    else
+        entries.remove(adventure);
+    return entries;
+}
+
+} // namespace detail_workflowstore
+
+std::optional<kelvast::WorkflowStage> WorkflowStore::shownStageOf(const QString& adventure) const
+{
+    return entryOf(m_shownStage, adventure);
+}
+
+void WorkflowStore::connectShownStageChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &WorkflowStore::shownStageChanged, context, changed);
+    connect(this, &WorkflowStore::summitShownChanged, context, std::move(changed));
+}
+
+std::optional<QDateTime> WorkflowStore::shownDayOf(const QString& adventure) const
+{
+    return entryOf(m_shownDay, adventure);
+}
+
+void WorkflowStore::setShownDayOf(const QString& adventure, const std::optional<QDateTime>& day)
+{
+    setShownDay(withEntry(m_shownDay, adventure, day));
+}
+
+std::optional<kelvast::TripDevices::Pick> WorkflowStore::shownDeviceOf(const QString& adventure) const
+{
+    return entryOf(m_shownDevice, adventure);
+}
+
+void WorkflowStore::setShownDeviceOf(const QString& adventure, const std::optional<kelvast::TripDevices::Pick>& device)
+{
+    setShownDevice(withEntry(m_shownDevice, adventure, device));
+}
+
+void WorkflowStore::connectNarrowingChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &WorkflowStore::shownDayChanged, context, changed);
+    connect(this, &WorkflowStore::shownDeviceChanged, context, std::move(changed));
+}
+
+void WorkflowStore::connectAestheticsChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &WorkflowStore::aestheticsChanged, context, std::move(changed));
+}
+
+void WorkflowStore::connectExportFolderChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &WorkflowStore::exportFolderChanged, context, std::move(changed));
+}
+
 void WorkflowStore::setSummitShown(const QSet<QString>& shown)
 {
     assign(m_summitShown, shown, &WorkflowStore::summitShownChanged);

@@ -7,6 +7,7 @@
 // home time zone, the media files of an export folder and the verified
 // copying of edited exports into an adventure's "bearbeitet" folder.
 
+#include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "files/VolumeCheck.h"
 #include "library/TripDevices.h"
 #include "workflow/PostPlan.h"
@@ -43,8 +44,9 @@ struct EditedCopyCounts {
 /// Lives on the GUI thread. Every field but `file` tells its change; an
 /// assignment of an equal value is stored silently. The per-adventure
 /// entries and the scores live in memory only and outlast a change of the
-/// library; the workflow file is only ever read.
-class WorkflowStore : public QObject {
+/// library; the workflow file is only ever read. The pages read it through
+/// `WorkflowReadingsModel`.
+class WorkflowStore : public QObject, public WorkflowReadingsModel {
     Q_OBJECT
 public:
     using ShownStages = QHash<QString, kelvast::WorkflowStage>;
@@ -70,7 +72,7 @@ public:
     const ShownStages& shownStage() const { return m_shownStage; }
     void setShownStage(const ShownStages& shown);
     /// Sets one adventure's entry.
-    void setShownStage(const QString& adventure, kelvast::WorkflowStage stage);
+    void setShownStage(const QString& adventure, kelvast::WorkflowStage stage) override;
 
     /// Adventures whose page shows the summit.
     const QSet<QString>& summitShown() const { return m_summitShown; }
@@ -86,20 +88,32 @@ public:
     void setShownDevice(const ShownDevices& shown);
 
     /// Library path text → overall aesthetic score of a photo.
-    const Aesthetics& aesthetics() const { return m_aesthetics; }
+    const Aesthetics& aesthetics() const override { return m_aesthetics; }
     void setAesthetics(const Aesthetics& aesthetics);
     /// Takes the scores in (a new score replaces the old one of its path)
     /// and always tells the change.
-    void mergeAesthetics(const Aesthetics& scores);
+    void mergeAesthetics(const Aesthetics& scores) override;
 
     /// The workflow file read last.
     const std::optional<QString>& file() const { return m_file; }
 
     /// The folder editing programs export into ("exportFolder").
-    const std::optional<QString>& exportFolder() const { return m_exportFolder; }
+    const std::optional<QString>& exportFolder() const override { return m_exportFolder; }
     /// Stores the folder and writes "exportFolder" (its path, or no key for
     /// none), also when the value did not change.
-    void setExportFolder(const std::optional<QString>& folder);
+    void setExportFolder(const std::optional<QString>& folder) override;
+
+    // The pages' readings: one adventure's entries and the changes.
+    QObject* workflowReadingsObject() override { return this; }
+    std::optional<kelvast::WorkflowStage> shownStageOf(const QString& adventure) const override;
+    void connectShownStageChanges(QObject* context, std::function<void()> changed) override;
+    std::optional<QDateTime> shownDayOf(const QString& adventure) const override;
+    void setShownDayOf(const QString& adventure, const std::optional<QDateTime>& day) override;
+    std::optional<kelvast::TripDevices::Pick> shownDeviceOf(const QString& adventure) const override;
+    void setShownDeviceOf(const QString& adventure, const std::optional<kelvast::TripDevices::Pick>& device) override;
+    void connectNarrowingChanges(QObject* context, std::function<void()> changed) override;
+    void connectAestheticsChanges(QObject* context, std::function<void()> changed) override;
+    void connectExportFolderChanges(QObject* context, std::function<void()> changed) override;
 
     /// The user's home zone: "homeTimeZone" when it names a zone ICU knows,
     /// else Europe/Berlin, else the system's zone. Callable from any thread.

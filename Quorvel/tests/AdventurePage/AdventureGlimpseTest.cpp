@@ -181,7 +181,7 @@ TEST_F(AdventureGlimpseTest, RanksFollowTheEffectiveRatingAndTheCameraProtection
         {path(trip, "T00_0.jpg"), path(trip, "T00_1.jpg"), path(trip, "T00_2.jpg"), path(trip, "T00_3.jpg")});
     model->workflow().setAesthetics({{path(trip, "T00_4.jpg"), 0.75f}});
     QHash<QString, Shot> byPath;
-    for (const Shot& shot : tripShots(trip, *model))
+    for (const Shot& shot : tripShots(trip, model->adventureFaces()))
         byPath.insert(shot.path, shot);
     EXPECT_EQ(byPath.value(path(trip, "T00_0.jpg")).rank, 4);
     EXPECT_EQ(byPath.value(path(trip, "T00_1.jpg")).rank, -1);
@@ -192,7 +192,7 @@ TEST_F(AdventureGlimpseTest, RanksFollowTheEffectiveRatingAndTheCameraProtection
     EXPECT_TRUE(byPath.value(path(trip, "T00_clip.mp4")).isVideo);
     EXPECT_EQ(byPath.value(path(trip, "T00_0.jpg")).captured, glimpseDay(0, 10));
     // Photos first, then videos.
-    EXPECT_TRUE(tripShots(trip, *model).last().isVideo);
+    EXPECT_TRUE(tripShots(trip, model->adventureFaces()).last().isVideo);
 }
 
 TEST_F(AdventureGlimpseTest, TheChosenCoverLeadsTheMosaicAndAsTitelbildChangesIt)
@@ -205,19 +205,19 @@ TEST_F(AdventureGlimpseTest, TheChosenCoverLeadsTheMosaicAndAsTitelbildChangesIt
     // No chosen cover, or one equal to the own cover: the own one is only
     // the fallback, so the best rated photo leads.
     model->ratings().setOwn({{path(trip, "T02_1.jpg"), 5}});
-    EXPECT_EQ(mosaicHighlights(stored, 5, *model).first().path, path(trip, "T02_1.jpg"));
+    EXPECT_EQ(mosaicHighlights(stored, 5, model->adventureFaces()).first().path, path(trip, "T02_1.jpg"));
     if (!own.isEmpty()) {
         services->library->setCover(kelvast::RelativePath::make(own), stored);
-        EXPECT_EQ(mosaicHighlights(stored, 5, *model).first().path, path(trip, "T02_1.jpg"));
+        EXPECT_EQ(mosaicHighlights(stored, 5, model->adventureFaces()).first().path, path(trip, "T02_1.jpg"));
     }
     // A chosen cover among the shots leads.
     services->library->setCover(kelvast::RelativePath::make(path(trip, "T01_2.jpg")), stored);
-    EXPECT_EQ(mosaicHighlights(stored, 5, *model).first().path, path(trip, "T01_2.jpg"));
+    EXPECT_EQ(mosaicHighlights(stored, 5, model->adventureFaces()).first().path, path(trip, "T01_2.jpg"));
     // One that is not among them does not.
     services->library->setCover(kelvast::RelativePath::make(path(trip, "fremd.jpg")), stored);
-    EXPECT_EQ(mosaicHighlights(stored, 5, *model).first().path, path(trip, "T02_1.jpg"));
+    EXPECT_EQ(mosaicHighlights(stored, 5, model->adventureFaces()).first().path, path(trip, "T02_1.jpg"));
 
-    AdventureMosaic mosaic(model.get(), stored);
+    AdventureMosaic mosaic(model->adventureFaces(), stored);
     mosaic.resize(800, 300);
     mosaic.show();
     QCoreApplication::processEvents();
@@ -237,7 +237,7 @@ TEST_F(AdventureGlimpseTest, TheChosenCoverLeadsTheMosaicAndAsTitelbildChangesIt
     EXPECT_EQ(pick->toolTip(), QFileInfo(picked).fileName());
     EXPECT_EQ(pick->accessibleDescription(), "Öffnet die Großansicht");
     pick->makeCover();
-    EXPECT_EQ(mosaicHighlights(stored, 5, *model).first().path, picked);
+    EXPECT_EQ(mosaicHighlights(stored, 5, model->adventureFaces()).first().path, picked);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(mosaic.tiles().first()->shot().path, picked);
@@ -249,7 +249,8 @@ TEST_F(AdventureGlimpseTest, TheChosenCoverLeadsTheMosaicAndAsTitelbildChangesIt
     // Hovering scales the picture, except under reduce motion (on in this
     // fixture).
     // (A tile of its own: the mosaic may replace its tiles meanwhile.)
-    MosaicTile large(model.get(), stored, mosaic.tiles().first()->shot(), library + QStringLiteral("/x.jpg"), 360);
+    MosaicTile large(model->adventureFaces(), stored, mosaic.tiles().first()->shot(),
+                     library + QStringLiteral("/x.jpg"), 360);
     large.resize(200, 150);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), large.mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(&large, &enter);
@@ -276,7 +277,7 @@ TEST_F(AdventureGlimpseTest, TheChosenCoverLeadsTheMosaicAndAsTitelbildChangesIt
 
     services->library->setFolder(library);
     for (const int width : {500, 800, 1200}) {
-        AdventureMosaic sized(model.get(), stored);
+        AdventureMosaic sized(model->adventureFaces(), stored);
         sized.resize(width, 400);
         sized.show();
         QCoreApplication::processEvents();
@@ -304,7 +305,7 @@ TEST_F(AdventureGlimpseTest, TheDaysSectionShowsSevenRowsThenAllAndTheUndatedDay
         SCOPED_TRACE(c.days);
         const kelvast::Trip trip = glimpseTrip(c.days, 2, c.undated);
         show(trip);
-        AdventureDaysSection section(model.get(), trip, {});
+        AdventureDaysSection section(model->adventureFaces(), trip, {});
         EXPECT_EQ(section.rows().size(), c.rows);
         EXPECT_EQ(section.isHidden(), c.rows == 0);
         EXPECT_EQ(!section.toggle()->parentWidget()->isHidden(), !c.link.isEmpty());
@@ -339,7 +340,7 @@ TEST_F(AdventureGlimpseTest, ADayOpensTheSelectStageOrTheViewerWithoutOne)
     const kelvast::Trip trip = glimpseTrip(3);
     show(trip);
     QList<int> switched;
-    AdventureDaysSection section(model.get(), trip,
+    AdventureDaysSection section(model->adventureFaces(), trip,
                                  [&switched](int index, const kelvast::Trip&) { switched.append(index); });
     ASSERT_EQ(section.rows().size(), 3);
     DayRow* second = section.rows()[1];
@@ -369,7 +370,7 @@ TEST_F(AdventureGlimpseTest, OnlyRowsThatWereSeenMakeTheirStripsAndThePlusTileCo
     show(trip);
     QScrollArea area;
     area.setWidgetResizable(true);
-    auto* section = new AdventureDaysSection(model.get(), trip, {});
+    auto* section = new AdventureDaysSection(model->adventureFaces(), trip, {});
     area.setWidget(section);
     area.resize(820, 300);
     section->setShowsAll(true);
@@ -473,17 +474,17 @@ TEST_F(AdventureGlimpseTest, TheSharedOverviewAnswersAsTheSectionsDerivedItInPla
         if (stored.photos.size() > 2)
             services->library->setCover(stored.photos[2].path, stored);
 
-        TripOverviewSource source(model.get(), stored);
+        TripOverviewSource source(model->adventureFaces(), stored);
         // A large adventure's first overview is not there before the pool's
         // answer is back.
         EXPECT_EQ(source.overview() == nullptr, c.large);
         KELVAST_WAIT_TRUE(source.overview() != nullptr && source.isCurrent());
         const TripOverview& overview = *source.overview();
-        const QList<Shot> shots = tripShots(stored, *model);
+        const QList<Shot> shots = tripShots(stored, model->adventureFaces());
         EXPECT_EQ(overview.shots, shots);
         EXPECT_EQ(overview.days, kelvast::TripDays::days(shots, kelvast::Calendar::system()));
         for (const qsizetype count : TripOverview::counts)
-            EXPECT_EQ(overview.highlights(count), mosaicHighlights(stored, count, *model)) << count;
+            EXPECT_EQ(overview.highlights(count), mosaicHighlights(stored, count, model->adventureFaces())) << count;
         EXPECT_EQ(source.derivations(), 1);
         model->ratings().setOwn({});
         model->ratings().setCameraProtected({});
@@ -495,7 +496,7 @@ TEST_F(AdventureGlimpseTest, AnAnswerForAnOlderStateOfTheAdventureIsDropped)
 {
     const kelvast::Trip first = glimpseTrip(130, 20);
     show(first);
-    TripOverviewSource source(model.get(), first);
+    TripOverviewSource source(model->adventureFaces(), first);
     ASSERT_EQ(source.overview(), nullptr);
     // The adventure changes while its overview is being derived.
     const kelvast::Trip second = glimpseTrip(110, 20, 3);
@@ -506,7 +507,7 @@ TEST_F(AdventureGlimpseTest, AnAnswerForAnOlderStateOfTheAdventureIsDropped)
     // Only the second state's answer was taken.
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(source.derivations(), 2);
-    const QList<Shot> shots = tripShots(second, *model);
+    const QList<Shot> shots = tripShots(second, model->adventureFaces());
     EXPECT_EQ(source.overview()->shots, shots);
     EXPECT_EQ(source.overview()->days, kelvast::TripDays::days(shots, kelvast::Calendar::system()));
 
@@ -517,7 +518,7 @@ TEST_F(AdventureGlimpseTest, AnAnswerForAnOlderStateOfTheAdventureIsDropped)
     ASSERT_NE(source.overview(), nullptr);
     EXPECT_EQ(source.overview()->highlights(7), before);
     KELVAST_WAIT_TRUE(source.isCurrent());
-    EXPECT_EQ(source.overview()->highlights(7), mosaicHighlights(second, 7, *model));
+    EXPECT_EQ(source.overview()->highlights(7), mosaicHighlights(second, 7, model->adventureFaces()));
     EXPECT_EQ(source.overview()->highlights(7).first().path, second.photos[40].path.string());
 }
 
@@ -530,7 +531,7 @@ TEST_F(AdventureGlimpseTest, BothSectionsShowOneOverviewAndANewWidthDerivesNothi
         const kelvast::Trip stored = *services->library->trip(trip.folder);
         QWidget window;
         window.resize(800, 1200);
-        TripOverviewSource source(model.get(), stored);
+        TripOverviewSource source(model->adventureFaces(), stored);
         AdventureMosaic mosaic(&source, &window);
         mosaic.setGeometry(0, 0, 800, 300);
         AdventureDaysSection days(&source, {}, &window);
@@ -547,10 +548,11 @@ TEST_F(AdventureGlimpseTest, BothSectionsShowOneOverviewAndANewWidthDerivesNothi
         for (const MosaicTile* tile : mosaic.tiles())
             tiles.append(tile->shot().path);
         QStringList highlights;
-        for (const Shot& shot : mosaicHighlights(stored, 5, *model))
+        for (const Shot& shot : mosaicHighlights(stored, 5, model->adventureFaces()))
             highlights.append(shot.path);
         EXPECT_EQ(tiles, highlights);
-        const QList<Day> inPlace = kelvast::TripDays::days(tripShots(stored, *model), kelvast::Calendar::system());
+        const QList<Day> inPlace =
+            kelvast::TripDays::days(tripShots(stored, model->adventureFaces()), kelvast::Calendar::system());
         for (qsizetype i = 0; i < days.rows().size(); ++i)
             EXPECT_EQ(days.rows()[i]->day(), inPlace[i]);
 

@@ -462,7 +462,7 @@ TEST_F(AdventureMergeSheetTest, HintReasons)
     services->library->setTrips({berg, import});
     QCoreApplication::processEvents();
     QWidget page;
-    auto* hint = new AdventureMergeHint(model.get(), import, &page);
+    auto* hint = new AdventureMergeHint(model->adventureFaces(), import, &page);
     page.show();
     ASSERT_TRUE(waitFor([&] { return hint->isShown(); }));
     EXPECT_TRUE(hint->isVisible());
@@ -480,9 +480,9 @@ TEST_F(AdventureMergeSheetTest, HintNoIsKeptAndAddingAnAdventureRecomputes)
     services->library->setTrips({importA, importB});
     QCoreApplication::processEvents();
     QWidget page;
-    AdventureMergeHint& first = *new AdventureMergeHint(model.get(), importA, &page);
+    AdventureMergeHint& first = *new AdventureMergeHint(model->adventureFaces(), importA, &page);
     QSignalSpy firstComputed(&first, &AdventureMergeHint::candidateComputed);
-    AdventureMergeHint& second = *new AdventureMergeHint(model.get(), importB, &page);
+    AdventureMergeHint& second = *new AdventureMergeHint(model->adventureFaces(), importB, &page);
     QSignalSpy secondComputed(&second, &AdventureMergeHint::candidateComputed);
     page.show();
     // Ten days apart, both imports: nothing obvious yet.
@@ -511,7 +511,7 @@ TEST_F(AdventureMergeSheetTest, HintNoIsKeptAndAddingAnAdventureRecomputes)
         kelvast::platform::Defaults::setStandard(&reopened);
         EXPECT_EQ(reopened.string(AdventureMergeHint::dismissedKey()), QStringLiteral("2026/Import A\n2026/Import B"));
         QWidget restarted;
-        AdventureMergeHint& again = *new AdventureMergeHint(model.get(), importB, &restarted);
+        AdventureMergeHint& again = *new AdventureMergeHint(model->adventureFaces(), importB, &restarted);
         QSignalSpy computed(&again, &AdventureMergeHint::candidateComputed);
         restarted.show();
         ASSERT_TRUE(waitFor([&] { return computed.size() >= 1; }));
@@ -531,7 +531,7 @@ TEST_F(AdventureMergeSheetTest, HintOfAYearFolderShowsNothing)
     services->library->setTrips({year, alpenTwin});
     QCoreApplication::processEvents();
     QWidget page;
-    auto* hint = new AdventureMergeHint(model.get(), year, &page);
+    auto* hint = new AdventureMergeHint(model->adventureFaces(), year, &page);
     page.show();
     QSignalSpy computed(hint, &AdventureMergeHint::candidateComputed);
     services->library->setTrips({year, alpenTwin, alpen});

@@ -367,7 +367,7 @@ TEST_F(AdventurePageTest, TheSummitStationSaysDoneOrSafeAndShowsPostedMaterial)
     // Without the assignments area: safe, everything twice, no thumbnails.
     model->setUsageMode(kelvast::UsageMode::backupOnly);
     services->assignments->setEntries({assignment(alpen.folder, AssignmentStatus::posted, {path(0)})});
-    SummitStation station(model.get(), alpen);
+    SummitStation station(model->adventureFaces(), alpen);
     station.show();
     EXPECT_EQ(station.titleLabel()->text(), QStringLiteral("Alpen ist sicher."));
     EXPECT_EQ(station.titleLabel()->accessibleDescription(), QStringLiteral("Überschrift"));
@@ -419,7 +419,7 @@ TEST_F(AdventurePageTest, TheArrangeMenuSetsTheKindMergesAndReveals)
     setTrips({alpen, year});
     const auto menuFor = [&](const Trip& trip) {
         auto menu = std::make_unique<QMenu>();
-        TripArrangeMenu::addEntries(*menu, model.get(), trip);
+        TripArrangeMenu::addEntries(*menu, model->adventureFaces(), trip);
         return menu;
     };
 
@@ -864,7 +864,7 @@ protected:
     QString library() const { return tempPath(QStringLiteral("Bibliothek")); }
     std::unique_ptr<AdventureKnowledgeSection> shown(int messageMs = AdventureKnowledgeSection::messageMs)
     {
-        auto section = std::make_unique<AdventureKnowledgeSection>(model.get(), alpen, nullptr, messageMs);
+        auto section = std::make_unique<AdventureKnowledgeSection>(model->adventureFaces(), alpen, nullptr, messageMs);
         section->resize(900, 400);
         section->show();
         return section;
@@ -907,7 +907,7 @@ TEST_F(AdventureKnowledgeTest, TheHintWrapsWhenThePageNarrowsAfterItShowedOnOneL
     QWidget page;
     auto* column = new QVBoxLayout(&page);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* section = new AdventureKnowledgeSection(model.get(), alpen, &page);
+    auto* section = new AdventureKnowledgeSection(model->adventureFaces(), alpen, &page);
     column->addWidget(section);
     page.resize(900, 400);
     page.show();

@@ -421,7 +421,7 @@ TEST_F(NewAdventureViewsTest, ThePageShowsHeaderTrailAndTheFirstCard)
 {
     readyLibrary();
     // Without a start: no date fact, the pill all the same.
-    PreparedAdventurePage bare(model.get(), &model->adventurePlans(), &model->cardRoad(),
+    PreparedAdventurePage bare(model->adventureFaces(), &model->adventurePlans(), &model->cardRoad(),
                                planned(QStringLiteral("Island"), false));
     EXPECT_TRUE(bare.header()->facts().isEmpty());
     EXPECT_EQ(bare.header()->title(), QStringLiteral("Island"));
@@ -440,7 +440,7 @@ TEST_F(NewAdventureViewsTest, ThePageShowsHeaderTrailAndTheFirstCard)
         EXPECT_EQ(mark.state, kelvast::Trail::MarkState::open);
     EXPECT_EQ(trail.summit, QStringLiteral("Fertig"));
 
-    PreparedAdventurePage dated(model.get(), &model->adventurePlans(), &model->cardRoad(),
+    PreparedAdventurePage dated(model->adventureFaces(), &model->adventurePlans(), &model->cardRoad(),
                                 planned(QStringLiteral("Rom"), false, berlin(2026, 4, 12)));
     ASSERT_EQ(dated.header()->facts().size(), 1);
     EXPECT_EQ(dated.header()->facts().first().symbol, QStringLiteral("calendar"));
@@ -477,7 +477,7 @@ TEST_F(NewAdventureViewsTest, ThePageShowsHeaderTrailAndTheFirstCard)
 TEST_F(NewAdventureViewsTest, SecuringHereSetsTheFolderReplansAndOpensTheCardSheet)
 {
     readyLibrary();
-    PreparedAdventurePage page(model.get(), &model->adventurePlans(), &model->cardRoad(),
+    PreparedAdventurePage page(model->adventureFaces(), &model->adventurePlans(), &model->cardRoad(),
                                planned(QStringLiteral("Island"), false));
     mount({statustest::statusCard(QStringLiteral("Urlaub"), QStringLiteral("/media/urlaub"))});
     ASSERT_NE(page.secureButton(), nullptr);
@@ -491,7 +491,7 @@ TEST_F(NewAdventureViewsTest, SecuringHereSetsTheFolderReplansAndOpensTheCardShe
 TEST_F(NewAdventureViewsTest, TheEditMenuRevealsConnectsAndTakesOffTheList)
 {
     readyLibrary();
-    PreparedAdventurePage alone(model.get(), &model->adventurePlans(), &model->cardRoad(),
+    PreparedAdventurePage alone(model->adventureFaces(), &model->adventurePlans(), &model->cardRoad(),
                                 planned(QStringLiteral("Island"), false));
     QMenu aloneMenu;
     alone.fillEditMenu(aloneMenu);
@@ -509,7 +509,7 @@ TEST_F(NewAdventureViewsTest, TheEditMenuRevealsConnectsAndTakesOffTheList)
     EXPECT_EQ(PreparedAdventurePage::folderOnDisk(*model, QStringLiteral("../draussen")), std::nullopt);
 
     // A team plan offers the connection until one names the folder.
-    PreparedAdventurePage team(model.get(), &model->adventurePlans(), &model->cardRoad(),
+    PreparedAdventurePage team(model->adventureFaces(), &model->adventurePlans(), &model->cardRoad(),
                                planned(QStringLiteral("Seeblick"), true));
     QMenu teamMenu;
     team.fillEditMenu(teamMenu);

@@ -80,7 +80,8 @@ QStringList stagePageRowTitles(const StageAssignmentList& list)
 struct StageStripHost {
     QWidget window;
     PostStrip* strip;
-    StageStripHost(AppModel* model, QList<MediaItem> items) : strip(new PostStrip(model, std::move(items), &window))
+    StageStripHost(AppModel* model, QList<MediaItem> items)
+        : strip(new PostStrip(model ? model->adventureFaces() : AdventureFaces{}, std::move(items), &window))
     {
         window.resize(800, 60);
         window.show();
@@ -226,7 +227,7 @@ TEST_F(StagePagesTest, RowsAreFramedByHairlinesAndOnlyTheFirstOffersTheNextStep)
                                   stagePagePath(stageAlpen + QStringLiteral("/weg.jpg"))};
     const AssignmentEntry idea = stageEntry(QStringLiteral("Hütte"), StageStatus::idea);
     const AssignmentEntry planned = stageEntry(QStringLiteral("See"), StageStatus::planned);
-    StageAssignmentList list(model.get(), trip, {review, idea, planned}, [](const QString&) {});
+    StageAssignmentList list(model->adventureFaces(), trip, {review, idea, planned}, [](const QString&) {});
 
     ASSERT_EQ(list.rows().size(), 3);
     EXPECT_EQ(list.hairlines().size(), 4);
@@ -266,7 +267,7 @@ TEST_F(StagePagesTest, TheFirstRowShowsTheRealNextStepAndItsPress)
 {
     const AssignmentEntry idea = stageEntry(QStringLiteral("Hütte"), StageStatus::idea);
     const AssignmentEntry planned = stageEntry(QStringLiteral("See"), StageStatus::planned);
-    StageAssignmentList list(model.get(), trip, {idea, planned}, [](const QString&) {});
+    StageAssignmentList list(model->adventureFaces(), trip, {idea, planned}, [](const QString&) {});
     list.show();
     NextStepButton* next = list.rows()[0]->nextStep();
     ASSERT_NE(next, nullptr);
@@ -293,7 +294,7 @@ TEST_F(StagePagesTest, ALongTitleStaysOnOneLineAndTheActionsStayWhole)
     entry.assignment.material = {stagePagePath(stageAlpen + QStringLiteral("/a.jpg"))};
     QWidget window;
     auto* list = new StageAssignmentList(
-        model.get(), trip, {entry}, [](const QString&) {}, &window);
+        model->adventureFaces(), trip, {entry}, [](const QString&) {}, &window);
     // Too narrow for the title, wide enough for the actions with the next
     // step's control (whose editor hand-off carries the editor's name).
     window.resize(720, 200);
@@ -320,7 +321,7 @@ TEST_F(StagePagesTest, ALongTitleStaysOnOneLineAndTheActionsStayWhole)
 
 TEST_F(StagePagesTest, TheEmptyListOffersANewAssignmentForTheAdventureOnly)
 {
-    StageAssignmentList list(model.get(), trip, {}, [](const QString&) {});
+    StageAssignmentList list(model->adventureFaces(), trip, {}, [](const QString&) {});
     EXPECT_TRUE(list.rows().isEmpty());
     EXPECT_TRUE(list.hairlines().isEmpty());
     ASSERT_NE(list.newButton(), nullptr);
@@ -385,14 +386,14 @@ TEST_F(StagePagesTest, HandoffCountsWhatStillWaitsForItsFilesFurthestAlongFirst)
     };
     for (const Row& row : rows) {
         setAssignments(row.entries);
-        HandoffStageView view(model.get(), trip);
+        HandoffStageView view(model->adventureFaces(), trip);
         EXPECT_EQ(view.title()->text(), QString::fromUtf8(row.title)) << row.name;
         EXPECT_EQ(stagePageRowTitles(*view.list()), row.order) << row.name;
         EXPECT_EQ(view.list()->newButton() != nullptr, row.order.isEmpty()) << row.name;
     }
     // The list follows the service's entries.
     setAssignments({idea});
-    HandoffStageView view(model.get(), trip);
+    HandoffStageView view(model->adventureFaces(), trip);
     setAssignments({idea, review});
     EXPECT_EQ(view.title()->text(), QStringLiteral("2 Aufträge sind offen."));
     EXPECT_EQ(stagePageRowTitles(*view.list()), (QStringList{QStringLiteral("Abnahme"), QStringLiteral("Idee")}));
@@ -406,7 +407,7 @@ TEST_F(StagePagesTest, HandoffWatchMatchesWhileShownAndKeepsTheLastCountThatFoun
 {
     setAssignments({stageEntry(QStringLiteral("Reel"), StageStatus::inProgress)});
     QList<std::function<void()>> pauses;
-    auto* view = new HandoffStageView(model.get(), trip);
+    auto* view = new HandoffStageView(model->adventureFaces(), trip);
     view->setPause([&pauses](std::function<void()> resume) { pauses << std::move(resume); });
     SetAssignmentBoard& service = *services->assignments;
     EXPECT_TRUE(service.matchedAdventures.isEmpty());
@@ -458,7 +459,7 @@ TEST_F(StagePagesTest, HandoffWatchMatchesWhileShownAndKeepsTheLastCountThatFoun
 
 TEST_F(StagePagesTest, HandoffWatchWaitsFifteenSecondsAfterEachMatchByDefault)
 {
-    HandoffStageView view(model.get(), trip);
+    HandoffStageView view(model->adventureFaces(), trip);
     EXPECT_FALSE(view.pauseTimer()->isActive());
     view.show();
     EXPECT_EQ(services->assignments->matchedAdventures.size(), 1);
@@ -473,7 +474,7 @@ TEST_F(StagePagesTest, HandoffNoticeTakesTheListsReports)
 {
     const AssignmentEntry entry = stageEntry(QStringLiteral("Reel"), StageStatus::planned);
     setAssignments({entry});
-    HandoffStageView view(model.get(), trip);
+    HandoffStageView view(model->adventureFaces(), trip);
     ASSERT_EQ(view.list()->rows().size(), 1);
     NextStepButton* next = view.list()->rows()[0]->nextStep();
     ASSERT_NE(next, nullptr);
@@ -510,7 +511,7 @@ TEST_F(StagePagesTest, PublishTitleWeekAndListFollowTheAdventuresAssignments)
     };
     for (const Row& row : rows) {
         setAssignments(row.entries);
-        PublishStageView view(model.get(), trip);
+        PublishStageView view(model->adventureFaces(), trip);
         view.setClock([now] { return now; });
         EXPECT_EQ(view.title()->text(), QString::fromUtf8(row.title)) << row.name;
         EXPECT_EQ(!view.list()->isHidden(), row.listShown) << row.name;
@@ -546,14 +547,14 @@ TEST_F(StagePagesTest, PublishTitleWeekAndListFollowTheAdventuresAssignments)
     };
     for (const auto& row : delivering) {
         setAssignments(row.entries);
-        PublishStageView view(model.get(), trip);
+        PublishStageView view(model->adventureFaces(), trip);
         view.setClock([now] { return now; });
         EXPECT_EQ(view.title()->text(), row.title) << row.name;
         EXPECT_EQ(stagePageRowTitles(*view.list()), row.rows) << row.name;
     }
     // A change of mode while the page shows is followed.
     setAssignments({});
-    PublishStageView view(model.get(), trip);
+    PublishStageView view(model->adventureFaces(), trip);
     EXPECT_EQ(view.title()->text(), QStringLiteral("Noch nichts zum Abgeben."));
     model->setUsageMode(kelvast::UsageMode::solo);
     KELVAST_WAIT_EQ(view.title()->text(), QStringLiteral("Noch nichts zum Posten."));
@@ -571,7 +572,7 @@ TEST_F(StagePagesTest, PublishWeekShowsEveryDatedAssignmentAndTheTitleTheEarlies
     const AssignmentEntry past =
         stageEntry(QStringLiteral("Vorbei"), StageStatus::planned, StageFormat::story, now.addDays(-3));
     setAssignments({posted, later, sooner, past});
-    PublishStageView view(model.get(), trip);
+    PublishStageView view(model->adventureFaces(), trip);
     view.setClock([now] { return now; });
 
     EXPECT_EQ(view.title()->text(),

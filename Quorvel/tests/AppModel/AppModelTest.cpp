@@ -1,10 +1,15 @@
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
 #include "Quorvel/OrganizeStores/LibraryMoveModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/RoadReports.h"
 #include "ingest/CardScanner.h"
@@ -2051,14 +2056,97 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     AppModel& built = build();
     AdventureModel& adventure = built;
     EXPECT_EQ(&adventure.unsplashMarks(), static_cast<UnsplashMarksModel*>(&built.unsplash()));
-    EXPECT_EQ(&adventure.contentPlan(), static_cast<ContentPlanModel*>(&built));
+
+    const AdventureFaces faces = built.adventureFaces();
+    EXPECT_EQ(faces.adventure, &adventure);
+    EXPECT_EQ(faces.ratings, static_cast<RatingReadingsModel*>(&built.ratings()));
+    EXPECT_EQ(faces.brands, static_cast<BrandsModel*>(&built.brands()));
+    EXPECT_EQ(faces.brandDrafts, static_cast<BrandDraftsModel*>(&built.brands()));
+    EXPECT_EQ(faces.assignments, static_cast<AssignmentReadingsModel*>(&built.assignments()));
+    EXPECT_EQ(faces.workflow, static_cast<WorkflowReadingsModel*>(&built.workflow()));
+    EXPECT_EQ(faces.window, static_cast<AdventureWindowModel*>(&built.windowState()));
+    EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
 
     const AdventurePointer held(&built);
+    const AdventureFacesPointer heldFaces(faces);
     EXPECT_EQ(held.data(), &adventure);
     EXPECT_EQ(held.object(), &built);
+    EXPECT_EQ(heldFaces.data(), &adventure);
+    EXPECT_EQ(heldFaces.brands(), faces.brands);
+    EXPECT_EQ(heldFaces.faces().assignments, faces.assignments);
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
+    EXPECT_EQ(heldFaces.data(), nullptr);
+    EXPECT_EQ(heldFaces.ratings(), nullptr);
+    EXPECT_EQ(heldFaces.brands(), nullptr);
+    EXPECT_EQ(heldFaces.brandDrafts(), nullptr);
+    EXPECT_EQ(heldFaces.assignments(), nullptr);
+    EXPECT_EQ(heldFaces.workflow(), nullptr);
+    EXPECT_EQ(heldFaces.window(), nullptr);
+    EXPECT_EQ(heldFaces.plan(), nullptr);
+    EXPECT_EQ(heldFaces.faces().adventure, nullptr);
+}
+
+TEST_F(AppModelTest, TheAdventureSurfaceReadsAndChangesTheAdventuresRatingsAssignmentsAndNotes)
+{
+    AppModel& built = build();
+    AdventureModel& adventure = built;
+    auto context = std::make_unique<QObject>();
+    int ratingsTold = 0;
+    int notesTold = 0;
+    adventure.connectRatingSourceChanges(context.get(), [&ratingsTold] { ++ratingsTold; });
+    adventure.connectAdventureNoteChanges(context.get(), [&notesTold] { ++notesTold; });
+
+    const QString photo = QStringLiteral("2026/Alpen/a.jpg");
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool(const AdventureRatingSources&)> reads;
+    } sources[]{
+        {"own",
+         [&] {
+             built.ratings().setOwn({{photo, 4}});
+         },
+         [&](const AdventureRatingSources& read) { return read.own.value(photo) == 4; }},
+        {"sidecar",
+         [&] {
+             built.ratings().setSidecar({{photo, 2}});
+         },
+         [&](const AdventureRatingSources& read) { return read.sidecar.value(photo) == 2; }},
+        {"camera",
+         [&] {
+             built.ratings().setCamera({{photo, 3}});
+         },
+         [&](const AdventureRatingSources& read) { return read.camera.value(photo) == 3; }},
+        {"camera protected", [&] { built.ratings().setCameraProtected({photo}); },
+         [&](const AdventureRatingSources& read) { return read.cameraProtected.contains(photo); }},
+    };
+    for (const auto& source : sources) {
+        const int before = ratingsTold;
+        source.change();
+        EXPECT_EQ(ratingsTold, before + 1) << source.name;
+        EXPECT_TRUE(source.reads(adventure.ratingSources())) << source.name;
+    }
+
+    EXPECT_TRUE(adventure.tripAssignments(QStringLiteral("2026/Alpen")).isEmpty());
+    adventure.startAssignment(QStringLiteral("2026/Alpen"));
+    ASSERT_TRUE(built.assignments().draft().has_value());
+    EXPECT_EQ(built.assignments().draft()->adventureID, QStringLiteral("2026/Alpen"));
+    EXPECT_FALSE(built.assignments().draft()->id.isNull());
+
+    adventure.setAdventureNote(QStringLiteral("# Licht\nFrüh los."), QStringLiteral("2026/Alpen"));
+    EXPECT_EQ(notesTold, 1);
+    EXPECT_EQ(adventure.adventureNote(QStringLiteral("2026/Alpen")), QStringLiteral("# Licht\nFrüh los."));
+    EXPECT_EQ(adventure.adventureNote(QStringLiteral("2026/Meer")), QString());
+
+    // Once the listener is gone, nothing more is told.
+    context.reset();
+    built.ratings().setOwn({});
+    adventure.setAdventureNote(QString(), QStringLiteral("2026/Alpen"));
+    EXPECT_EQ(ratingsTold, 4);
+    EXPECT_EQ(notesTold, 1);
+    EXPECT_EQ(adventure.adventureNote(QStringLiteral("2026/Alpen")), QString());
 }
 
 TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)

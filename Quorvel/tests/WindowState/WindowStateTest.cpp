@@ -237,6 +237,35 @@ TEST_F(WindowStateTest, TheLibraryPagesPartTellsPromptAndInspectedChangesOnlyWhi
     EXPECT_EQ(window.inspectedItems(), QList<MediaItem>{three.at(0)});
 }
 
+TEST_F(WindowStateTest, TheAdventurePartOpensTheViewerAndTheMergeSheet)
+{
+    WindowState state;
+    AdventureWindowModel& window = state;
+    EXPECT_EQ(window.adventureWindowObject(), &state);
+    QSignalSpy viewers(&state, &WindowState::viewerChanged);
+    QSignalSpy merges(&state, &WindowState::mergeSourceChanged);
+
+    const QList<MediaItem> two{item("a"), item("b")};
+    window.setViewer(ViewerState{two, 1});
+    EXPECT_EQ(state.viewer(), (ViewerState{two, 1}));
+    // A viewer without a current item is refused.
+    window.setViewer(ViewerState{two, 2});
+    window.setViewer(ViewerState{QList<MediaItem>(), 0});
+    EXPECT_EQ(state.viewer(), (ViewerState{two, 1}));
+    EXPECT_EQ(viewers.count(), 1);
+
+    kelvast::Trip alpen;
+    alpen.folder = QStringLiteral("2026/Alpen");
+    alpen.title = QStringLiteral("Alpen");
+    window.setMergeSource(alpen);
+    EXPECT_EQ(state.mergeSource(), alpen);
+    window.setMergeSource(alpen);
+    EXPECT_EQ(merges.count(), 1);
+    window.setMergeSource(std::nullopt);
+    EXPECT_FALSE(state.mergeSource());
+    EXPECT_EQ(merges.count(), 2);
+}
+
 class ViewRefreshTest : public AppCoreTest {
 protected:
     using Monitor = SetVolumesMonitor;

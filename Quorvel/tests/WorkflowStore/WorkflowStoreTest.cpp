@@ -111,6 +111,70 @@ TEST_F(WorkflowStoreTest, AnEqualValueIsStoredSilently)
               (WorkflowStore::Aesthetics{{QStringLiteral("a.jpg"), 0.75f}, {QStringLiteral("b.jpg"), 0.25f}}));
 }
 
+TEST_F(WorkflowStoreTest, ThePagesSurfaceReadsAndSetsOneAdventuresEntriesAndTellsTheirChanges)
+{
+    WorkflowStore store;
+    WorkflowReadingsModel& readings = store;
+    EXPECT_EQ(readings.workflowReadingsObject(), &store);
+    const QString alpen = QStringLiteral("2026/Alpen");
+    const QString wald = QStringLiteral("2026/Wald");
+    auto context = std::make_unique<QObject>();
+    int stagesTold = 0;
+    int narrowingsTold = 0;
+    int scoresTold = 0;
+    int foldersTold = 0;
+    readings.connectShownStageChanges(context.get(), [&stagesTold] { ++stagesTold; });
+    readings.connectNarrowingChanges(context.get(), [&narrowingsTold] { ++narrowingsTold; });
+    readings.connectAestheticsChanges(context.get(), [&scoresTold] { ++scoresTold; });
+    readings.connectExportFolderChanges(context.get(), [&foldersTold] { ++foldersTold; });
+
+    EXPECT_EQ(readings.shownStageOf(alpen), std::nullopt);
+    readings.setShownStage(alpen, WorkflowStage::handoff);
+    EXPECT_EQ(readings.shownStageOf(alpen), WorkflowStage::handoff);
+    EXPECT_EQ(readings.shownStageOf(wald), std::nullopt);
+    store.setSummitShown({wald});
+    EXPECT_EQ(stagesTold, 2) << "the summit is told with the stages";
+
+    // One adventure's day and device; the other adventure's stay.
+    const QDateTime day = kelvast::distantFuture();
+    store.setShownDay({{wald, day}});
+    readings.setShownDayOf(alpen, day);
+    EXPECT_EQ(readings.shownDayOf(alpen), day);
+    readings.setShownDayOf(alpen, day);
+    readings.setShownDayOf(alpen, std::nullopt);
+    EXPECT_EQ(readings.shownDayOf(alpen), std::nullopt);
+    EXPECT_EQ(store.shownDay(), (WorkflowStore::ShownDays{{wald, day}}));
+    const kelvast::TripDevices::Pick camera = kelvast::TripDevices::Pick::named(QStringLiteral("A7"));
+    readings.setShownDeviceOf(alpen, camera);
+    EXPECT_EQ(readings.shownDeviceOf(alpen), camera);
+    readings.setShownDeviceOf(alpen, kelvast::TripDevices::Pick::unnamed());
+    EXPECT_EQ(readings.shownDeviceOf(alpen), kelvast::TripDevices::Pick::unnamed())
+        << "the recordings without a device are a choice of their own";
+    readings.setShownDeviceOf(wald, std::nullopt);
+    EXPECT_EQ(readings.shownDeviceOf(wald), std::nullopt);
+    EXPECT_EQ(narrowingsTold, 5) << "the equal day and the absent device are stored silently";
+    EXPECT_EQ(stagesTold, 2);
+
+    readings.mergeAesthetics({{QStringLiteral("a.jpg"), 0.5f}});
+    EXPECT_EQ(readings.aesthetics(), (WorkflowStore::Aesthetics{{QStringLiteral("a.jpg"), 0.5f}}));
+    EXPECT_EQ(scoresTold, 1);
+    readings.setExportFolder(QStringLiteral("/media/u/Exporte"));
+    EXPECT_EQ(readings.exportFolder(), QStringLiteral("/media/u/Exporte"));
+    EXPECT_EQ(defaults().string(QStringLiteral("exportFolder")), QStringLiteral("/media/u/Exporte"));
+    EXPECT_EQ(foldersTold, 1);
+
+    // Once the listener is gone, nothing more is told.
+    context.reset();
+    readings.setShownStage(alpen, WorkflowStage::publish);
+    readings.setShownDayOf(alpen, day);
+    readings.mergeAesthetics({});
+    readings.setExportFolder(std::nullopt);
+    EXPECT_EQ(stagesTold, 2);
+    EXPECT_EQ(narrowingsTold, 5);
+    EXPECT_EQ(scoresTold, 1);
+    EXPECT_EQ(foldersTold, 1);
+}
+
 TEST_F(WorkflowStoreTest, ExportFolderMirrorsTheDefaults)
 {
     const QString key = QStringLiteral("exportFolder");

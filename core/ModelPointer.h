@@ -25,4 +25,33 @@ private:
     QPointer<QObject> m_object;
 };
 
+/// Surfaces handed together (a struct of pointers whose `main` is the
+/// model's own surface), held so that they read null once the model object
+/// behind `main` is gone: `->` and the conversion reach `main`, the others
+/// are reached through `face` only while the object is there.
+template <class Faces, class Model, Model* Faces::*main, QObject* (Model::*objectOf)()> class FacesPointer {
+public:
+    FacesPointer() = default;
+    FacesPointer(const Faces& faces) : m_main(faces.*main), m_faces(faces) {}
+
+    Model* data() const { return m_main.data(); }
+    Model* operator->() const { return data(); }
+    Model& operator*() const { return *data(); }
+    operator Model*() const { return data(); }
+    /// The model object while it lives, otherwise null.
+    QObject* object() const { return m_main.object(); }
+    /// The faces while the model object lives, otherwise none.
+    Faces faces() const { return m_main ? m_faces : Faces{}; }
+
+protected:
+    /// One of the faces while the model object lives, otherwise null.
+    template <class Face> Face* face(Face* Faces::*member) const { return m_main ? m_faces.*member : nullptr; }
+    /// The faces as handed, whether or not the model object still lives.
+    const Faces& handed() const { return m_faces; }
+
+private:
+    ModelPointer<Model, objectOf> m_main;
+    Faces m_faces;
+};
+
 } // namespace kelvast

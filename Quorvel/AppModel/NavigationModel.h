@@ -113,23 +113,17 @@ struct SidebarFaces {
 /// The sidebar's surfaces held so that they read null once the model object
 /// is gone: `->` and the conversion reach the model's own surface, the
 /// others are reached only while it is there.
-class SidebarPointer {
+class SidebarPointer : public kelvast::FacesPointer<SidebarFaces, NavigationModel, &SidebarFaces::navigation,
+                                                    &NavigationModel::navigationModelObject> {
 public:
-    SidebarPointer() = default;
-    SidebarPointer(const SidebarFaces& faces) : m_navigation(faces.navigation), m_faces(faces) {}
+    using FacesPointer::FacesPointer;
 
-    NavigationModel* operator->() const { return m_navigation.data(); }
-    operator NavigationModel*() const { return m_navigation.data(); }
-    SidebarListsModel& lists() const { return *m_faces.lists; }
-    SidebarRowsModel& rows() const { return *m_faces.rows; }
-    SidebarPrompts& prompts() const { return *m_faces.prompts; }
-    CollectionFactsModel& collections() const { return *m_faces.collections; }
-    /// The faces while the model object lives, otherwise none.
-    SidebarFaces faces() const { return m_navigation ? m_faces : SidebarFaces{}; }
-
-private:
-    NavigationPointer m_navigation;
-    SidebarFaces m_faces;
+    // The sidebar's parts as handed, whether or not the model object still
+    // lives.
+    SidebarListsModel& lists() const { return *handed().lists; }
+    SidebarRowsModel& rows() const { return *handed().rows; }
+    SidebarPrompts& prompts() const { return *handed().prompts; }
+    CollectionFactsModel& collections() const { return *handed().collections; }
 };
 
 } // namespace quorvel

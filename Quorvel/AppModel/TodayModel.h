@@ -125,30 +125,18 @@ struct TodayFaces {
 /// The today surfaces held so that they read null once the model object is
 /// gone: `->` and the conversion reach the model's own surface, the others
 /// are reached only while it is there.
-class TodayFacesPointer {
+class TodayFacesPointer
+    : public kelvast::FacesPointer<TodayFaces, TodayModel, &TodayFaces::today, &TodayModel::todayModelObject> {
 public:
-    TodayFacesPointer() = default;
-    TodayFacesPointer(const TodayFaces& faces) : m_today(faces.today), m_faces(faces) {}
+    using FacesPointer::FacesPointer;
 
-    TodayModel* operator->() const { return m_today.data(); }
-    TodayModel& operator*() const { return *m_today.data(); }
-    operator TodayModel*() const { return m_today.data(); }
-    TodayModel* data() const { return m_today.data(); }
-    /// The model object while it lives, otherwise null.
-    QObject* object() const { return m_today.object(); }
-    OneDriveModel* oneDrive() const { return m_today ? m_faces.oneDrive : nullptr; }
-    NightRunModel* night() const { return m_today ? m_faces.night : nullptr; }
-    NightOrganizeModel* nightOrganize() const { return m_today ? m_faces.nightOrganize : nullptr; }
-    CloudOrderModel* cloudOrder() const { return m_today ? m_faces.cloudOrder : nullptr; }
-    TodayWindowModel* window() const { return m_today ? m_faces.window : nullptr; }
-    CardRoadModel* cards() const { return m_today ? m_faces.cards : nullptr; }
-    SetupModel* setup() const { return m_today ? m_faces.setup : nullptr; }
-    /// The faces while the model object lives, otherwise none.
-    TodayFaces faces() const { return m_today ? m_faces : TodayFaces{}; }
-
-private:
-    TodayPointer m_today;
-    TodayFaces m_faces;
+    OneDriveModel* oneDrive() const { return face(&TodayFaces::oneDrive); }
+    NightRunModel* night() const { return face(&TodayFaces::night); }
+    NightOrganizeModel* nightOrganize() const { return face(&TodayFaces::nightOrganize); }
+    CloudOrderModel* cloudOrder() const { return face(&TodayFaces::cloudOrder); }
+    TodayWindowModel* window() const { return face(&TodayFaces::window); }
+    CardRoadModel* cards() const { return face(&TodayFaces::cards); }
+    SetupModel* setup() const { return face(&TodayFaces::setup); }
 };
 
 } // namespace quorvel

@@ -125,30 +125,18 @@ struct AdventureFaces {
 /// The adventure surfaces held so that they read null once the model object
 /// is gone: `->` and the conversion reach the model's own surface, the
 /// others are reached only while it is there.
-class AdventureFacesPointer {
+class AdventureFacesPointer : public kelvast::FacesPointer<AdventureFaces, AdventureModel, &AdventureFaces::adventure,
+                                                           &AdventureModel::adventureModelObject> {
 public:
-    AdventureFacesPointer() = default;
-    AdventureFacesPointer(const AdventureFaces& faces) : m_adventure(faces.adventure), m_faces(faces) {}
+    using FacesPointer::FacesPointer;
 
-    AdventureModel* operator->() const { return m_adventure.data(); }
-    AdventureModel& operator*() const { return *m_adventure.data(); }
-    operator AdventureModel*() const { return m_adventure.data(); }
-    AdventureModel* data() const { return m_adventure.data(); }
-    /// The model object while it lives, otherwise null.
-    QObject* object() const { return m_adventure.object(); }
-    RatingReadingsModel* ratings() const { return m_adventure ? m_faces.ratings : nullptr; }
-    BrandsModel* brands() const { return m_adventure ? m_faces.brands : nullptr; }
-    BrandDraftsModel* brandDrafts() const { return m_adventure ? m_faces.brandDrafts : nullptr; }
-    AssignmentReadingsModel* assignments() const { return m_adventure ? m_faces.assignments : nullptr; }
-    WorkflowReadingsModel* workflow() const { return m_adventure ? m_faces.workflow : nullptr; }
-    AdventureWindowModel* window() const { return m_adventure ? m_faces.window : nullptr; }
-    ContentPlanModel* plan() const { return m_adventure ? m_faces.plan : nullptr; }
-    /// The faces while the model object lives, otherwise none.
-    AdventureFaces faces() const { return m_adventure ? m_faces : AdventureFaces{}; }
-
-private:
-    AdventurePointer m_adventure;
-    AdventureFaces m_faces;
+    RatingReadingsModel* ratings() const { return face(&AdventureFaces::ratings); }
+    BrandsModel* brands() const { return face(&AdventureFaces::brands); }
+    BrandDraftsModel* brandDrafts() const { return face(&AdventureFaces::brandDrafts); }
+    AssignmentReadingsModel* assignments() const { return face(&AdventureFaces::assignments); }
+    WorkflowReadingsModel* workflow() const { return face(&AdventureFaces::workflow); }
+    AdventureWindowModel* window() const { return face(&AdventureFaces::window); }
+    ContentPlanModel* plan() const { return face(&AdventureFaces::plan); }
 };
 
 } // namespace quorvel

@@ -137,33 +137,20 @@ using LibraryPagesPointer = kelvast::ModelPointer<LibraryPagesModel, &LibraryPag
 /// object is gone: `->` and the conversion reach the model's own surface, the
 /// others are reached only while it is there. Faces that are not complete
 /// are held as none, so a page that has the model has them all.
-class LibraryFacesPointer {
+class LibraryFacesPointer
+    : public kelvast::FacesPointer<LibraryPagesFaces, LibraryPagesModel, &LibraryPagesFaces::pages,
+                                   &LibraryPagesModel::libraryPagesObject> {
 public:
     LibraryFacesPointer() = default;
-    LibraryFacesPointer(const LibraryPagesFaces& faces)
-        : m_pages(faces.complete() ? faces.pages : nullptr), m_faces(faces.complete() ? faces : LibraryPagesFaces{})
+    /// Faces that are not complete are held as none.
+    LibraryFacesPointer(const LibraryPagesFaces& faces) : FacesPointer(faces.complete() ? faces : LibraryPagesFaces{})
     {}
 
-    LibraryPagesModel* operator->() const { return m_pages.data(); }
-    LibraryPagesModel& operator*() const { return *m_pages.data(); }
-    operator LibraryPagesModel*() const { return m_pages.data(); }
-    LibraryPagesModel* data() const { return m_pages.data(); }
-    /// The model object while it lives, otherwise null.
-    QObject* object() const { return m_pages.object(); }
-    /// The library's readings while the model lives, otherwise null.
-    LibraryReadingsModel* library() const { return m_pages ? m_faces.library : nullptr; }
-    /// The window's state while the model lives, otherwise null.
-    LibraryWindowModel* window() const { return m_pages ? m_faces.window : nullptr; }
-    /// The post preparation while the model lives, otherwise null.
-    PostPrepModel* postPrep() const { return m_pages ? m_faces.postPrep : nullptr; }
+    LibraryReadingsModel* library() const { return face(&LibraryPagesFaces::library); }
+    LibraryWindowModel* window() const { return face(&LibraryPagesFaces::window); }
+    PostPrepModel* postPrep() const { return face(&LibraryPagesFaces::postPrep); }
     /// The access requests while the model lives, otherwise none.
-    AccessRequestCommands access() const { return m_pages ? m_faces.access : AccessRequestCommands{}; }
-    /// The faces while the model object lives, otherwise none.
-    LibraryPagesFaces faces() const { return m_pages ? m_faces : LibraryPagesFaces{}; }
-
-private:
-    LibraryPagesPointer m_pages;
-    LibraryPagesFaces m_faces;
+    AccessRequestCommands access() const { return faces().access; }
 };
 
 } // namespace quorvel

@@ -36,7 +36,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "NoticeAnswerModel", "OneDriveModel", "PostPrepModel", "TodayWindowModel", "MakerAccountModel",
                 "LibraryWindowModel", "AssignmentReadingsModel", "CloudOrderModel", "NightOrganizeModel",
                 "WorkAccountModel", "TeamProjectsModel", "CloudTargetsModel", "AutomationServerModel",
-                "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel"]
+                "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel", "SetupJourneyModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -24,6 +24,7 @@
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
 #include "Quorvel/AppModel/SetupChoices.h"
+#include "Quorvel/AppModel/SetupJourneyReadings.h"
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/AppModel/SpotlightIndexer.h"
 #include "Quorvel/AppModel/SyncDetails.h"
@@ -277,11 +278,9 @@ public:
     bool setupCardSecured() const { return m_setupCardSecured; }
     /// Once true it stays true: a later false is ignored.
     void setSetupCardSecured(bool secured);
-    const std::set<kelvast::SetupJourney::Step>& setupSkipped() const override { return m_setupSkipped; }
-    void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) override;
-    bool setupLineHidden() const override { return m_setupLineHidden; }
-    void setSetupLineHidden(bool hidden) override;
-    void showSetup() override { m_windowState->setShowsSetup(true); }
+    /// The setup journey's surface: its facts, the skipped steps, the
+    /// hidden reminder line.
+    SetupJourneyReadings& journey() { return *m_setupJourney; }
     bool workbenchSharesTeam() const { return m_workbenchSharesTeam; }
     void setWorkbenchSharesTeam(bool shares);
     /// The pairing with the phone: its code and the phone's last contact.
@@ -649,18 +648,6 @@ public:
     /// routed to and the work destination, in that order. Recomputed on every call.
     QList<Place> statusPlaces(const kelvast::Trip& trip) const override;
 
-    // ---- the setup journey (AppModelJourney.cpp) -------------------------------
-    /// Which setup steps are done, read from the live stores now. GUI thread
-    /// only; reads no file and changes nothing. `modeChosen`, when given,
-    /// stands for the stored answer how the user works.
-    kelvast::SetupJourney::Facts journeyFacts(std::optional<bool> modeChosen = std::nullopt) const override;
-    /// The journey of the usage mode with the facts now and the skipped steps.
-    kelvast::SetupJourney setupJourney() const override;
-    /// Calls `changed` in `context` after every change of what the journey
-    /// reads (the stores behind the facts, the usage mode, the skipped
-    /// steps, the hidden reminder).
-    void connectJourneyChanges(QObject* context, const std::function<void()>& changed) override;
-
     // ---- the today page (AppModelToday.cpp) ----------------------------------
     /// What the today readings read, from the stores now.
     TodayFacts todayFacts(const QDateTime& now = QDateTime::currentDateTimeUtc(),
@@ -820,7 +807,8 @@ public:
                 m_automationServer.get(),
                 m_editsConnection.get(),
                 m_exportWatchSettings.get(),
-                m_windowState.get()};
+                m_windowState.get(),
+                m_setupJourney.get()};
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
@@ -877,7 +865,7 @@ public:
                 m_cloudOrder.get(),
                 m_windowState.get(),
                 m_cardRoad.get(),
-                this};
+                m_setupJourney.get()};
     }
 
     // ContentPlanModel: the services and calls of the same names above, and these.
@@ -905,8 +893,6 @@ signals:
     void workspaceChanged();
     void showsInspectorChanged();
     void setupCardSecuredChanged();
-    void setupSkippedChanged();
-    void setupLineHiddenChanged();
     void workbenchSharesTeamChanged();
 
     /// The monitor reported a new list of volumes.
@@ -1037,8 +1023,6 @@ private:
 
     /// When this run began: partials written before it are leftovers.
     const QDateTime m_startedAt = QDateTime::currentDateTimeUtc();
-    std::set<kelvast::SetupJourney::Step> m_setupSkipped;
-    bool m_setupLineHidden = false;
     bool m_workbenchSharesTeam = false;
 
     QPointer<QUndoStack> m_undoManager;
@@ -1070,6 +1054,7 @@ private:
     int m_signalsComputations = 0;
     /// Last, so that it goes before the stores and services it reads.
     std::unique_ptr<WorkCloudRouting> m_routing;
+    std::unique_ptr<SetupJourneyReadings> m_setupJourney;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<AutomationServerConnection> m_automationServer;

@@ -2,8 +2,7 @@
 
 // What the setup steps and sheets read and change of the central model: the
 // library, backup and export folder choices, the way of working, the changes
-// of the mounted volumes, and the setup journey with its line and the phone's
-// pairing. The model implements it; these views reach the model only through
+// of the mounted volumes. The model implements it; these views reach the model only through
 // this surface and the module faces beside it (`SetupFaces`) and never
 // include the model's own header.
 
@@ -48,6 +47,7 @@ class Protection;
 class RoutingModel;
 class TeamProjectsModel;
 class UnsplashService;
+class SetupJourneyModel;
 class SetupWindowModel;
 class WorkAccountModel;
 class WorkflowStore;
@@ -95,25 +95,8 @@ public:
     /// worked, else the German sentence why not.
     virtual std::optional<QString> useExportFolder(const QString& folder) = 0;
 
-    // The setup journey.
-    /// Opens the setup window (the journey's row on Heute).
-    virtual void showSetup() = 0;
-    /// The journey of the usage mode with the facts now and the skipped steps.
-    virtual kelvast::SetupJourney setupJourney() const = 0;
-    /// Calls `changed` in `context` after every change of what the journey reads.
-    virtual void connectJourneyChanges(QObject* context, const std::function<void()>& changed) = 0;
-    /// Whether the reminder line of the journey is hidden for good.
-    virtual bool setupLineHidden() const = 0;
-    virtual void setSetupLineHidden(bool hidden) = 0;
-
     // What the onboarding, the settings panes and the setup sheets'
     // dispatcher read and change besides.
-    /// Which journey steps are done now; `modeChosen`, when given, stands
-    /// for the stored answer how the user works.
-    virtual kelvast::SetupJourney::Facts journeyFacts(std::optional<bool> modeChosen) const = 0;
-    /// The journey steps the user skipped.
-    virtual const std::set<kelvast::SetupJourney::Step>& setupSkipped() const = 0;
-    virtual void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) = 0;
     virtual bool hasNoLibraryFolder() const = 0;
     virtual UnsplashService& unsplash() = 0;
     /// Brings the main window up.
@@ -137,7 +120,8 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 /// brand step's over the brands and the publishing, the personal
 /// OneDrive's, the Quorvel-Konto's, the team's work account and projects,
 /// the work cloud's targets, the assistant's server, the connection to
-/// Edits, the export watch and the window's setup sheets.
+/// Edits, the export watch, the window's setup sheets and the setup
+/// journey's.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
@@ -151,6 +135,7 @@ struct SetupFaces {
     EditsConnectionModel* edits = nullptr;
     ExportWatchSettingsModel* exportWatch = nullptr;
     SetupWindowModel* window = nullptr;
+    SetupJourneyModel* journey = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -178,6 +163,7 @@ public:
     EditsConnectionModel* edits() const { return m_setup ? m_faces.edits : nullptr; }
     ExportWatchSettingsModel* exportWatch() const { return m_setup ? m_faces.exportWatch : nullptr; }
     SetupWindowModel* window() const { return m_setup ? m_faces.window : nullptr; }
+    SetupJourneyModel* journey() const { return m_setup ? m_faces.journey : nullptr; }
     /// The faces while the model object lives, otherwise none.
     SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
 

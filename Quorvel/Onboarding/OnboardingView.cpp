@@ -1,6 +1,7 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 
 #include "Quorvel/AppModel/OnboardingRecord.h"
+#include "Quorvel/AppModel/SetupJourneyModel.h"
 #include "Quorvel/AutomationService/AutomationServerModel.h"
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -121,7 +122,8 @@ OnboardingView::OnboardingView(bool firstRun, const SetupFaces& faces, CardSessi
     });
 
     if (model) {
-        model->connectJourneyChanges(this, [this] { refresh(); });
+        if (faces.journey)
+            faces.journey->connectJourneyChanges(this, [this] { refresh(); });
         if (faces.account)
             faces.account->connectAccountChanges(this, [this] { refresh(); });
     }
@@ -280,13 +282,14 @@ void OnboardingView::setProblem(const std::optional<QString>& problem)
 
 kelvast::SetupJourney OnboardingView::journey() const
 {
-    if (!m_model)
+    SetupJourneyModel* const steps = m_model.journey();
+    if (!steps)
         return kelvast::SetupJourney{m_setup.mode(), {}, {}};
     // On a first run the steps follow the choice being made until it is confirmed.
     const bool choosing = m_firstRun && !m_modeConfirmed;
     const kelvast::UsageMode mode = choosing ? m_setup.mode() : m_model->usageMode();
     const std::optional<bool> modeChosen = m_firstRun ? std::optional(m_modeConfirmed) : std::nullopt;
-    return kelvast::SetupJourney{mode, m_model->journeyFacts(modeChosen), m_model->setupSkipped()};
+    return kelvast::SetupJourney{mode, steps->journeyFacts(modeChosen), steps->setupSkipped()};
 }
 
 QList<OnboardingView::Step> OnboardingView::steps() const
@@ -396,21 +399,22 @@ void OnboardingView::next()
 
 void OnboardingView::skip(Step step)
 {
-    if (m_model) {
-        std::set<Step> skipped = m_model->setupSkipped();
+    if (SetupJourneyModel* const steps = m_model.journey()) {
+        std::set<Step> skipped = steps->setupSkipped();
         skipped.insert(step);
-        // The model writes the whole set, as sorted raw values, at once.
-        m_model->setSetupSkipped(skipped);
+        // The journey writes the whole set, as sorted raw values, at once.
+        steps->setSetupSkipped(skipped);
     }
     next();
 }
 
 void OnboardingView::advance(Step step, bool done)
 {
-    if (!done && m_model) {
-        std::set<Step> skipped = m_model->setupSkipped();
+    SetupJourneyModel* const steps = m_model.journey();
+    if (!done && steps) {
+        std::set<Step> skipped = steps->setupSkipped();
         skipped.insert(step);
-        m_model->setSetupSkipped(skipped);
+        steps->setSetupSkipped(skipped);
     }
     next();
 }

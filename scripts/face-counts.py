@@ -36,7 +36,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "NoticeAnswerModel", "OneDriveModel", "PostPrepModel", "TodayWindowModel", "MakerAccountModel",
                 "LibraryWindowModel", "AssignmentReadingsModel", "CloudOrderModel", "NightOrganizeModel",
                 "WorkAccountModel", "TeamProjectsModel", "CloudTargetsModel", "AutomationServerModel",
-                "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel", "SetupJourneyModel"]
+                "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel", "SetupJourneyModel",
+                "SetupPlacesModel"]
 
 
 def strip_comments(text: str) -> str:

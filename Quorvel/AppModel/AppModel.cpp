@@ -590,6 +590,10 @@ void AppModel::attachServices()
         connectUsageModeChanges(context, std::move(changed));
     };
     m_routing->registerUndo = [this](const kelvast::CloudRouting& previous) { registerRoutingUndo(previous); };
+    m_setupPlaces = std::make_unique<SetupPlaces>(SetupPlaces::Links{
+        *m_monitor, *m_library, *m_protection, *m_workflow, [this](QObject* context, std::function<void()> changed) {
+            connect(this, &AppModel::monitorChanged, context, std::move(changed));
+        }});
     m_setupJourney = std::make_unique<SetupJourneyReadings>(SetupJourneyReadings::Links{
         *m_account, *m_library, *m_workflow, *m_brands, *m_publish, *m_automation, *m_assignments, *m_pairing,
         [this] { return m_usageMode; }, [this] { return m_setupCardSecured; },

@@ -26,6 +26,7 @@
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupJourneyReadings.h"
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/AppModel/SetupPlaces.h"
 #include "Quorvel/AppModel/SpotlightIndexer.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
@@ -285,7 +286,7 @@ public:
     void setWorkbenchSharesTeam(bool shares);
     /// The pairing with the phone: its code and the phone's last contact.
     WorkbenchPairing& pairing() { return *m_pairing; }
-    bool hasNoLibraryFolder() const override { return !m_library->folder().has_value(); }
+    bool hasNoLibraryFolder() const { return !m_library->folder().has_value(); }
     /// The workspace the window shows: the stored one when the usage mode
     /// offers it, otherwise secure. The stored workspace is kept.
     kelvast::Workspace activeWorkspace() const override;
@@ -675,19 +676,9 @@ public:
     /// The mounted drives that may take the second copy of the library at
     /// `library`: no cards, not the library's drive, most free space first.
     QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const override;
-    /// Looks for folders that already hold a photo library (year folders) on
-    /// the disks mounted now, camera cards left out, off the GUI thread;
-    /// the folders in the monitor's order of the disks.
-    QFuture<QList<PendingLibrary>> findLibraryFolders() const override;
-    /// Takes the proposed folder into use as the backup folder: checked,
-    /// permitted, created when it is new, then handed to the protection.
-    /// Nothing when that worked, else the German sentence why not.
-    std::optional<QString> useAsBackup(const PendingBackup& pending) override;
-    /// Takes the folder into use as the export folder: permitted, created
-    /// when nothing is there yet (the folders above it only inside the home
-    /// folder), then stored. Nothing when that worked, else the German
-    /// sentence why not.
-    std::optional<QString> useExportFolder(const QString& folder) override;
+    /// The setup's places: the backup disks, the library search, the backup
+    /// and the export folder taken into use.
+    SetupPlaces& places() { return *m_setupPlaces; }
     /// The card sessions the today page lists: those whose card holds a file.
     /// What is said about the card of the session, from the stores now.
     CardSheetState cardSheetState(CardSession* session) const;
@@ -788,7 +779,6 @@ public:
     // (AppModelNotices.cpp) ---------------------------------------------------
     QStringList notices() const override;
     void connectNoticeChanges(QObject* context, std::function<void()> changed) override;
-    void rememberFolderGrant(const QString& folder) override;
     void requestNoticePermission() override;
 
     // SetupModel: the services and setup calls of the same names above, and these.
@@ -808,7 +798,8 @@ public:
                 m_editsConnection.get(),
                 m_exportWatchSettings.get(),
                 m_windowState.get(),
-                m_setupJourney.get()};
+                m_setupJourney.get(),
+                m_setupPlaces.get()};
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
@@ -1055,6 +1046,7 @@ private:
     /// Last, so that it goes before the stores and services it reads.
     std::unique_ptr<WorkCloudRouting> m_routing;
     std::unique_ptr<SetupJourneyReadings> m_setupJourney;
+    std::unique_ptr<SetupPlaces> m_setupPlaces;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<AutomationServerConnection> m_automationServer;

@@ -1,10 +1,10 @@
 #pragma once
 
 // What the setup steps and sheets read and change of the central model: the
-// library, backup and export folder choices, the way of working, the changes
-// of the mounted volumes. The model implements it; these views reach the model only through
-// this surface and the module faces beside it (`SetupFaces`) and never
-// include the model's own header.
+// library, the protection and the workflow, the way of working and the usage
+// mode, the notices and the main window. The model implements it; these
+// views reach the model only through this surface and the module faces
+// beside it (`SetupFaces`) and never include the model's own header.
 
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
@@ -48,6 +48,7 @@ class RoutingModel;
 class TeamProjectsModel;
 class UnsplashService;
 class SetupJourneyModel;
+class SetupPlacesModel;
 class SetupWindowModel;
 class WorkAccountModel;
 class WorkflowStore;
@@ -73,31 +74,13 @@ public:
     virtual void setWorkSetup(const kelvast::WorkSetup& setup) = 0;
     /// Calls `changed` on each change of the way of working while `context` lives.
     virtual void connectWorkSetupChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Calls `changed` whenever the mounted volumes changed while `context` lives.
-    virtual void connectMonitorChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Keeps the read-write grant of a folder the user picked in the open
-    /// panel, under the default key (confined runs).
-    virtual void rememberFolderGrant(const QString& folder) = 0;
     /// The notices that stay until the user dismisses them, and their changes
     /// while `context` lives.
     virtual QStringList notices() const = 0;
     virtual void connectNoticeChanges(QObject* context, std::function<void()> changed) = 0;
-    /// The mounted drives that may take the second copy of the library at
-    /// `library`: no cards, not the library's drive, most free space first.
-    virtual QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const = 0;
-    /// Looks for folders that already hold a photo library on the disks
-    /// mounted now, off the GUI thread.
-    virtual QFuture<QList<PendingLibrary>> findLibraryFolders() const = 0;
-    /// Takes the proposed folder into use as the backup folder; nothing when
-    /// that worked, else the German sentence why not.
-    virtual std::optional<QString> useAsBackup(const PendingBackup& pending) = 0;
-    /// Takes the folder into use as the export folder; nothing when that
-    /// worked, else the German sentence why not.
-    virtual std::optional<QString> useExportFolder(const QString& folder) = 0;
 
     // What the onboarding, the settings panes and the setup sheets'
     // dispatcher read and change besides.
-    virtual bool hasNoLibraryFolder() const = 0;
     virtual UnsplashService& unsplash() = 0;
     /// Brings the main window up.
     virtual void activateApplication() = 0;
@@ -120,8 +103,8 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 /// brand step's over the brands and the publishing, the personal
 /// OneDrive's, the Quorvel-Konto's, the team's work account and projects,
 /// the work cloud's targets, the assistant's server, the connection to
-/// Edits, the export watch, the window's setup sheets and the setup
-/// journey's.
+/// Edits, the export watch, the window's setup sheets, the setup
+/// journey's and the setup's places'.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
@@ -136,6 +119,7 @@ struct SetupFaces {
     ExportWatchSettingsModel* exportWatch = nullptr;
     SetupWindowModel* window = nullptr;
     SetupJourneyModel* journey = nullptr;
+    SetupPlacesModel* places = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -164,6 +148,7 @@ public:
     ExportWatchSettingsModel* exportWatch() const { return m_setup ? m_faces.exportWatch : nullptr; }
     SetupWindowModel* window() const { return m_setup ? m_faces.window : nullptr; }
     SetupJourneyModel* journey() const { return m_setup ? m_faces.journey : nullptr; }
+    SetupPlacesModel* places() const { return m_setup ? m_faces.places : nullptr; }
     /// The faces while the model object lives, otherwise none.
     SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
 

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/OnboardingRecord.h"
 #include "Quorvel/AppModel/SetupJourneyModel.h"
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/AutomationService/AutomationServerModel.h"
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -314,7 +315,7 @@ OnboardingAction OnboardingView::primaryAction()
 {
     const std::optional<Step> step = currentStep();
     if (!step) {
-        const bool hasLibrary = m_model && !m_model->hasNoLibraryFolder();
+        const bool hasLibrary = m_model.places() && !m_model.places()->hasNoLibraryFolder();
         return {QStringLiteral("Los geht’s"), hasLibrary, [self = QPointer(this)] {
                     if (!self)
                         return;
@@ -383,7 +384,7 @@ void OnboardingView::go(qsizetype target)
         return;
     // Nothing behind the library step is reachable without a library folder.
     const qsizetype library = list.indexOf(Step::library);
-    if (m_model && m_model->hasNoLibraryFolder() && library >= 0 && library < target) {
+    if (m_model.places() && m_model.places()->hasNoLibraryFolder() && library >= 0 && library < target) {
         m_forward = true;
         setPosition(library);
         return;
@@ -656,7 +657,7 @@ void OnboardingView::refreshFrame()
     const kelvast::SetupJourney now = journey();
     const QList<Step> list = now.steps();
     const std::optional<Step> step = currentStep();
-    const bool hasLibrary = m_model && !m_model->hasNoLibraryFolder();
+    const bool hasLibrary = m_model.places() && !m_model.places()->hasNoLibraryFolder();
 
     m_later->setVisible(hasLibrary);
     m_trail->setTrail(now.trail(), std::min<qsizetype>(m_position, list.size()));

@@ -2071,7 +2071,9 @@ TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
     int phonesTold = 0;
     auto context = std::make_unique<QObject>();
     setup.connectWorkSetupChanges(context.get(), [&setupsTold] { ++setupsTold; });
-    setup.connectMonitorChanges(context.get(), [&volumesTold] { ++volumesTold; });
+    static_cast<SetupPlacesModel&>(built.places()).connectMonitorChanges(context.get(), [&volumesTold] {
+        ++volumesTold;
+    });
     static_cast<PhonePairingModel&>(built.pairing()).connectWorkbenchLastPhoneChanges(context.get(), [&phonesTold] {
         ++phonesTold;
     });
@@ -2109,6 +2111,7 @@ TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide
     const SetupFaces faces = built.setupFaces();
     EXPECT_EQ(faces.setup, &setup);
     EXPECT_EQ(faces.journey, static_cast<SetupJourneyModel*>(&built.journey()));
+    EXPECT_EQ(faces.places, static_cast<SetupPlacesModel*>(&built.places()));
     EXPECT_EQ(faces.cloudTargets, static_cast<CloudTargetsModel*>(&built.cloudTargetsConnection()));
     EXPECT_EQ(faces.workAccount, static_cast<WorkAccountModel*>(&built.teamSettings()));
     EXPECT_EQ(faces.teamProjects, static_cast<TeamProjectsModel*>(&built.teamSettings()));

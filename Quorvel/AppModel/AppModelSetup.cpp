@@ -3,6 +3,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/SetupChoices.h"
+#include "Quorvel/AppModel/SetupPaths.h"
 
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
@@ -14,18 +15,18 @@
 
 namespace quorvel {
 
-namespace detail_appmodelsetup {
-
-QString withoutTrailingSlash(QString path)
+QString SetupPaths::withoutTrailingSlash(QString path)
 {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
 }
 
+namespace detail_appmodelsetup {
+
 QString lastComponent(const QString& path)
 {
-    return QFileInfo(withoutTrailingSlash(path)).fileName();
+    return QFileInfo(SetupPaths::withoutTrailingSlash(path)).fileName();
 }
 
 } // namespace detail_appmodelsetup
@@ -42,7 +43,7 @@ PendingBackup::PendingBackup(const kelvast::SetupFlow::Drive& drive, const std::
     if (library)
         libraryName = detail_appmodelsetup::lastComponent(*library);
     const QString name = kelvast::SetupFlow::backupFolderName(libraryName);
-    url = detail_appmodelsetup::withoutTrailingSlash(drive.path) + QLatin1Char('/') + name;
+    url = SetupPaths::withoutTrailingSlash(drive.path) + QLatin1Char('/') + name;
     const bool exists = kelvast::SetupFlow::isRealFolder(url);
     title = drive.name;
     detail = QStringLiteral("Ordner „") + name + QStringLiteral("“");
@@ -65,7 +66,7 @@ QString folderName(const QString& path)
 
 QString folderTrail(const QString& path)
 {
-    const QString folder = detail_appmodelsetup::withoutTrailingSlash(path);
+    const QString folder = SetupPaths::withoutTrailingSlash(path);
     const QString parent = detail_appmodelsetup::lastComponent(QFileInfo(folder).path());
     if (parent.isEmpty() || parent == QLatin1String("/"))
         return detail_appmodelsetup::lastComponent(folder);
@@ -74,7 +75,7 @@ QString folderTrail(const QString& path)
 
 bool sameFolder(const QString& a, const QString& b)
 {
-    return detail_appmodelsetup::withoutTrailingSlash(a) == detail_appmodelsetup::withoutTrailingSlash(b);
+    return SetupPaths::withoutTrailingSlash(a) == SetupPaths::withoutTrailingSlash(b);
 }
 
 QList<PendingLibrary> libraryCards(const std::optional<QString>& library, const QList<PendingLibrary>& found,
@@ -102,7 +103,7 @@ QList<PendingLibrary> libraryChoices(const QString& volumeURL, const QString& vo
                                      const QList<kelvast::SetupFlow::LibraryCandidate>& candidates)
 {
     QList<PendingLibrary> choices;
-    const QString root = detail_appmodelsetup::withoutTrailingSlash(volumeURL);
+    const QString root = SetupPaths::withoutTrailingSlash(volumeURL);
     for (const kelvast::SetupFlow::LibraryCandidate& candidate : candidates)
         choices.append(PendingLibrary{root == QStringLiteral("/") ? root + candidate.path
                                                                   : root + QLatin1Char('/') + candidate.path,

@@ -1,5 +1,6 @@
 #include "Quorvel/AppModel/SetupPlaces.h"
 
+#include "Quorvel/AppModel/SetupPaths.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
@@ -17,17 +18,6 @@
 #include <algorithm>
 
 namespace quorvel {
-
-namespace detail_setupplaces {
-
-QString withoutTrailingSlash(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-} // namespace detail_setupplaces
 
 SetupPlaces::SetupPlaces(Links links, QObject* parent) : QObject(parent), m_links(std::move(links))
 {}
@@ -77,7 +67,7 @@ std::optional<QString> SetupPlaces::useAsBackup(const PendingBackup& pending)
     if (pending.createsFolder) {
         // A disk that went away leaves its mount point behind on the system
         // disk; the folder is made only while its disk is still mounted.
-        const QString drive = QFileInfo(detail_setupplaces::withoutTrailingSlash(pending.url)).path();
+        const QString drive = QFileInfo(SetupPaths::withoutTrailingSlash(pending.url)).path();
         const bool mounted =
             std::any_of(m_links.monitor.volumes().cbegin(), m_links.monitor.volumes().cend(),
                         [&drive](const MountedVolume& volume) { return SetupChoices::sameFolder(volume.url, drive); });
@@ -112,7 +102,7 @@ std::optional<QString> SetupPlaces::useExportFolder(const QString& folder)
     case FolderAccess::Answer::Kind::granted:
         break;
     }
-    const QString path = detail_setupplaces::withoutTrailingSlash(folder);
+    const QString path = SetupPaths::withoutTrailingSlash(folder);
     if (!QFileInfo::exists(path)) {
         // Inside the home folder the folders above it are made too (the
         // proposed "Exporte" may be the first folder in "Pictures");
@@ -120,7 +110,7 @@ std::optional<QString> SetupPlaces::useExportFolder(const QString& folder)
         // a disk that went away leaves its mount point behind on the system
         // disk, and that must not grow folders.
         const auto below = [&path](const QString& folder) {
-            const QString home = detail_setupplaces::withoutTrailingSlash(folder);
+            const QString home = SetupPaths::withoutTrailingSlash(folder);
             return !home.isEmpty() && home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/'));
         };
         const bool insideHome = below(FolderAccess::realHome()) || below(QDir::homePath());

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         kelvast::bench::printTarget("journey facts at most 2 times one bare pass over brands and entries", false);
         return 1;
     }
-    const kelvast::SetupJourney::Facts facts = model.journeyFacts();
+    const kelvast::SetupJourney::Facts facts = model.journey().journeyFacts();
     std::printf("%d brands, %d entries: brand step %s, post %s\n", kBrands, kEntries,
                 facts.brandHasInstagram ? "counts" : "open", facts.hasPost ? "found" : "none");
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
             return kelvast::bench::measure([&](kelvast::bench::Run& run) {
                 qint64 counted = 0;
                 for (int call = 0; call < kCalls; ++call) {
-                    const kelvast::SetupJourney::Facts read = model.journeyFacts();
+                    const kelvast::SetupJourney::Facts read = model.journey().journeyFacts();
                     counted += read.brandHasInstagram + read.hasPost + read.libraryChosen;
                 }
                 sink = sink + counted;

@@ -37,7 +37,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "LibraryWindowModel", "AssignmentReadingsModel", "CloudOrderModel", "NightOrganizeModel",
                 "WorkAccountModel", "TeamProjectsModel", "CloudTargetsModel", "AutomationServerModel",
                 "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel", "LibraryReadingsModel",
-                "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel"]
+                "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel", "SetupJourneyModel",
+                "SetupPlacesModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -255,8 +255,6 @@ void AppModel::makeServices(AppServices* services)
     m_nightOrganizeApp = std::make_unique<NightOrganizeLinks>(*this);
     m_libraryMove = std::make_unique<LibraryMoveLinks>(*this);
     m_setupCardSecured = kelvast::SetupJourney::readCardSecured(defaults);
-    m_setupSkipped = kelvast::SetupJourney::readSkipped(defaults);
-    m_setupLineHidden = kelvast::SetupJourney::readLineHidden(defaults);
     m_workbenchSharesTeam = defaults.boolean(detail_appmodel::workbenchSharesTeamKey).value_or(false);
     const std::optional<QString> storedMode = defaults.string(kelvast::usageModeDefaultsKey());
     m_usageMode = kelvast::usageModeFromStored(storedMode);
@@ -592,6 +590,19 @@ void AppModel::attachServices()
         connectUsageModeChanges(context, std::move(changed));
     };
     m_routing->registerUndo = [this](const kelvast::CloudRouting& previous) { registerRoutingUndo(previous); };
+    m_setupPlaces = std::make_unique<SetupPlaces>(SetupPlaces::Links{
+        *m_monitor, *m_library, *m_protection, *m_workflow, [this](QObject* context, std::function<void()> changed) {
+            connect(this, &AppModel::monitorChanged, context, std::move(changed));
+        }});
+    m_setupJourney = std::make_unique<SetupJourneyReadings>(SetupJourneyReadings::Links{
+        *m_account, *m_library, *m_workflow, *m_brands, *m_publish, *m_automation, *m_assignments, *m_pairing,
+        [this] { return m_usageMode; }, [this] { return m_setupCardSecured; },
+        [this] { m_windowState->setShowsSetup(true); },
+        [this](QObject* context, std::function<void()> changed) {
+            for (auto signal :
+                 {&AppModel::usageModeChanged, &AppModel::workSetupChanged, &AppModel::setupCardSecuredChanged})
+                connect(this, signal, context, changed);
+        }});
     m_teamSettings = std::make_unique<TeamSettingsConnection>(*m_team);
     m_cloudTargetsConnection =
         std::make_unique<CloudTargetsConnection>(*m_workCloud, *m_cloudTargets, *m_protection, *m_library);
@@ -733,18 +744,6 @@ void AppModel::setSetupCardSecured(bool secured)
         return;
     kelvast::SetupJourney::writeCardSecured(kelvast::platform::Defaults::standard(), secured);
     assign(m_setupCardSecured, secured, &AppModel::setupCardSecuredChanged);
-}
-
-void AppModel::setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps)
-{
-    kelvast::SetupJourney::writeSkipped(kelvast::platform::Defaults::standard(), steps);
-    assign(m_setupSkipped, steps, &AppModel::setupSkippedChanged);
-}
-
-void AppModel::setSetupLineHidden(bool hidden)
-{
-    kelvast::SetupJourney::writeLineHidden(kelvast::platform::Defaults::standard(), hidden);
-    assign(m_setupLineHidden, hidden, &AppModel::setupLineHiddenChanged);
 }
 
 void AppModel::setWorkbenchSharesTeam(bool shares)

@@ -24,7 +24,9 @@
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
 #include "Quorvel/AppModel/SetupChoices.h"
+#include "Quorvel/AppModel/SetupJourneyReadings.h"
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/AppModel/SetupPlaces.h"
 #include "Quorvel/AppModel/SpotlightIndexer.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
@@ -278,16 +280,14 @@ public:
     bool setupCardSecured() const { return m_setupCardSecured; }
     /// Once true it stays true: a later false is ignored.
     void setSetupCardSecured(bool secured);
-    const std::set<kelvast::SetupJourney::Step>& setupSkipped() const override { return m_setupSkipped; }
-    void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) override;
-    bool setupLineHidden() const override { return m_setupLineHidden; }
-    void setSetupLineHidden(bool hidden) override;
-    void showSetup() override { m_windowState->setShowsSetup(true); }
+    /// The setup journey's surface: its facts, the skipped steps, the
+    /// hidden reminder line.
+    SetupJourneyReadings& journey() { return *m_setupJourney; }
     bool workbenchSharesTeam() const { return m_workbenchSharesTeam; }
     void setWorkbenchSharesTeam(bool shares);
     /// The pairing with the phone: its code and the phone's last contact.
     WorkbenchPairing& pairing() { return *m_pairing; }
-    bool hasNoLibraryFolder() const override { return !m_library->folder().has_value(); }
+    bool hasNoLibraryFolder() const { return !m_library->folder().has_value(); }
     /// The workspace the window shows: the stored one when the usage mode
     /// offers it, otherwise secure. The stored workspace is kept.
     kelvast::Workspace activeWorkspace() const override;
@@ -664,18 +664,6 @@ public:
     /// routed to and the work destination, in that order. Recomputed on every call.
     QList<Place> statusPlaces(const kelvast::Trip& trip) const override;
 
-    // ---- the setup journey (AppModelJourney.cpp) -------------------------------
-    /// Which setup steps are done, read from the live stores now. GUI thread
-    /// only; reads no file and changes nothing. `modeChosen`, when given,
-    /// stands for the stored answer how the user works.
-    kelvast::SetupJourney::Facts journeyFacts(std::optional<bool> modeChosen = std::nullopt) const override;
-    /// The journey of the usage mode with the facts now and the skipped steps.
-    kelvast::SetupJourney setupJourney() const override;
-    /// Calls `changed` in `context` after every change of what the journey
-    /// reads (the stores behind the facts, the usage mode, the skipped
-    /// steps, the hidden reminder).
-    void connectJourneyChanges(QObject* context, const std::function<void()>& changed) override;
-
     // ---- the today page (AppModelToday.cpp) ----------------------------------
     /// What the today readings read, from the stores now.
     TodayFacts todayFacts(const QDateTime& now = QDateTime::currentDateTimeUtc(),
@@ -703,19 +691,9 @@ public:
     /// The mounted drives that may take the second copy of the library at
     /// `library`: no cards, not the library's drive, most free space first.
     QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const override;
-    /// Looks for folders that already hold a photo library (year folders) on
-    /// the disks mounted now, camera cards left out, off the GUI thread;
-    /// the folders in the monitor's order of the disks.
-    QFuture<QList<PendingLibrary>> findLibraryFolders() const override;
-    /// Takes the proposed folder into use as the backup folder: checked,
-    /// permitted, created when it is new, then handed to the protection.
-    /// Nothing when that worked, else the German sentence why not.
-    std::optional<QString> useAsBackup(const PendingBackup& pending) override;
-    /// Takes the folder into use as the export folder: permitted, created
-    /// when nothing is there yet (the folders above it only inside the home
-    /// folder), then stored. Nothing when that worked, else the German
-    /// sentence why not.
-    std::optional<QString> useExportFolder(const QString& folder) override;
+    /// The setup's places: the backup disks, the library search, the backup
+    /// and the export folder taken into use.
+    SetupPlaces& places() { return *m_setupPlaces; }
     /// The card sessions the today page lists: those whose card holds a file.
     /// What is said about the card of the session, from the stores now.
     CardSheetState cardSheetState(CardSession* session) const;
@@ -816,7 +794,6 @@ public:
     // (AppModelNotices.cpp) ---------------------------------------------------
     QStringList notices() const override;
     void connectNoticeChanges(QObject* context, std::function<void()> changed) override;
-    void rememberFolderGrant(const QString& folder) override;
     void requestNoticePermission() override;
 
     // SetupModel: the services and setup calls of the same names above, and these.
@@ -835,7 +812,9 @@ public:
                 m_automationServer.get(),
                 m_editsConnection.get(),
                 m_exportWatchSettings.get(),
-                m_windowState.get()};
+                m_windowState.get(),
+                m_setupJourney.get(),
+                m_setupPlaces.get()};
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
@@ -894,7 +873,7 @@ public:
                 m_cloudOrder.get(),
                 m_windowState.get(),
                 m_cardRoad.get(),
-                this};
+                m_setupJourney.get()};
     }
 
     // ContentPlanModel: the services and calls of the same names above, and these.
@@ -922,8 +901,6 @@ signals:
     void workspaceChanged();
     void showsInspectorChanged();
     void setupCardSecuredChanged();
-    void setupSkippedChanged();
-    void setupLineHiddenChanged();
     void workbenchSharesTeamChanged();
 
     /// The monitor reported a new list of volumes.
@@ -1054,8 +1031,6 @@ private:
 
     /// When this run began: partials written before it are leftovers.
     const QDateTime m_startedAt = QDateTime::currentDateTimeUtc();
-    std::set<kelvast::SetupJourney::Step> m_setupSkipped;
-    bool m_setupLineHidden = false;
     bool m_workbenchSharesTeam = false;
 
     QPointer<QUndoStack> m_undoManager;
@@ -1087,6 +1062,8 @@ private:
     int m_signalsComputations = 0;
     /// Last, so that it goes before the stores and services it reads.
     std::unique_ptr<WorkCloudRouting> m_routing;
+    std::unique_ptr<SetupJourneyReadings> m_setupJourney;
+    std::unique_ptr<SetupPlaces> m_setupPlaces;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<AutomationServerConnection> m_automationServer;

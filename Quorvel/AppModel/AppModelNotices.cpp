@@ -17,11 +17,6 @@ void AppModel::connectNoticeChanges(QObject* context, std::function<void()> chan
     QObject::connect(&AppNotices::shared(), &AppNotices::messagesChanged, context, std::move(changed));
 }
 
-void AppModel::rememberFolderGrant(const QString& folder)
-{
-    FolderAccess::shared().rememberGrant(folder, false, std::nullopt);
-}
-
 void AppModel::requestNoticePermission()
 {
     if (Notifier::noticesEnabled())

@@ -262,11 +262,7 @@ void AppModel::openDepartureCheck()
 
 QList<kelvast::SetupFlow::Drive> AppModel::backupDrives(const std::optional<QString>& library) const
 {
-    QList<kelvast::SetupFlow::Drive> drives;
-    for (const MountedVolume& volume : m_monitor->volumes())
-        drives.append(kelvast::SetupFlow::Drive{volume.name, volume.url, volume.availableBytes, volume.totalBytes,
-                                                volume.card.has_value()});
-    return kelvast::SetupFlow::backupDrives(drives, library);
+    return m_setupPlaces->backupDrives(library);
 }
 
 CardSheetState AppModel::cardSheetState(CardSession* session) const

@@ -1,8 +1,8 @@
 #pragma once
 
 // Which setup steps are done, condensed from readings of the live state.
-// The application model gathers the readings from its stores on every call
-// (`AppModel::journeyFacts`); this part only decides. Nothing here reads a
+// The journey's readings gather them from the stores on every call
+// (`SetupJourneyReadings::journeyFacts`); this part only decides. Nothing here reads a
 // file or keeps a result.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"

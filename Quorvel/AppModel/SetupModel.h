@@ -1,11 +1,10 @@
 #pragma once
 
 // What the setup steps and sheets read and change of the central model: the
-// library, backup and export folder choices, the way of working, the changes
-// of the mounted volumes, and the setup journey with its line and the phone's
-// pairing. The model implements it; these views reach the model only through
-// this surface and the module faces beside it (`SetupFaces`) and never
-// include the model's own header.
+// library, the protection and the workflow, the way of working and the usage
+// mode, the notices and the main window. The model implements it; these
+// views reach the model only through this surface and the module faces
+// beside it (`SetupFaces`) and never include the model's own header.
 
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
@@ -48,6 +47,8 @@ class Protection;
 class RoutingModel;
 class TeamProjectsModel;
 class UnsplashService;
+class SetupJourneyModel;
+class SetupPlacesModel;
 class SetupWindowModel;
 class WorkAccountModel;
 class WorkflowStore;
@@ -73,48 +74,13 @@ public:
     virtual void setWorkSetup(const kelvast::WorkSetup& setup) = 0;
     /// Calls `changed` on each change of the way of working while `context` lives.
     virtual void connectWorkSetupChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Calls `changed` whenever the mounted volumes changed while `context` lives.
-    virtual void connectMonitorChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Keeps the read-write grant of a folder the user picked in the open
-    /// panel, under the default key (confined runs).
-    virtual void rememberFolderGrant(const QString& folder) = 0;
     /// The notices that stay until the user dismisses them, and their changes
     /// while `context` lives.
     virtual QStringList notices() const = 0;
     virtual void connectNoticeChanges(QObject* context, std::function<void()> changed) = 0;
-    /// The mounted drives that may take the second copy of the library at
-    /// `library`: no cards, not the library's drive, most free space first.
-    virtual QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const = 0;
-    /// Looks for folders that already hold a photo library on the disks
-    /// mounted now, off the GUI thread.
-    virtual QFuture<QList<PendingLibrary>> findLibraryFolders() const = 0;
-    /// Takes the proposed folder into use as the backup folder; nothing when
-    /// that worked, else the German sentence why not.
-    virtual std::optional<QString> useAsBackup(const PendingBackup& pending) = 0;
-    /// Takes the folder into use as the export folder; nothing when that
-    /// worked, else the German sentence why not.
-    virtual std::optional<QString> useExportFolder(const QString& folder) = 0;
-
-    // The setup journey.
-    /// Opens the setup window (the journey's row on Heute).
-    virtual void showSetup() = 0;
-    /// The journey of the usage mode with the facts now and the skipped steps.
-    virtual kelvast::SetupJourney setupJourney() const = 0;
-    /// Calls `changed` in `context` after every change of what the journey reads.
-    virtual void connectJourneyChanges(QObject* context, const std::function<void()>& changed) = 0;
-    /// Whether the reminder line of the journey is hidden for good.
-    virtual bool setupLineHidden() const = 0;
-    virtual void setSetupLineHidden(bool hidden) = 0;
 
     // What the onboarding, the settings panes and the setup sheets'
     // dispatcher read and change besides.
-    /// Which journey steps are done now; `modeChosen`, when given, stands
-    /// for the stored answer how the user works.
-    virtual kelvast::SetupJourney::Facts journeyFacts(std::optional<bool> modeChosen) const = 0;
-    /// The journey steps the user skipped.
-    virtual const std::set<kelvast::SetupJourney::Step>& setupSkipped() const = 0;
-    virtual void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) = 0;
-    virtual bool hasNoLibraryFolder() const = 0;
     virtual UnsplashService& unsplash() = 0;
     /// Brings the main window up.
     virtual void activateApplication() = 0;
@@ -137,7 +103,8 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 /// brand step's over the brands and the publishing, the personal
 /// OneDrive's, the Quorvel-Konto's, the team's work account and projects,
 /// the work cloud's targets, the assistant's server, the connection to
-/// Edits, the export watch and the window's setup sheets.
+/// Edits, the export watch, the window's setup sheets, the setup
+/// journey's and the setup's places'.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
@@ -151,39 +118,31 @@ struct SetupFaces {
     EditsConnectionModel* edits = nullptr;
     ExportWatchSettingsModel* exportWatch = nullptr;
     SetupWindowModel* window = nullptr;
+    SetupJourneyModel* journey = nullptr;
+    SetupPlacesModel* places = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
 /// gone: `->` and the conversion reach the model's own surface, the others
 /// are reached only while it is there.
-class SetupPointer {
+class SetupPointer
+    : public kelvast::FacesPointer<SetupFaces, SetupModel, &SetupFaces::setup, &SetupModel::setupModelObject> {
 public:
-    SetupPointer() = default;
-    SetupPointer(const SetupFaces& faces) : m_setup(faces.setup), m_faces(faces) {}
+    using FacesPointer::FacesPointer;
 
-    SetupModel* operator->() const { return m_setup.data(); }
-    SetupModel& operator*() const { return *m_setup.data(); }
-    operator SetupModel*() const { return m_setup.data(); }
-    SetupModel* data() const { return m_setup.data(); }
-    /// The model object while it lives, otherwise null.
-    QObject* object() const { return m_setup.object(); }
-    RoutingModel* routing() const { return m_setup ? m_faces.routing : nullptr; }
-    BrandSetupModel* brands() const { return m_setup ? m_faces.brands : nullptr; }
-    OneDriveModel* oneDrive() const { return m_setup ? m_faces.oneDrive : nullptr; }
-    MakerAccountModel* account() const { return m_setup ? m_faces.account : nullptr; }
-    WorkAccountModel* workAccount() const { return m_setup ? m_faces.workAccount : nullptr; }
-    TeamProjectsModel* teamProjects() const { return m_setup ? m_faces.teamProjects : nullptr; }
-    CloudTargetsModel* cloudTargets() const { return m_setup ? m_faces.cloudTargets : nullptr; }
-    AutomationServerModel* automationServer() const { return m_setup ? m_faces.automationServer : nullptr; }
-    EditsConnectionModel* edits() const { return m_setup ? m_faces.edits : nullptr; }
-    ExportWatchSettingsModel* exportWatch() const { return m_setup ? m_faces.exportWatch : nullptr; }
-    SetupWindowModel* window() const { return m_setup ? m_faces.window : nullptr; }
-    /// The faces while the model object lives, otherwise none.
-    SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
-
-private:
-    SetupModelPointer m_setup;
-    SetupFaces m_faces;
+    RoutingModel* routing() const { return face(&SetupFaces::routing); }
+    BrandSetupModel* brands() const { return face(&SetupFaces::brands); }
+    OneDriveModel* oneDrive() const { return face(&SetupFaces::oneDrive); }
+    MakerAccountModel* account() const { return face(&SetupFaces::account); }
+    WorkAccountModel* workAccount() const { return face(&SetupFaces::workAccount); }
+    TeamProjectsModel* teamProjects() const { return face(&SetupFaces::teamProjects); }
+    CloudTargetsModel* cloudTargets() const { return face(&SetupFaces::cloudTargets); }
+    AutomationServerModel* automationServer() const { return face(&SetupFaces::automationServer); }
+    EditsConnectionModel* edits() const { return face(&SetupFaces::edits); }
+    ExportWatchSettingsModel* exportWatch() const { return face(&SetupFaces::exportWatch); }
+    SetupWindowModel* window() const { return face(&SetupFaces::window); }
+    SetupJourneyModel* journey() const { return face(&SetupFaces::journey); }
+    SetupPlacesModel* places() const { return face(&SetupFaces::places); }
 };
 
 } // namespace quorvel

@@ -8,7 +8,7 @@
 // night run's, the night organize's, the personal OneDrive's, the OneDrive
 // order check's, the
 // window's for the sheets they open, the card road's for the card lines and
-// the setup's for the setup reminder.
+// the setup journey's for the setup reminder.
 
 #include "Quorvel/AppModel/StatusModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
@@ -42,7 +42,7 @@ class NightRunModel;
 class CloudOrderModel;
 class NightOrganizeModel;
 class OneDriveModel;
-class SetupModel;
+class SetupJourneyModel;
 class TodayWindowModel;
 
 /// One place where copies of an adventure's recordings lie.
@@ -110,7 +110,7 @@ using TodayPointer = kelvast::ModelPointer<TodayModel, &TodayModel::todayModelOb
 /// reads of the night organize, the OneDrive order check's renewal and changes
 /// for the night sheet and the sheet of where the recordings lie, the window
 /// state's for the sheets the page opens, the card road's for the card table
-/// and what the setup reminder is given of the setup.
+/// and the setup journey's for the setup reminder.
 struct TodayFaces {
     TodayModel* today = nullptr;
     OneDriveModel* oneDrive = nullptr;
@@ -119,7 +119,7 @@ struct TodayFaces {
     CloudOrderModel* cloudOrder = nullptr;
     TodayWindowModel* window = nullptr;
     CardRoadModel* cards = nullptr;
-    SetupModel* setup = nullptr;
+    SetupJourneyModel* setup = nullptr;
 };
 
 /// The today surfaces held so that they read null once the model object is
@@ -136,7 +136,7 @@ public:
     CloudOrderModel* cloudOrder() const { return face(&TodayFaces::cloudOrder); }
     TodayWindowModel* window() const { return face(&TodayFaces::window); }
     CardRoadModel* cards() const { return face(&TodayFaces::cards); }
-    SetupModel* setup() const { return face(&TodayFaces::setup); }
+    SetupJourneyModel* setup() const { return face(&TodayFaces::setup); }
 };
 
 } // namespace quorvel

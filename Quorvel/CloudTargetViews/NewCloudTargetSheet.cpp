@@ -3,6 +3,7 @@
 #include "KelvastCloud/CancelledError.h"
 #include "KelvastCloud/CloudTarget.h"
 #include "KelvastCloud/FolderDestination.h"
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/Components/FolderPanel.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
@@ -241,8 +242,8 @@ void NewCloudTargetSheet::chooseFolder()
     const QString folder = QDir::cleanPath(*chosen);
     if (m_environment.rememberGrant)
         m_environment.rememberGrant(folder);
-    else if (SetupModel* model = m_model)
-        model->rememberFolderGrant(folder);
+    else if (SetupPlacesModel* places = m_model.places())
+        places->rememberFolderGrant(folder);
     m_rootPath = folder;
     m_placeName = kelvast::FolderDestination::suggestedName(folder);
     answer(detail_newcloudtargetsheet::ort, true);

@@ -1,5 +1,6 @@
 #include "Quorvel/Onboarding/OnboardingSteps.h"
 
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/AutomationService/AutomationServerModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
@@ -175,7 +176,7 @@ public:
         body->layout()->addWidget(new JourneyLine(
             QStringLiteral("Der Ordner mit deinen Fotos, am besten auf deiner SSD. Quorvel liest dort erst nur."),
             body));
-        auto* choice = new LibraryChoiceStep(model, body);
+        auto* choice = new LibraryChoiceStep(sheet.faces(), body);
         choice->setObjectName(QStringLiteral("stepView"));
         // The sheet proposes; nothing is looked for on the disks here.
         choice->setSearchesWhenShown(false);
@@ -216,7 +217,7 @@ public:
         QWidget* body = onboarding::bodyColumn(parent);
         body->layout()->addWidget(new JourneyLine(
             QStringLiteral("Quorvel sieht dort Fertiges aus Lightroom, DaVinci oder Edits und liest nur."), body));
-        auto* choice = new ExportFolderStep(model, body);
+        auto* choice = new ExportFolderStep(sheet.faces(), body);
         choice->setObjectName(QStringLiteral("stepView"));
         choice->setPending(sheet.exportFolder());
         const QPointer<OnboardingView> owner(&sheet);
@@ -236,9 +237,10 @@ public:
         if (!model || !proposed || proposed == inUse)
             return plainAdvance(sheet, Step::exports, inUse.has_value());
         return {QStringLiteral("Export-Ordner nehmen"), true, [owner = QPointer(&sheet), folder = *proposed] {
-                    if (!owner || !owner->model())
+                    SetupPlacesModel* const places = owner ? owner->faces().places : nullptr;
+                    if (!places)
                         return;
-                    const std::optional<QString> problem = owner->model()->useExportFolder(folder);
+                    const std::optional<QString> problem = places->useExportFolder(folder);
                     if (!owner)
                         return;
                     owner->setProblem(problem);

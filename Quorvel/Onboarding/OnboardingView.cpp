@@ -1,6 +1,8 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 
 #include "Quorvel/AppModel/OnboardingRecord.h"
+#include "Quorvel/AppModel/SetupJourneyModel.h"
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/AutomationService/AutomationServerModel.h"
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -121,7 +123,8 @@ OnboardingView::OnboardingView(bool firstRun, const SetupFaces& faces, CardSessi
     });
 
     if (model) {
-        model->connectJourneyChanges(this, [this] { refresh(); });
+        if (faces.journey)
+            faces.journey->connectJourneyChanges(this, [this] { refresh(); });
         if (faces.account)
             faces.account->connectAccountChanges(this, [this] { refresh(); });
     }
@@ -280,13 +283,14 @@ void OnboardingView::setProblem(const std::optional<QString>& problem)
 
 kelvast::SetupJourney OnboardingView::journey() const
 {
-    if (!m_model)
+    SetupJourneyModel* const steps = m_model.journey();
+    if (!steps)
         return kelvast::SetupJourney{m_setup.mode(), {}, {}};
     // On a first run the steps follow the choice being made until it is confirmed.
     const bool choosing = m_firstRun && !m_modeConfirmed;
     const kelvast::UsageMode mode = choosing ? m_setup.mode() : m_model->usageMode();
     const std::optional<bool> modeChosen = m_firstRun ? std::optional(m_modeConfirmed) : std::nullopt;
-    return kelvast::SetupJourney{mode, m_model->journeyFacts(modeChosen), m_model->setupSkipped()};
+    return kelvast::SetupJourney{mode, steps->journeyFacts(modeChosen), steps->setupSkipped()};
 }
 
 QList<OnboardingView::Step> OnboardingView::steps() const
@@ -311,7 +315,7 @@ OnboardingAction OnboardingView::primaryAction()
 {
     const std::optional<Step> step = currentStep();
     if (!step) {
-        const bool hasLibrary = m_model && !m_model->hasNoLibraryFolder();
+        const bool hasLibrary = m_model.places() && !m_model.places()->hasNoLibraryFolder();
         return {QStringLiteral("Los geht’s"), hasLibrary, [self = QPointer(this)] {
                     if (!self)
                         return;
@@ -380,7 +384,7 @@ void OnboardingView::go(qsizetype target)
         return;
     // Nothing behind the library step is reachable without a library folder.
     const qsizetype library = list.indexOf(Step::library);
-    if (m_model && m_model->hasNoLibraryFolder() && library >= 0 && library < target) {
+    if (m_model.places() && m_model.places()->hasNoLibraryFolder() && library >= 0 && library < target) {
         m_forward = true;
         setPosition(library);
         return;
@@ -396,21 +400,22 @@ void OnboardingView::next()
 
 void OnboardingView::skip(Step step)
 {
-    if (m_model) {
-        std::set<Step> skipped = m_model->setupSkipped();
+    if (SetupJourneyModel* const steps = m_model.journey()) {
+        std::set<Step> skipped = steps->setupSkipped();
         skipped.insert(step);
-        // The model writes the whole set, as sorted raw values, at once.
-        m_model->setSetupSkipped(skipped);
+        // The journey writes the whole set, as sorted raw values, at once.
+        steps->setSetupSkipped(skipped);
     }
     next();
 }
 
 void OnboardingView::advance(Step step, bool done)
 {
-    if (!done && m_model) {
-        std::set<Step> skipped = m_model->setupSkipped();
+    SetupJourneyModel* const steps = m_model.journey();
+    if (!done && steps) {
+        std::set<Step> skipped = steps->setupSkipped();
         skipped.insert(step);
-        m_model->setSetupSkipped(skipped);
+        steps->setSetupSkipped(skipped);
     }
     next();
 }
@@ -652,7 +657,7 @@ void OnboardingView::refreshFrame()
     const kelvast::SetupJourney now = journey();
     const QList<Step> list = now.steps();
     const std::optional<Step> step = currentStep();
-    const bool hasLibrary = m_model && !m_model->hasNoLibraryFolder();
+    const bool hasLibrary = m_model.places() && !m_model.places()->hasNoLibraryFolder();
 
     m_later->setVisible(hasLibrary);
     m_trail->setTrail(now.trail(), std::min<qsizetype>(m_position, list.size()));

@@ -60,6 +60,8 @@ public:
 
     bool firstRun() const { return m_firstRun; }
     SetupModel* model() const { return m_model; }
+    /// The setup faces while the model lives, otherwise none.
+    SetupFaces faces() const { return m_model.faces(); }
     /// The assistant's server's surface, while the model lives.
     AutomationServerModel* automationServer() const { return m_model.automationServer(); }
     /// The brand step's surface; null once the model is gone.

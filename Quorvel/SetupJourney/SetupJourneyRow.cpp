@@ -30,7 +30,7 @@ QAccessibleInterface* rowAccessible(const QString& key, QObject* object)
 
 } // namespace detail_setupjourneyrow
 
-std::optional<SetupJourneyRow::Content> SetupJourneyRow::contentOf(const SetupModel& model)
+std::optional<SetupJourneyRow::Content> SetupJourneyRow::contentOf(const SetupJourneyModel& model)
 {
     // Hidden for good: the journey need not be read.
     if (model.setupLineHidden())
@@ -48,7 +48,7 @@ std::optional<SetupJourneyRow::Content> SetupJourneyRow::contentOf(const kelvast
     return Content{*line, journey.todayDetail()};
 }
 
-SetupJourneyRow::SetupJourneyRow(SetupModel* model, QWidget* parent)
+SetupJourneyRow::SetupJourneyRow(SetupJourneyModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_symbolSpace(new QSpacerItem(20, 0, QSizePolicy::Fixed, QSizePolicy::Minimum)),
       m_line(makeLabel(QString(), Font::text(14, Font::Weight::medium), Palette::ink(), this)),
       m_detail(new ClampedText(QString(), Font::text(12), Palette::inkMuted(), 1, this)),
@@ -93,9 +93,9 @@ SetupJourneyRow::SetupJourneyRow(SetupModel* model, QWidget* parent)
     row->addWidget(m_continue, 0, Qt::AlignVCenter);
 
     if (model) {
-        connect(m_hide, &QAbstractButton::clicked, model->setupModelObject(),
+        connect(m_hide, &QAbstractButton::clicked, model->setupJourneyObject(),
                 [model] { model->setSetupLineHidden(true); });
-        connect(m_continue, &QAbstractButton::clicked, model->setupModelObject(), [model] { model->showSetup(); });
+        connect(m_continue, &QAbstractButton::clicked, model->setupJourneyObject(), [model] { model->showSetup(); });
         model->connectJourneyChanges(this, [this] { schedule(); });
     }
     m_content = model ? contentOf(*model) : std::nullopt;

@@ -6,7 +6,7 @@
 // model again whenever something the journey reads changes, and shows
 // nothing (stays hidden) while there is nothing to say or the user hid it.
 
-#include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/AppModel/SetupJourneyModel.h"
 #include "core/SetupJourney.h"
 
 #include <QPointer>
@@ -34,7 +34,7 @@ public:
     };
     /// What the row says for the model now; none while hidden by the user
     /// or while no step besides the first question is open.
-    static std::optional<Content> contentOf(const SetupModel& model);
+    static std::optional<Content> contentOf(const SetupJourneyModel& model);
     /// What the row says for the journey: none when `hidden` or when the
     /// journey has no reminder line.
     static std::optional<Content> contentOf(const kelvast::SetupJourney& journey, bool hidden);
@@ -42,7 +42,7 @@ public:
     static constexpr int minimumRowHeight = 48;
     static constexpr int maximumRowWidth = 960;
 
-    explicit SetupJourneyRow(SetupModel* model, QWidget* parent = nullptr);
+    explicit SetupJourneyRow(SetupJourneyModel* model, QWidget* parent = nullptr);
 
     /// What the row shows now (none while it shows nothing).
     const std::optional<Content>& content() const { return m_content; }
@@ -65,7 +65,7 @@ private:
     void schedule();
     void apply();
 
-    SetupModelPointer m_model;
+    SetupJourneyPointer m_model;
     std::optional<Content> m_content;
     QSpacerItem* m_symbolSpace;
     QLabel* m_line;

@@ -53,10 +53,10 @@ QString folderName(const QString& path)
 
 // ---- What the four share ---------------------------------------------------
 
-PlaceSetupSheet::PlaceSetupSheet(SetupModel* model, std::function<void()> dismiss, StepTrail::Step step,
+PlaceSetupSheet::PlaceSetupSheet(const SetupFaces& faces, std::function<void()> dismiss, StepTrail::Step step,
                                  const QString& kicker, const QString& finishTitle, double height,
                                  StepEnvironment environment, QWidget* parent)
-    : QWidget(parent), m_model(model), m_environment(std::move(environment)), m_trail({step}, QStringLiteral("Fertig")),
+    : QWidget(parent), m_model(faces), m_environment(std::move(environment)), m_trail({step}, QStringLiteral("Fertig")),
       m_dismiss(std::move(dismiss)), m_stepID(step.id), m_kicker(kicker), m_finishTitle(finishTitle), m_height(height)
 {
     setWindowTitle(kicker);
@@ -139,9 +139,9 @@ void PlaceSetupSheet::leave() const
 
 // ---- Library ---------------------------------------------------------------
 
-LibrarySetupSheet::LibrarySetupSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent,
+LibrarySetupSheet::LibrarySetupSheet(const SetupFaces& faces, std::function<void()> dismiss, QWidget* parent,
                                      StepEnvironment environment)
-    : PlaceSetupSheet(model, std::move(dismiss), detail_placesetupsheets::libraryStep(), QStringLiteral("Bibliothek"),
+    : PlaceSetupSheet(faces, std::move(dismiss), detail_placesetupsheets::libraryStep(), QStringLiteral("Bibliothek"),
                       QStringLiteral("Als Bibliothek nehmen"), 600, std::move(environment), parent)
 {
     setObjectName(QStringLiteral("LibrarySetupSheet"));
@@ -166,7 +166,7 @@ LibraryChoiceStep* LibrarySetupSheet::step() const
 
 QWidget* LibrarySetupSheet::question(QWidget* parent)
 {
-    auto* step = new LibraryChoiceStep(m_model, parent, m_environment);
+    auto* step = new LibraryChoiceStep(m_model.faces(), parent, m_environment);
     step->setPending(m_pending);
     connect(step, &LibraryChoiceStep::pendingChanged, this, [this, step] {
         m_pending = step->pending();
@@ -191,10 +191,10 @@ void LibrarySetupSheet::finishing()
 
 // ---- Backup ----------------------------------------------------------------
 
-BackupSetupSheet::BackupSetupSheet(SetupModel* model, std::function<void()> dismiss, std::optional<QString> drivePath,
-                                   QWidget* parent, StepEnvironment environment)
+BackupSetupSheet::BackupSetupSheet(const SetupFaces& faces, std::function<void()> dismiss,
+                                   std::optional<QString> drivePath, QWidget* parent, StepEnvironment environment)
     : PlaceSetupSheet(
-        model, std::move(dismiss),
+        faces, std::move(dismiss),
         {QStringLiteral("backup"), QStringLiteral("Platte"), QStringLiteral("Wohin kommt die zweite Kopie?"), false},
         QStringLiteral("Backup einrichten"), QStringLiteral("Backup einrichten"), 640, std::move(environment), parent),
       m_drivePath(std::move(drivePath))
@@ -204,7 +204,7 @@ BackupSetupSheet::BackupSetupSheet(SetupModel* model, std::function<void()> dism
     // as long as that disk is still one of those on offer.
     if (m_model && m_drivePath) {
         const std::optional<QString> library = m_model->library().folder();
-        for (const kelvast::SetupFlow::Drive& drive : m_model->backupDrives(library))
+        for (const kelvast::SetupFlow::Drive& drive : m_model.places()->backupDrives(library))
             if (drive.path == *m_drivePath) {
                 m_pending = PendingBackup(drive, library);
                 m_trail.answer(QStringLiteral("backup"), true);
@@ -222,7 +222,7 @@ BackupChoiceStep* BackupSetupSheet::step() const
 
 QWidget* BackupSetupSheet::question(QWidget* parent)
 {
-    auto* step = new BackupChoiceStep(m_model, std::nullopt, parent, m_environment);
+    auto* step = new BackupChoiceStep(m_model.faces(), std::nullopt, parent, m_environment);
     step->setPending(m_pending);
     connect(step, &BackupChoiceStep::pendingChanged, this, [this, step] {
         m_pending = step->pending();
@@ -242,7 +242,7 @@ void BackupSetupSheet::finishing()
 {
     if (!m_model || !m_pending)
         return;
-    if (const std::optional<QString> refusal = m_model->useAsBackup(*m_pending)) {
+    if (const std::optional<QString> refusal = m_model.places()->useAsBackup(*m_pending)) {
         setProblem(refusal);
         return;
     }
@@ -256,7 +256,7 @@ void BackupSetupSheet::finishing()
 
 OneDriveSetupSheet::OneDriveSetupSheet(const SetupFaces& faces, std::function<void()> dismiss, QWidget* parent)
     : PlaceSetupSheet(
-        faces.setup, std::move(dismiss),
+        faces, std::move(dismiss),
         {QStringLiteral("onedrive"), QStringLiteral("Anmelden"), QStringLiteral("Mit welchem Microsoft-Konto?"), false},
         QStringLiteral("OneDrive verbinden"), QStringLiteral("Fertig"), 560, StepEnvironment::standard(), parent),
       m_oneDrive(faces.oneDrive)
@@ -330,10 +330,10 @@ void OneDriveSetupSheet::finishing()
 
 // ---- Export folder ---------------------------------------------------------
 
-ExportFolderSheet::ExportFolderSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent,
+ExportFolderSheet::ExportFolderSheet(const SetupFaces& faces, std::function<void()> dismiss, QWidget* parent,
                                      StepEnvironment environment)
     : PlaceSetupSheet(
-        model, std::move(dismiss),
+        faces, std::move(dismiss),
         {QStringLiteral("folder"), QStringLiteral("Ordner"), QStringLiteral("Wohin exportierst du?"), false},
         QStringLiteral("Export-Ordner"), QStringLiteral("Export-Ordner nehmen"), 560, std::move(environment), parent)
 {
@@ -356,7 +356,7 @@ ExportFolderStep* ExportFolderSheet::step() const
 
 QWidget* ExportFolderSheet::question(QWidget* parent)
 {
-    auto* step = new ExportFolderStep(m_model, parent, m_environment);
+    auto* step = new ExportFolderStep(m_model.faces(), parent, m_environment);
     step->setPending(m_pending);
     connect(step, &ExportFolderStep::pendingChanged, this, [this, step] {
         m_pending = step->pending();
@@ -375,7 +375,7 @@ void ExportFolderSheet::finishing()
 {
     if (!m_model || !m_pending)
         return;
-    setProblem(m_model->useExportFolder(*m_pending));
+    setProblem(m_model.places()->useExportFolder(*m_pending));
     if (!problem())
         leave();
 }

@@ -9,6 +9,7 @@
 
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 #include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/Trail.h"
@@ -45,7 +46,7 @@ public:
     void cancel();
 
 protected:
-    PlaceSetupSheet(SetupModel* model, std::function<void()> dismiss, kelvast::StepTrail::Step step,
+    PlaceSetupSheet(const SetupFaces& faces, std::function<void()> dismiss, kelvast::StepTrail::Step step,
                     const QString& kicker, const QString& finishTitle, double height, StepEnvironment environment,
                     QWidget* parent);
     /// Builds the stepper; called by each sheet once its state is set.
@@ -59,7 +60,7 @@ protected:
     virtual QWidget* summary(QWidget* parent) = 0;
     virtual void finishing() = 0;
 
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     StepEnvironment m_environment;
     kelvast::StepTrail m_trail;
 
@@ -76,7 +77,7 @@ private:
 class LibrarySetupSheet : public PlaceSetupSheet {
     Q_OBJECT
 public:
-    LibrarySetupSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent = nullptr,
+    LibrarySetupSheet(const SetupFaces& faces, std::function<void()> dismiss, QWidget* parent = nullptr,
                       StepEnvironment environment = StepEnvironment::standard());
     const std::optional<PendingLibrary>& pending() const { return m_pending; }
     LibraryChoiceStep* step() const;
@@ -94,7 +95,7 @@ class BackupSetupSheet : public PlaceSetupSheet {
     Q_OBJECT
 public:
     /// `drivePath`: the disk offered as the backup ("useAsBackup").
-    BackupSetupSheet(SetupModel* model, std::function<void()> dismiss, std::optional<QString> drivePath,
+    BackupSetupSheet(const SetupFaces& faces, std::function<void()> dismiss, std::optional<QString> drivePath,
                      QWidget* parent = nullptr, StepEnvironment environment = StepEnvironment::standard());
     const std::optional<QString>& drivePath() const { return m_drivePath; }
     const std::optional<PendingBackup>& pending() const { return m_pending; }
@@ -135,7 +136,7 @@ private:
 class ExportFolderSheet : public PlaceSetupSheet {
     Q_OBJECT
 public:
-    ExportFolderSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent = nullptr,
+    ExportFolderSheet(const SetupFaces& faces, std::function<void()> dismiss, QWidget* parent = nullptr,
                       StepEnvironment environment = StepEnvironment::standard());
     const std::optional<QString>& pending() const { return m_pending; }
     ExportFolderStep* step() const;

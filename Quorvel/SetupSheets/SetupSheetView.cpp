@@ -47,15 +47,15 @@ QWidget* SetupSheetView::build()
     using Case = SetupSheet::Case;
     switch (m_sheet.which) {
     case Case::library:
-        return new LibrarySetupSheet(m_model, dismiss, this, m_environment);
+        return new LibrarySetupSheet(m_model.faces(), dismiss, this, m_environment);
     case Case::backup:
-        return new BackupSetupSheet(m_model, dismiss, std::nullopt, this, m_environment);
+        return new BackupSetupSheet(m_model.faces(), dismiss, std::nullopt, this, m_environment);
     case Case::useAsBackup:
-        return new BackupSetupSheet(m_model, dismiss, m_sheet.drive, this, m_environment);
+        return new BackupSetupSheet(m_model.faces(), dismiss, m_sheet.drive, this, m_environment);
     case Case::oneDrive:
         return new OneDriveSetupSheet(m_model.faces(), dismiss, this);
     case Case::exportFolder:
-        return new ExportFolderSheet(m_model, dismiss, this, m_environment);
+        return new ExportFolderSheet(m_model.faces(), dismiss, this, m_environment);
     case Case::edits:
         return new EditsConnectSheet(m_model.edits(), dismiss, this);
     case Case::account:

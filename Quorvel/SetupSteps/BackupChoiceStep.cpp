@@ -15,9 +15,9 @@
 
 namespace quorvel {
 
-BackupChoiceStep::BackupChoiceStep(SetupModel* model, std::optional<QString> libraryURL, QWidget* parent,
+BackupChoiceStep::BackupChoiceStep(const SetupFaces& faces, std::optional<QString> libraryURL, QWidget* parent,
                                    StepEnvironment environment)
-    : QWidget(parent), m_model(model), m_libraryURL(std::move(libraryURL)), m_environment(std::move(environment))
+    : QWidget(parent), m_model(faces), m_libraryURL(std::move(libraryURL)), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("BackupChoiceStep"));
     auto* stack = new QVBoxLayout(this);
@@ -39,7 +39,7 @@ BackupChoiceStep::BackupChoiceStep(SetupModel* model, std::optional<QString> lib
     if (m_model) {
         // The grid follows the disks as they come and go, the library and
         // the backup folder in use.
-        m_model->connectMonitorChanges(this, [this] { rebuild(); });
+        m_model.places()->connectMonitorChanges(this, [this] { rebuild(); });
         connect(&m_model->library(), &LibraryStore::folderChanged, this, &BackupChoiceStep::rebuild);
         connect(&m_model->protection(), &Protection::backupChanged, this, &BackupChoiceStep::rebuild);
     }
@@ -55,7 +55,7 @@ std::optional<QString> BackupChoiceStep::library() const
 
 QList<kelvast::SetupFlow::Drive> BackupChoiceStep::drives() const
 {
-    return m_model ? m_model->backupDrives(library()) : QList<kelvast::SetupFlow::Drive>{};
+    return m_model ? m_model.places()->backupDrives(library()) : QList<kelvast::SetupFlow::Drive>{};
 }
 
 bool BackupChoiceStep::isCurrentBackup(const QString& url) const
@@ -89,8 +89,8 @@ void BackupChoiceStep::chooseInFinder()
         QStringLiteral("Als Backup nehmen"), true});
     if (!picked || picked->isEmpty() || !m_model)
         return;
-    if (SetupModel* model = m_model)
-        model->rememberFolderGrant(*picked);
+    if (SetupPlacesModel* places = m_model.places())
+        places->rememberFolderGrant(*picked);
     if (const std::optional<QString> refusal = m_model->protection().validateBackupFolder(*picked)) {
         m_problem = refusal;
         rebuild();

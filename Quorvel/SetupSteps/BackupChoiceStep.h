@@ -8,6 +8,7 @@
 
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 
 #include <QPointer>
@@ -25,8 +26,8 @@ class BackupChoiceStep : public QWidget {
     Q_OBJECT
 public:
     /// `libraryURL`: the library folder to assume; none: the one in use.
-    BackupChoiceStep(SetupModel* model, std::optional<QString> libraryURL = std::nullopt, QWidget* parent = nullptr,
-                     StepEnvironment environment = StepEnvironment::standard());
+    BackupChoiceStep(const SetupFaces& faces, std::optional<QString> libraryURL = std::nullopt,
+                     QWidget* parent = nullptr, StepEnvironment environment = StepEnvironment::standard());
 
     const std::optional<PendingBackup>& pending() const { return m_pending; }
     void setPending(const std::optional<PendingBackup>& pending);
@@ -50,7 +51,7 @@ signals:
 private:
     std::optional<QString> library() const;
     void rebuild();
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     std::optional<QString> m_libraryURL;
     StepEnvironment m_environment;
     std::optional<PendingBackup> m_pending;

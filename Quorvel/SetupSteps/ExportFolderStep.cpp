@@ -10,8 +10,8 @@
 
 namespace quorvel {
 
-ExportFolderStep::ExportFolderStep(SetupModel* model, QWidget* parent, StepEnvironment environment)
-    : QWidget(parent), m_model(model), m_environment(std::move(environment))
+ExportFolderStep::ExportFolderStep(const SetupFaces& faces, QWidget* parent, StepEnvironment environment)
+    : QWidget(parent), m_model(faces), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("ExportFolderStep"));
     auto* stack = new QVBoxLayout(this);
@@ -55,8 +55,8 @@ void ExportFolderStep::chooseInFinder()
         QStringLiteral("Als Export-Ordner nehmen"), true});
     if (!picked || picked->isEmpty())
         return;
-    if (SetupModel* model = m_model)
-        model->rememberFolderGrant(*picked);
+    if (SetupPlacesModel* places = m_model.places())
+        places->rememberFolderGrant(*picked);
     setPending(*picked);
 }
 

@@ -5,6 +5,7 @@
 // The choice is the hosting sheet's to store (and to create).
 
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 
 #include <QPointer>
@@ -19,7 +20,7 @@ class ChoiceCard;
 class ExportFolderStep : public QWidget {
     Q_OBJECT
 public:
-    explicit ExportFolderStep(SetupModel* model, QWidget* parent = nullptr,
+    explicit ExportFolderStep(const SetupFaces& faces, QWidget* parent = nullptr,
                               StepEnvironment environment = StepEnvironment::standard());
 
     const std::optional<QString>& pending() const { return m_pending; }
@@ -36,7 +37,7 @@ signals:
 
 private:
     void rebuild();
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     StepEnvironment m_environment;
     std::optional<QString> m_pending;
     StepCards* m_cards = nullptr;

@@ -15,8 +15,8 @@
 
 namespace quorvel {
 
-LibraryChoiceStep::LibraryChoiceStep(SetupModel* model, QWidget* parent, StepEnvironment environment)
-    : QWidget(parent), m_model(model), m_environment(std::move(environment))
+LibraryChoiceStep::LibraryChoiceStep(const SetupFaces& faces, QWidget* parent, StepEnvironment environment)
+    : QWidget(parent), m_model(faces), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("LibraryChoiceStep"));
     auto* stack = new QVBoxLayout(this);
@@ -89,7 +89,7 @@ void LibraryChoiceStep::search()
     // The listing runs off the GUI thread and continues on the model; a
     // step closed meanwhile drops the result.
     const QPointer<LibraryChoiceStep> step(this);
-    m_model->findLibraryFolders().then(m_model.object(), [step](const QList<PendingLibrary>& found) {
+    m_model.places()->findLibraryFolders().then(m_model.object(), [step](const QList<PendingLibrary>& found) {
         if (!step)
             return;
         step->m_found = found;
@@ -109,8 +109,8 @@ void LibraryChoiceStep::chooseInFinder()
                   QStringLiteral("Als Bibliothek nehmen"), false});
     if (!picked || picked->isEmpty())
         return;
-    if (SetupModel* model = m_model)
-        model->rememberFolderGrant(*picked);
+    if (SetupPlacesModel* places = m_model.places())
+        places->rememberFolderGrant(*picked);
     // A folder that is already a card selects that card.
     for (const PendingLibrary& card : cards()) {
         if (SetupChoices::sameFolder(card.url, *picked)) {

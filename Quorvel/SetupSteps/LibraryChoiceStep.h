@@ -8,6 +8,7 @@
 
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ class ChoiceCard;
 class LibraryChoiceStep : public QWidget {
     Q_OBJECT
 public:
-    explicit LibraryChoiceStep(SetupModel* model, QWidget* parent = nullptr,
+    explicit LibraryChoiceStep(const SetupFaces& faces, QWidget* parent = nullptr,
                                StepEnvironment environment = StepEnvironment::standard());
 
     const std::optional<PendingLibrary>& pending() const { return m_pending; }
@@ -54,7 +55,7 @@ protected:
 
 private:
     void rebuild();
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     StepEnvironment m_environment;
     std::optional<PendingLibrary> m_pending;
     QList<PendingLibrary> m_found;

@@ -2027,7 +2027,7 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
     EXPECT_EQ(faces.cloudOrder->cloudOrderKey(), built.organizeCloud().key());
     EXPECT_EQ(faces.window, static_cast<TodayWindowModel*>(&built.windowState()));
     EXPECT_EQ(faces.cards, static_cast<CardRoadModel*>(&built.cardRoad()));
-    EXPECT_EQ(faces.setup, static_cast<SetupModel*>(&built));
+    EXPECT_EQ(faces.setup, static_cast<SetupJourneyModel*>(&built.journey()));
 
     for (const bool throughStatus : {false, true}) {
         auto parent = std::make_unique<QObject>();
@@ -2159,7 +2159,9 @@ TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
     int phonesTold = 0;
     auto context = std::make_unique<QObject>();
     setup.connectWorkSetupChanges(context.get(), [&setupsTold] { ++setupsTold; });
-    setup.connectMonitorChanges(context.get(), [&volumesTold] { ++volumesTold; });
+    static_cast<SetupPlacesModel&>(built.places()).connectMonitorChanges(context.get(), [&volumesTold] {
+        ++volumesTold;
+    });
     static_cast<PhonePairingModel&>(built.pairing()).connectWorkbenchLastPhoneChanges(context.get(), [&phonesTold] {
         ++phonesTold;
     });
@@ -2196,6 +2198,8 @@ TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide
     SetupModel& setup = built;
     const SetupFaces faces = built.setupFaces();
     EXPECT_EQ(faces.setup, &setup);
+    EXPECT_EQ(faces.journey, static_cast<SetupJourneyModel*>(&built.journey()));
+    EXPECT_EQ(faces.places, static_cast<SetupPlacesModel*>(&built.places()));
     EXPECT_EQ(faces.cloudTargets, static_cast<CloudTargetsModel*>(&built.cloudTargetsConnection()));
     EXPECT_EQ(faces.workAccount, static_cast<WorkAccountModel*>(&built.teamSettings()));
     EXPECT_EQ(faces.teamProjects, static_cast<TeamProjectsModel*>(&built.teamSettings()));
@@ -2494,7 +2498,8 @@ TEST_F(AppModelTest, StoredSettingsReadBackWithTheirDefaults)
     defaults().setArray(QStringLiteral("setupSkipped"), {QStringLiteral("phone"), QStringLiteral("unbekannt")});
     defaults().setBool(QStringLiteral("workbenchSharesTeam"), true);
     AppModel& built = build();
-    EXPECT_EQ(built.setupSkipped(), std::set<kelvast::SetupJourney::Step>{kelvast::SetupJourney::Step::phone});
+    EXPECT_EQ(built.journey().setupSkipped(),
+              std::set<kelvast::SetupJourney::Step>{kelvast::SetupJourney::Step::phone});
     EXPECT_TRUE(built.workbenchSharesTeam());
     EXPECT_FALSE(built.pairing().workbenchLastPhone().has_value());
 

@@ -974,11 +974,12 @@ TEST_F(CardRoadEndToEndTest, ALibraryChosenOntoTheBackupDiskFreesNoCardUntilABac
     // another one.
     const QString sameDisk = tempPath(QStringLiteral("QLIB/Anderes-Backup"));
     ASSERT_TRUE(QDir().mkpath(sameDisk));
-    EXPECT_EQ(model->useAsBackup(PendingBackup(sameDisk, QStringLiteral("QLIB"), QString(), false)), same);
+    EXPECT_EQ(model->places().useAsBackup(PendingBackup(sameDisk, QStringLiteral("QLIB"), QString(), false)), same);
     EXPECT_EQ(model->protection().backupFolder(), backupFolder);
     const QString other = tempPath(QStringLiteral("QBACKUP/Quorvel-Backup"));
     ASSERT_TRUE(QDir().mkpath(other));
-    EXPECT_EQ(model->useAsBackup(PendingBackup(other, QStringLiteral("QBACKUP"), QString(), false)), std::nullopt);
+    EXPECT_EQ(model->places().useAsBackup(PendingBackup(other, QStringLiteral("QBACKUP"), QString(), false)),
+              std::nullopt);
     ASSERT_TRUE(waitFor([&] { return released() && idle(); }, 60000));
     EXPECT_FALSE(model->protection().backupNotSecondPlace());
     EXPECT_EQ(model->cardRoad().cardSheetState(*card).sentence, QStringLiteral("Die Karte ist frei."));

@@ -217,7 +217,7 @@ TEST_F(OnboardingStepsTest, TheExportPageMakesTheSuggestedFolderOrPassesUndone)
     sheet->setExportFolder(std::nullopt);
     EXPECT_EQ(primary(), QStringLiteral("Weiter"));
     sheet->primaryButton()->click();
-    EXPECT_TRUE(model->setupSkipped().contains(StepsStep::exports));
+    EXPECT_TRUE(model->journey().setupSkipped().contains(StepsStep::exports));
 }
 
 TEST_F(OnboardingStepsTest, TheCardPageOffersTheFirstCardWithFilesAndOpensItsSheetAfterTheSheet)
@@ -245,7 +245,7 @@ TEST_F(OnboardingStepsTest, TheCardPageOffersTheFirstCardWithFilesAndOpensItsShe
     EXPECT_EQ(primary(), QStringLiteral("Weiter"));
     EXPECT_FALSE(skips());
     sheet->primaryButton()->click();
-    EXPECT_TRUE(model->setupSkipped().contains(StepsStep::card));
+    EXPECT_TRUE(model->journey().setupSkipped().contains(StepsStep::card));
 
     // The card road's own wizard would open the sheet as soon as a card's
     // comparison ends; here only the onboarding's offer opens it.
@@ -307,7 +307,7 @@ TEST_F(OnboardingStepsTest, ThePhonePageCopiesTheCodeConcealedAndTurnsIntoWeiter
     EXPECT_FALSE(skips());
     // Passed unpaired, the page counts as skipped.
     sheet->primaryButton()->click();
-    EXPECT_TRUE(model->setupSkipped().contains(StepsStep::phone));
+    EXPECT_TRUE(model->journey().setupSkipped().contains(StepsStep::phone));
 }
 
 TEST_F(OnboardingStepsTest, TheBrandPagesButtonsFollowTheBrands)

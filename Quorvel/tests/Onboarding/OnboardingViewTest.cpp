@@ -364,13 +364,13 @@ TEST_F(OnboardingViewTest, ALaterRunOpensAtTheFocusOrTheNextOpenStepOrTheSummary
     focused->hide();
 
     // Without a focus: the first open step that was not skipped …
-    model->setSetupSkipped({JourneyStep::card});
+    model->journey().setSetupSkipped({JourneyStep::card});
     auto next = shown(false);
     EXPECT_EQ(next->currentStep(), JourneyStep::phone);
     next->hide();
     // … or the first open one when every open step was skipped.
     model->setWorkSetup(setupOf(Who::alone, true));
-    model->setSetupSkipped({JourneyStep::card});
+    model->journey().setSetupSkipped({JourneyStep::card});
     auto allSkipped = shown(false);
     EXPECT_EQ(allSkipped->currentStep(), JourneyStep::card);
     allSkipped->hide();
@@ -397,7 +397,7 @@ TEST_F(OnboardingViewTest, SkippingAndTheSetupAreStoredAtOnceAndOnlyWhenTheyChan
                         {QStringLiteral("phone"), QStringLiteral("gibtsnicht"), QStringLiteral("brand")});
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    EXPECT_EQ(model->setupSkipped(), (std::set<JourneyStep>{JourneyStep::phone, JourneyStep::brand}));
+    EXPECT_EQ(model->journey().setupSkipped(), (std::set<JourneyStep>{JourneyStep::phone, JourneyStep::brand}));
     auto sheet = shown(true);
     QStringList written;
     QObject::connect(&defaults(), &kelvast::platform::Defaults::changed, sheet.get(),
@@ -421,7 +421,7 @@ TEST_F(OnboardingViewTest, SkippingAndTheSetupAreStoredAtOnceAndOnlyWhenTheyChan
     sheet->advance(JourneyStep::library, true);
     EXPECT_TRUE(written.isEmpty());
     sheet->advance(JourneyStep::card, false);
-    EXPECT_TRUE(model->setupSkipped().contains(JourneyStep::card));
+    EXPECT_TRUE(model->journey().setupSkipped().contains(JourneyStep::card));
     EXPECT_EQ(written, QStringList{kelvast::SetupJourney::skippedKey()});
 
     // A changed choice is stored when the welcome page is left.
@@ -592,7 +592,7 @@ TEST_F(OnboardingViewTest, TheSummaryListsTheStepsAndEachRowJumpsToItsStep)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    model->setSetupSkipped({JourneyStep::account});
+    model->journey().setSetupSkipped({JourneyStep::account});
     auto sheet = shown(true);
     sheet->go(9);
     const QList<JourneySummaryRow*> rows = sheet->summaryRows();

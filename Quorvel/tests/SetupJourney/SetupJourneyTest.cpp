@@ -370,7 +370,7 @@ protected:
 TEST_F(SetupJourneyTest, TheModelReadsItsStoresFreshOnEveryCall)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    kelvast::SetupJourney::Facts facts = model->journeyFacts();
+    kelvast::SetupJourney::Facts facts = model->journey().journeyFacts();
     EXPECT_FALSE(facts.modeChosen);
     EXPECT_FALSE(facts.signedIn);
     EXPECT_FALSE(facts.libraryChosen);
@@ -383,56 +383,56 @@ TEST_F(SetupJourneyTest, TheModelReadsItsStoresFreshOnEveryCall)
 
     // A value under "workSetup" that cannot be decoded still means chosen.
     defaults().setString(kelvast::WorkSetup::defaultsKey(), QStringLiteral("kaputt"));
-    EXPECT_TRUE(model->journeyFacts().modeChosen);
-    EXPECT_FALSE(model->journeyFacts(false).modeChosen) << "the caller's answer wins";
+    EXPECT_TRUE(model->journey().journeyFacts().modeChosen);
+    EXPECT_FALSE(model->journey().journeyFacts(false).modeChosen) << "the caller's answer wins";
     defaults().remove(kelvast::WorkSetup::defaultsKey());
     defaults().setBool(QStringLiteral("onboardingDone"), false);
-    EXPECT_FALSE(model->journeyFacts().modeChosen);
+    EXPECT_FALSE(model->journey().journeyFacts().modeChosen);
     defaults().setBool(QStringLiteral("onboardingDone"), true);
-    EXPECT_TRUE(model->journeyFacts().modeChosen);
+    EXPECT_TRUE(model->journey().journeyFacts().modeChosen);
 
     makeLibraryReady();
-    EXPECT_TRUE(model->journeyFacts().libraryChosen);
-    EXPECT_FALSE(model->journeyFacts().cardSecured);
+    EXPECT_TRUE(model->journey().journeyFacts().libraryChosen);
+    EXPECT_FALSE(model->journey().journeyFacts().cardSecured);
     services->library->setTrips({journeyTrip()});
-    EXPECT_TRUE(model->journeyFacts().cardSecured) << "adventures count without a release";
+    EXPECT_TRUE(model->journey().journeyFacts().cardSecured) << "adventures count without a release";
     services->library->setTrips({});
     model->setSetupCardSecured(true);
-    EXPECT_TRUE(model->journeyFacts().cardSecured);
+    EXPECT_TRUE(model->journey().journeyFacts().cardSecured);
 
     model->pairing().setWorkbenchLastPhone(QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC));
-    EXPECT_TRUE(model->journeyFacts().phonePaired);
+    EXPECT_TRUE(model->journey().journeyFacts().phonePaired);
 
     model->workflow().setExportFolder(tempPath(QStringLiteral("Exporte")));
-    EXPECT_TRUE(model->journeyFacts().exportFolderChosen);
+    EXPECT_TRUE(model->journey().journeyFacts().exportFolderChosen);
     // Clearing the folder opens the step again: nothing remembers it was done.
     model->workflow().setExportFolder(std::nullopt);
-    EXPECT_FALSE(model->journeyFacts().exportFolderChosen);
-    EXPECT_EQ(model->setupJourney().state(JourneyStep::exports), JourneyState::open);
+    EXPECT_FALSE(model->journey().journeyFacts().exportFolderChosen);
+    EXPECT_EQ(model->journey().setupJourney().state(JourneyStep::exports), JourneyState::open);
 
     model->assignments().setEntries({journeyEntry(AssignmentScope::team(QUuid::createUuid()), 1)});
-    EXPECT_TRUE(model->journeyFacts().hasPost);
+    EXPECT_TRUE(model->journey().journeyFacts().hasPost);
     model->assignments().setEntries({});
-    EXPECT_FALSE(model->journeyFacts().hasPost);
+    EXPECT_FALSE(model->journey().journeyFacts().hasPost);
 
     // The journey is built from the usage mode, the facts and the skipped steps.
     model->setUsageMode(JourneyMode::team);
-    model->setSetupSkipped({JourneyStep::phone});
-    EXPECT_EQ(model->setupJourney(),
-              (kelvast::SetupJourney{JourneyMode::team, model->journeyFacts(), {JourneyStep::phone}}));
+    model->journey().setSetupSkipped({JourneyStep::phone});
+    EXPECT_EQ(model->journey().setupJourney(),
+              (kelvast::SetupJourney{JourneyMode::team, model->journey().journeyFacts(), {JourneyStep::phone}}));
 }
 
 TEST_F(SetupJourneyTest, ASignedInAccountCountsAndBackupOnlyCompletesAfterFourSteps)
 {
     ASSERT_NO_FATAL_FAILURE(start(true));
-    EXPECT_TRUE(model->journeyFacts().signedIn);
+    EXPECT_TRUE(model->journey().journeyFacts().signedIn);
     model->setUsageMode(JourneyMode::backupOnly);
     defaults().setBool(QStringLiteral("onboardingDone"), true);
     makeLibraryReady();
-    EXPECT_FALSE(model->setupJourney().isComplete());
+    EXPECT_FALSE(model->journey().setupJourney().isComplete());
     model->setSetupCardSecured(true);
-    EXPECT_TRUE(model->setupJourney().isComplete());
-    EXPECT_FALSE(SetupJourneyRow::contentOf(*model)) << "nothing left to remind of";
+    EXPECT_TRUE(model->journey().setupJourney().isComplete());
+    EXPECT_FALSE(SetupJourneyRow::contentOf(model->journey())) << "nothing left to remind of";
 }
 
 TEST_F(SetupJourneyTest, ACardOnceSecuredStaysSecured)
@@ -508,7 +508,7 @@ TEST_F(SetupJourneyTest, TheRowFollowsTheModelAndItsButtonsActOnIt)
     model->setUsageMode(JourneyMode::backupOnly);
     defaults().setBool(QStringLiteral("onboardingDone"), true);
     QWidget page;
-    auto* row = new SetupJourneyRow(model.get(), &page);
+    auto* row = new SetupJourneyRow(&model->journey(), &page);
     page.resize(980, 80);
     row->resize(960, 60);
     page.show();
@@ -549,7 +549,7 @@ TEST_F(SetupJourneyTest, TheRowFollowsTheModelAndItsButtonsActOnIt)
     // "Ausblenden" hides the row for good, stored at once.
     row->hideButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(model->setupLineHidden());
+    EXPECT_TRUE(model->journey().setupLineHidden());
     EXPECT_EQ(defaults().boolean(QStringLiteral("setupLineHidden")), true);
     EXPECT_FALSE(row->isVisible());
     EXPECT_FALSE(row->content());
@@ -566,10 +566,10 @@ TEST_F(SetupJourneyTest, AHiddenRowStaysHiddenAfterARestart)
         kelvast::platform::Defaults stored(file);
         kelvast::platform::Defaults::setStandard(&stored);
         ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_TRUE(SetupJourneyRow::contentOf(*model));
-        SetupJourneyRow row(model.get());
+        ASSERT_TRUE(SetupJourneyRow::contentOf(model->journey()));
+        SetupJourneyRow row(&model->journey());
         row.hideButton()->click();
-        EXPECT_FALSE(SetupJourneyRow::contentOf(*model));
+        EXPECT_FALSE(SetupJourneyRow::contentOf(model->journey()));
         model.reset();
         ASSERT_TRUE(stored.sync());
         kelvast::platform::Defaults::setStandard(m_defaults.get());
@@ -577,9 +577,9 @@ TEST_F(SetupJourneyTest, AHiddenRowStaysHiddenAfterARestart)
     kelvast::platform::Defaults again(file);
     kelvast::platform::Defaults::setStandard(&again);
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_TRUE(model->setupLineHidden());
-    EXPECT_FALSE(model->setupJourney().isComplete());
-    SetupJourneyRow row(model.get());
+    EXPECT_TRUE(model->journey().setupLineHidden());
+    EXPECT_FALSE(model->journey().setupJourney().isComplete());
+    SetupJourneyRow row(&model->journey());
     EXPECT_FALSE(row.content());
     EXPECT_TRUE(row.isHidden());
     model.reset();
@@ -600,7 +600,7 @@ TEST_F(SetupJourneyTest, TheTodayPagePlacesTheRowOnlyWhileTheLibraryIsReady)
     SetupJourneyRow* row = page.setupRow();
     ASSERT_TRUE(row->content());
     EXPECT_TRUE(waitFor([&] { return row->isVisible(); }));
-    const kelvast::SetupJourney journey = model->setupJourney();
+    const kelvast::SetupJourney journey = model->journey().setupJourney();
     EXPECT_EQ(row->lineLabel()->text(), *journey.todayLine());
     EXPECT_EQ(row->lineLabel()->text(), QStringLiteral("Noch 7 Schritte bis zum ersten Post."))
         << "account, card, phone, exports, brand, Claude and post plan";
@@ -706,7 +706,7 @@ TEST_F(SetupJourneyTest, TheOnboardingListsTheJourneysSteps)
     // The list follows the journey: backup-only leaves four steps (the page
     // beyond them is the summary still); a skip shows.
     model->setUsageMode(JourneyMode::backupOnly);
-    model->setSetupSkipped({JourneyStep::account});
+    model->journey().setSetupSkipped({JourneyStep::account});
     ASSERT_TRUE(waitFor([&] { return sheet.summaryRows().size() == 4; }));
     EXPECT_EQ(sheet.summaryRows()[1]->state(), JourneyState::skipped);
     saveGrab(&sheet, QStringLiteral("OnboardingView-steps"));

@@ -242,7 +242,7 @@ TEST_F(SetupStepsTest, TheLibraryStepFindsLibrariesOnTheDisks)
            volume(root, QStringLiteral("Wurzel")), volume(names, QStringLiteral("Namen")),
            volume(links, QStringLiteral("Links")), cameraCard(card)});
 
-    LibraryChoiceStep step(model.get(), nullptr,
+    LibraryChoiceStep step(model->setupFaces(), nullptr,
                            picking({archive + QStringLiteral("/Archiv/Fotos/"), disks + QStringLiteral("/Woanders")}));
     EXPECT_TRUE(step.isSearching());
     // The search starts when the step is shown and may end before show()
@@ -293,13 +293,13 @@ TEST_F(SetupStepsTest, ALibraryStepClosedWhileSearchingDropsTheResult)
     const QString disk = tempPath(QStringLiteral("SSD"));
     makeFolders(disk, {"Fotos/2024"});
     mount({volume(disk, QStringLiteral("SSD"))});
-    auto* step = new LibraryChoiceStep(model.get(), nullptr, picking({}));
+    auto* step = new LibraryChoiceStep(model->setupFaces(), nullptr, picking({}));
     step->search();
     delete step;
     QTest::qWait(200); // the search ends and its result finds no step
     // With no disk the search ends at once and only the fixed card stays.
     mount({cameraCard(disk)});
-    LibraryChoiceStep empty(model.get(), nullptr, picking({}));
+    LibraryChoiceStep empty(model->setupFaces(), nullptr, picking({}));
     empty.search();
     ASSERT_TRUE(waitFor([&] { return !empty.isSearching(); }));
     EXPECT_EQ(titles(empty.cardWidgets()), QStringList{QStringLiteral("Anderer Ordner …")});
@@ -320,7 +320,7 @@ TEST_F(SetupStepsTest, TheBackupStepOffersTheOtherDisksByFreeSpace)
            volume(ssd2, QStringLiteral("SSD2"), qint64(100'000'000'000)),
            volume(big, QStringLiteral("Groß"), qint64(2'000'000'000'000))});
 
-    BackupChoiceStep step(model.get(), std::nullopt, nullptr, picking({}));
+    BackupChoiceStep step(model->setupFaces(), std::nullopt, nullptr, picking({}));
     EXPECT_EQ(titles(step.cardWidgets()),
               (QStringList{QStringLiteral("Groß"), QStringLiteral("Klein"), QStringLiteral("SSD2"),
                            QStringLiteral("Ohne"), QStringLiteral("Anderer Ort …")}));
@@ -376,7 +376,8 @@ TEST_F(SetupStepsTest, SomethingThatIsNoFolderAtTheBackupNameIsNeverTaken)
         const PendingBackup proposal(drive, std::nullopt);
         EXPECT_TRUE(proposal.createsFolder);
         EXPECT_EQ(proposal.detail, QStringLiteral("Ordner „Kelvast Backup“"));
-        EXPECT_EQ(model->useAsBackup(proposal), QStringLiteral("Der Ordner ließ sich auf „Platte“ nicht anlegen."));
+        EXPECT_EQ(model->places().useAsBackup(proposal),
+                  QStringLiteral("Der Ordner ließ sich auf „Platte“ nicht anlegen."));
         EXPECT_FALSE(model->protection().backupFolder().has_value());
         EXPECT_EQ(services->protection->compares, 0);
         ASSERT_TRUE(QFile::remove(name));
@@ -411,7 +412,7 @@ TEST_F(SetupStepsTest, TakingABackupFolderIntoUse)
     for (const auto& c : refused) {
         PendingBackup pending = proposal;
         pending.url = c.folder;
-        EXPECT_EQ(model->useAsBackup(pending), QString::fromUtf8(c.sentence)) << qPrintable(c.folder);
+        EXPECT_EQ(model->places().useAsBackup(pending), QString::fromUtf8(c.sentence)) << qPrintable(c.folder);
     }
 
     // The grant: refused with its reason, or cancelled.
@@ -427,12 +428,13 @@ TEST_F(SetupStepsTest, TakingABackupFolderIntoUse)
             return std::nullopt;
         return next;
     });
-    const std::optional<QString> refusal = model->useAsBackup(proposal);
+    const std::optional<QString> refusal = model->places().useAsBackup(proposal);
     ASSERT_TRUE(refusal.has_value());
     EXPECT_TRUE(refusal->startsWith(QStringLiteral("Das ist ein anderer Ordner."))) << qPrintable(*refusal);
     EXPECT_EQ(messages.value(0),
               QStringLiteral("Erlaub Quorvel die Platte „Platte“. Dort entsteht der Ordner für dein Backup."));
-    EXPECT_EQ(model->useAsBackup(proposal), QStringLiteral("Ohne Erlaubnis kann Quorvel auf „Platte“ nichts sichern."));
+    EXPECT_EQ(model->places().useAsBackup(proposal),
+              QStringLiteral("Ohne Erlaubnis kann Quorvel auf „Platte“ nichts sichern."));
     FolderAccess::setSandboxedForTesting(std::nullopt);
     FolderAccess::setWritableCheckForTesting({});
     EXPECT_FALSE(QFileInfo::exists(target));
@@ -442,7 +444,8 @@ TEST_F(SetupStepsTest, TakingABackupFolderIntoUse)
         kelvast::posix::faults::Scope scope;
         kelvast::posix::faults::add(
             kelvast::posix::faults::fail(kelvast::posix::faults::Call::mkdir, EROFS).onPath("Fotos Backup").always());
-        EXPECT_EQ(model->useAsBackup(proposal), QStringLiteral("Der Ordner ließ sich auf „Platte“ nicht anlegen."));
+        EXPECT_EQ(model->places().useAsBackup(proposal),
+                  QStringLiteral("Der Ordner ließ sich auf „Platte“ nicht anlegen."));
     }
     EXPECT_FALSE(model->protection().backupFolder().has_value());
     EXPECT_EQ(services->protection->compares, 0);
@@ -453,7 +456,7 @@ TEST_F(SetupStepsTest, TakingABackupFolderIntoUse)
         kelvast::posix::faults::add(kelvast::posix::faults::run(kelvast::posix::faults::Call::fsync, [] {})
                                         .onPath(backupDisk.toStdString())
                                         .always());
-        EXPECT_EQ(model->useAsBackup(proposal), std::nullopt);
+        EXPECT_EQ(model->places().useAsBackup(proposal), std::nullopt);
         EXPECT_GE(kelvast::posix::faults::struck(), 1);
     }
     EXPECT_TRUE(kelvast::SetupFlow::isRealFolder(target));
@@ -463,7 +466,7 @@ TEST_F(SetupStepsTest, TakingABackupFolderIntoUse)
     mount({});
     const PendingBackup gone(kelvast::SetupFlow::Drive{QStringLiteral("Platte"), backupDisk, 500, 1000, false},
                              std::nullopt);
-    EXPECT_EQ(model->useAsBackup(gone), QStringLiteral("Der Ordner ließ sich auf „Platte“ nicht anlegen."));
+    EXPECT_EQ(model->places().useAsBackup(gone), QStringLiteral("Der Ordner ließ sich auf „Platte“ nicht anlegen."));
     EXPECT_FALSE(QFileInfo::exists(backupDisk + QStringLiteral("/Kelvast Backup")));
 }
 
@@ -480,7 +483,7 @@ TEST_F(SetupStepsTest, TheBackupStepsPanelPick)
     services->protection->setBackupFolder(disks + QStringLiteral("/Platte/Alt"));
     mount({volume(disks + QStringLiteral("/Platte"), QStringLiteral("Platte"), 500)});
     BackupChoiceStep step(
-        model.get(), std::nullopt, nullptr,
+        model->setupFaces(), std::nullopt, nullptr,
         picking({library, disks + QStringLiteral("/Platte/Eigen"), disks + QStringLiteral("/Platte/Alt")}));
     step.cardWidgets()[0]->click();
     const std::optional<PendingBackup> proposed = step.pending();
@@ -566,10 +569,10 @@ TEST_F(SetupStepsTest, TheExportFolderStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         model->workflow().setExportFolder(c.inUse);
-        ExportFolderStep step(model.get(), nullptr, environment);
+        ExportFolderStep step(model->setupFaces(), nullptr, environment);
         EXPECT_EQ(titles(step.cardWidgets()), c.titles);
     }
-    ExportFolderStep step(model.get(), nullptr, environment);
+    ExportFolderStep step(model->setupFaces(), nullptr, environment);
     EXPECT_EQ(details(step.cardWidgets()),
               (QStringList{QStringLiteral("jetzt"), QStringLiteral("Wird angelegt"),
                            QStringLiteral("Im Dateimanager wählen")}));
@@ -594,7 +597,7 @@ TEST_F(SetupStepsTest, TheExportFolderStep)
         StepEnvironment elsewhere = picking({});
         elsewhere.exportSuggestion = [other] { return other; };
         model->workflow().setExportFolder(std::nullopt);
-        ExportFolderStep named(model.get(), nullptr, elsewhere);
+        ExportFolderStep named(model->setupFaces(), nullptr, elsewhere);
         EXPECT_EQ(titles(named.cardWidgets()).value(0), QString::fromUtf8(name) + QStringLiteral(" › Exporte"));
     }
 }
@@ -646,14 +649,14 @@ TEST_F(SetupStepsTest, TheBackupSheetTakesADiskIntoUse)
     const QString backupDisk = two.systemDisk.filePath(QStringLiteral("Platte"));
     ASSERT_NO_FATAL_FAILURE(mountLibraryAndBackupDisk(two, library, backupDisk));
     // "Use this disk" from the today page: its proposal is chosen already.
-    BackupSetupSheet offered(model.get(), {}, backupDisk, nullptr, picking({}));
+    BackupSetupSheet offered(model->setupFaces(), {}, backupDisk, nullptr, picking({}));
     ASSERT_TRUE(offered.pending().has_value());
     EXPECT_EQ(offered.pending()->url, backupDisk + QStringLiteral("/Fotos Backup"));
     EXPECT_TRUE(offered.trail().isSummary());
 
     int dismissed = 0;
     BackupSetupSheet sheet(
-        model.get(), [&dismissed] { ++dismissed; }, std::nullopt, nullptr, picking({}));
+        model->setupFaces(), [&dismissed] { ++dismissed; }, std::nullopt, nullptr, picking({}));
     sheet.show();
     ASSERT_NE(sheet.step(), nullptr);
     EXPECT_FALSE(sheet.trail().canAdvance());
@@ -855,7 +858,7 @@ TEST_F(SetupStepsTest, TheLibrarySheetStartsWithTheLibraryInUse)
     int dismissed = 0;
     {
         LibrarySetupSheet sheet(
-            model.get(), [&dismissed] { ++dismissed; }, nullptr, picking({other}));
+            model->setupFaces(), [&dismissed] { ++dismissed; }, nullptr, picking({other}));
         ASSERT_TRUE(sheet.pending());
         EXPECT_EQ(sheet.pending()->url, inUse);
         EXPECT_EQ(sheet.pending()->title, QStringLiteral("Fotos"));
@@ -868,7 +871,7 @@ TEST_F(SetupStepsTest, TheLibrarySheetStartsWithTheLibraryInUse)
     }
     // Finished: the folder picked becomes the library.
     LibrarySetupSheet sheet(
-        model.get(), [&dismissed] { ++dismissed; }, nullptr, picking({other}));
+        model->setupFaces(), [&dismissed] { ++dismissed; }, nullptr, picking({other}));
     sheet.show();
     ASSERT_TRUE(sheet.step());
     saveGrab(&sheet, QStringLiteral("setup-sheet-library-question"));
@@ -894,7 +897,7 @@ TEST_F(SetupStepsTest, TheBackupSheetOpensOnTheOfferedDiskAndStaysOnARefusal)
 
     // A path that is no longer mounted: the question, nothing chosen.
     {
-        BackupSetupSheet gone(model.get(), {}, tempPath(QStringLiteral("weg")), nullptr, picking({}));
+        BackupSetupSheet gone(model->setupFaces(), {}, tempPath(QStringLiteral("weg")), nullptr, picking({}));
         gone.show();
         EXPECT_FALSE(gone.pending());
         EXPECT_FALSE(gone.trail().isSummary());
@@ -903,7 +906,7 @@ TEST_F(SetupStepsTest, TheBackupSheetOpensOnTheOfferedDiskAndStaysOnARefusal)
     }
     int dismissed = 0;
     BackupSetupSheet sheet(
-        model.get(), [&dismissed] { ++dismissed; }, backupDisk, nullptr, picking({}));
+        model->setupFaces(), [&dismissed] { ++dismissed; }, backupDisk, nullptr, picking({}));
     sheet.show();
     EXPECT_TRUE(sheet.trail().isSummary());
     ASSERT_TRUE(sheet.summaryCard());
@@ -986,7 +989,7 @@ TEST_F(SetupStepsTest, TheExportSheetProposesCreatesAndRefuses)
     // Cancelled: nothing stored, nothing made.
     {
         ExportFolderSheet sheet(
-            model.get(), [&dismissed] { ++dismissed; }, nullptr, environment);
+            model->setupFaces(), [&dismissed] { ++dismissed; }, nullptr, environment);
         EXPECT_EQ(sheet.pending(), suggestion);
         sheet.cancel();
         EXPECT_EQ(dismissed, 1);
@@ -995,7 +998,7 @@ TEST_F(SetupStepsTest, TheExportSheetProposesCreatesAndRefuses)
     }
 
     ExportFolderSheet sheet(
-        model.get(), [&dismissed] { ++dismissed; }, nullptr, environment);
+        model->setupFaces(), [&dismissed] { ++dismissed; }, nullptr, environment);
     sheet.show();
     saveGrab(&sheet, QStringLiteral("setup-sheet-export-question"));
     sheet.stepper()->advance();
@@ -1035,19 +1038,19 @@ TEST_F(SetupStepsTest, AnExportFolderIsMadeOnlyWhereItsParentIs)
     const QString prefix = QStringLiteral("Der Export-Ordner ließ sich nicht anlegen: ");
 
     // Outside the home folder, with its disk's folder gone: nothing made, nothing stored.
-    EXPECT_EQ(model->useExportFolder(vanished), prefix + kelvast::PosixError(ENOENT).message());
+    EXPECT_EQ(model->places().useExportFolder(vanished), prefix + kelvast::PosixError(ENOENT).message());
     EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("Platte"))));
     EXPECT_EQ(model->workflow().exportFolder(), stored);
 
     // The folder cannot be made: the system's reason, nothing stored.
     kelvast::posix::faults::add(kelvast::posix::faults::fail(kelvast::posix::faults::Call::mkdir, EACCES));
-    EXPECT_EQ(model->useExportFolder(beside), prefix + kelvast::PosixError(EACCES).message());
+    EXPECT_EQ(model->places().useExportFolder(beside), prefix + kelvast::PosixError(EACCES).message());
     kelvast::posix::faults::clear();
     EXPECT_FALSE(QFileInfo::exists(beside));
     EXPECT_EQ(model->workflow().exportFolder(), stored);
 
     // Beside folders that are there it is made.
-    EXPECT_EQ(model->useExportFolder(beside), std::nullopt);
+    EXPECT_EQ(model->places().useExportFolder(beside), std::nullopt);
     EXPECT_TRUE(QFileInfo(beside).isDir());
     EXPECT_EQ(model->workflow().exportFolder(), beside);
     FolderAccess::setRealHomeForTesting(std::nullopt);

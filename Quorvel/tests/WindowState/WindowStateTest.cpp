@@ -56,9 +56,21 @@ const QList<PropertyRow<AppModel>>& modelRows()
         {&AppModel::workspaceChanged, [](AppModel& m) { m.setWorkspace(kelvast::Workspace::marketing); }, {}},
         {&AppModel::showsInspectorChanged, [](AppModel& m) { m.setShowsInspector(true); }, {}},
         {&AppModel::setupCardSecuredChanged, [](AppModel& m) { m.setSetupCardSecured(true); }, {}},
-        {&AppModel::setupSkippedChanged, [](AppModel& m) { m.setSetupSkipped({SetupJourney::Step::phone}); }, {}},
-        {&AppModel::setupLineHiddenChanged, [](AppModel& m) { m.setSetupLineHidden(true); }, {}},
         {&AppModel::workbenchSharesTeamChanged, [](AppModel& m) { m.setWorkbenchSharesTeam(true); }, {}},
+    };
+    return rows;
+}
+
+const QList<PropertyRow<SetupJourneyReadings>>& journeyRows()
+{
+    using kelvast::SetupJourney;
+    static const QList<PropertyRow<SetupJourneyReadings>> rows{
+        {&SetupJourneyReadings::setupSkippedChanged,
+         [](SetupJourneyReadings& m) { m.setSetupSkipped({SetupJourney::Step::phone}); },
+         {}},
+        {&SetupJourneyReadings::setupLineHiddenChanged,
+         [](SetupJourneyReadings& m) { m.setSetupLineHidden(true); },
+         {}},
     };
     return rows;
 }
@@ -191,6 +203,7 @@ TEST_F(WindowStateTest, EveryPropertySignalsOncePerRealChangeAndOnlyItsOwn)
     expectOneSignalPerRealChange(model, modelRows(), otherModelSignals);
     expectOneSignalPerRealChange(model.windowState(), windowRows(), otherWindowSignals);
     expectOneSignalPerRealChange(model.pairing(), pairingRows(), {});
+    expectOneSignalPerRealChange(model.journey(), journeyRows(), {});
 }
 
 TEST_F(WindowStateTest, TheLibraryPagesPartTellsPromptAndInspectedChangesOnlyWhileTheListenerLives)

@@ -2,8 +2,9 @@
 """Counts the faces of the central model and what they hand out.
 
 A face is an interface class with pure virtual functions. For the faces
-`AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
-MODULE_FACES = []
+`AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`, with
+the faces those derive from) and the faces the modules implement themselves
+(`MODULE_FACES`), it prints each face's functions and those that
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
@@ -73,6 +74,27 @@ def inherited_faces(root: pathlib.Path) -> list:
     return [base for base in bases if base != "QObject"]
 
 
+def with_their_bases(faces: list, classes: dict) -> list:
+    """The faces and, after each, the faces it derives from: a face's base
+    comes with it into `AppModel`."""
+    result = []
+    pending = list(faces)
+    while pending:
+        face = pending.pop(0)
+        if face in result:
+            continue
+        result.append(face)
+        if face not in classes:
+            continue
+        header = classes[face][0]
+        text = strip_comments(header.read_text(encoding="utf-8", errors="replace"))
+        match = re.search(r"\bclass\s+" + re.escape(face) + r"\s*:([^{;]*)\{", text)
+        if match:
+            bases = [base.split("::")[-1] for base in re.findall(r"public\s+([\w:]+)", match.group(1))]
+            pending[0:0] = [base for base in bases if base != "QObject"]
+    return result
+
+
 def virtual_functions(body: str) -> list:
     """The declarations of the pure virtual functions, one string each."""
     found = []
@@ -104,7 +126,7 @@ def main() -> int:
         if "Q_OBJECT" in body:
             qobjects.add(name)
 
-    faces = inherited_faces(root)
+    faces = with_their_bases(inherited_faces(root), classes)
     listed = list(faces) + [face for face in MODULE_FACES if face not in faces]
     face_names = {name for name, (_, body) in classes.items() if virtual_functions(body)}
     total_functions = total_services = 0

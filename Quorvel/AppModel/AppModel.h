@@ -862,6 +862,10 @@ public:
     // readings and calls of the same names above, and these.
     QObject* statusModelObject() override { return this; }
     QObject* todayModelObject() override { return this; }
+    void setTripKind(const std::optional<kelvast::TripKind>& kind, const kelvast::Trip& trip) override
+    {
+        m_library->setKind(kind, trip);
+    }
     TodayWatch* watchToday(QObject* parent) override { return new TodayWatch(this, parent); }
     /// The surfaces of the today page and its sheets.
     TodayFaces todayFaces()
@@ -873,7 +877,8 @@ public:
                 m_cloudOrder.get(),
                 m_windowState.get(),
                 m_cardRoad.get(),
-                m_setupJourney.get()};
+                m_setupJourney.get(),
+                m_library.get()};
     }
 
     // ContentPlanModel: the services and calls of the same names above, and these.

@@ -37,7 +37,7 @@
 namespace quorvel {
 
 class CardRoadModel;
-class LibraryStore;
+class LibraryReadingsModel;
 class NightRunModel;
 class CloudOrderModel;
 class NightOrganizeModel;
@@ -62,7 +62,8 @@ class TodayModel : public StatusModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* todayModelObject() = 0;
-    virtual LibraryStore& library() = 0;
+    /// Gives the adventure the kind, or its own kind back for none.
+    virtual void setTripKind(const std::optional<kelvast::TripKind>& kind, const kelvast::Trip& trip) = 0;
 
     // The status block, the problem lines and the next steps.
     virtual TodayStatusLine todayStatusLine() = 0;
@@ -110,7 +111,8 @@ using TodayPointer = kelvast::ModelPointer<TodayModel, &TodayModel::todayModelOb
 /// reads of the night organize, the OneDrive order check's renewal and changes
 /// for the night sheet and the sheet of where the recordings lie, the window
 /// state's for the sheets the page opens, the card road's for the card table
-/// and the setup journey's for the setup reminder.
+/// and the setup journey's for the setup reminder, and what the page reads
+/// of the library.
 struct TodayFaces {
     TodayModel* today = nullptr;
     OneDriveModel* oneDrive = nullptr;
@@ -120,6 +122,7 @@ struct TodayFaces {
     TodayWindowModel* window = nullptr;
     CardRoadModel* cards = nullptr;
     SetupJourneyModel* setup = nullptr;
+    LibraryReadingsModel* library = nullptr;
 };
 
 /// The today surfaces held so that they read null once the model object is
@@ -137,6 +140,7 @@ public:
     TodayWindowModel* window() const { return face(&TodayFaces::window); }
     CardRoadModel* cards() const { return face(&TodayFaces::cards); }
     SetupJourneyModel* setup() const { return face(&TodayFaces::setup); }
+    LibraryReadingsModel* library() const { return face(&TodayFaces::library); }
 };
 
 } // namespace quorvel

@@ -9,7 +9,7 @@
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/WorkCloud/OneDriveModel.h"
@@ -449,7 +449,8 @@ DepartureCheckPanel::DepartureCheckPanel(const TodayFaces& faces, bool compact, 
             connect(&protection, changed, this, &DepartureCheckPanel::refresh);
         if (faces.oneDrive)
             faces.oneDrive->connectTransferChanges(this, [this] { refresh(); });
-        connect(&model->library(), &LibraryStore::folderChanged, this, &DepartureCheckPanel::refresh);
+        if (faces.library)
+            faces.library->connectFolderChanges(this, [this] { refresh(); });
     }
     // A departure picked elsewhere shows here too.
     ReminderScheduler::connectDepartureChanges(this, [this] { refresh(); });
@@ -500,7 +501,8 @@ void DepartureCheckPanel::setDeparture(const QDateTime& departure)
 
 QString DepartureCheckPanel::libraryLabel() const
 {
-    const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
+    const LibraryReadingsModel* library = m_model.library();
+    const std::optional<QString> folder = library ? library->folder() : std::nullopt;
     return LibraryLocation::libraryLabel(folder ? std::optional<LibraryLocation>(LibraryLocation(*folder))
                                                 : std::nullopt);
 }

@@ -10,6 +10,7 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/NightOrganize/NightOrganizeModel.h"
 #include "Quorvel/NightUpload/NightRunModel.h"
@@ -122,7 +123,8 @@ void NightPreflight::startRefresh()
 void NightPreflight::rebuild()
 {
     TodayModel* model = m_model;
-    const std::optional<QString> folder = model ? model->library().folder() : std::nullopt;
+    const LibraryReadingsModel* library = m_model.library();
+    const std::optional<QString> folder = library ? library->folder() : std::nullopt;
     const std::optional<LibraryLocation> location =
         folder ? std::optional<LibraryLocation>(LibraryLocation(*folder)) : std::nullopt;
     m_libraryName = location ? location->driveName : QStringLiteral("Die SSD");

@@ -5,6 +5,7 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/Surfaces/DataTable.h"
 #include "Quorvel/Today/TodayView.h"
 #include "core/UsageMode.h"
@@ -32,9 +33,9 @@ kelvast::ModeProfile profileOf(const TodayModel& model)
 
 using namespace detail_recentadventures;
 
-RecentAdventureRow::RecentAdventureRow(TodayModel* model, kelvast::Trip trip, const kelvast::Trail& trail,
+RecentAdventureRow::RecentAdventureRow(const TodayFaces& faces, kelvast::Trip trip, const kelvast::Trail& trail,
                                        const std::optional<QString>& cover, int index, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+    : QWidget(parent), m_model(faces), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("RecentAdventureRow"));
     m_cover = todayCover(cover, 80, this);
@@ -96,7 +97,8 @@ void RecentAdventureRow::open()
 void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
 {
     // The arrangement menu of the adventure: its kind.
-    if (!m_model)
+    LibraryReadingsModel* library = m_model.library();
+    if (!library)
         return;
     // A popup rather than exec(): a card or library change rebuilds the page
     // and deletes this row while the menu is open; the menu, its child, goes
@@ -105,7 +107,7 @@ void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
     menu->setObjectName(QStringLiteral("adventureMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QMenu* kinds = menu->addMenu(QStringLiteral("Art"));
-    const kelvast::ArrangedLibrary arranged = m_model->library().arrangement().apply(m_model->library().trips());
+    const kelvast::ArrangedLibrary arranged = library->arrangement().apply(library->trips());
     const kelvast::TripKind current = arranged.kind(m_trip);
     for (const kelvast::TripKind kind :
          {kelvast::TripKind::adventure, kelvast::TripKind::shoot, kelvast::TripKind::collection}) {
@@ -114,15 +116,15 @@ void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
         action->setChecked(kind == current);
         connect(action, &QAction::triggered, this, [this, kind] {
             if (m_model)
-                m_model->library().setKind(kind, m_trip);
+                m_model->setTripKind(kind, m_trip);
         });
     }
     menu->popup(event->globalPos());
     event->accept();
 }
 
-RecentAdventures::RecentAdventures(TodayModel* model, const Shown& shown, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trips(model ? shown.trips : QList<kelvast::Trip>{})
+RecentAdventures::RecentAdventures(const TodayFaces& faces, const Shown& shown, QWidget* parent)
+    : QWidget(parent), m_model(faces.today), m_trips(faces.today ? shown.trips : QList<kelvast::Trip>{})
 {
     setObjectName(QStringLiteral("RecentAdventures"));
     setMaximumWidth(960);
@@ -139,7 +141,7 @@ RecentAdventures::RecentAdventures(TodayModel* model, const Shown& shown, QWidge
     list->addWidget(todayHairline(rows));
     for (qsizetype i = 0; i < m_trips.size(); ++i)
         list->addWidget(
-            new RecentAdventureRow(model, m_trips[i], shown.trails.value(i), shown.covers.value(i), int(i), rows));
+            new RecentAdventureRow(faces, m_trips[i], shown.trails.value(i), shown.covers.value(i), int(i), rows));
     column->addWidget(rows);
 }
 
@@ -148,27 +150,27 @@ kelvast::Trail RecentAdventures::trailOf(TodayModel& model, const kelvast::Trip&
     return model.stageSummary(trip).trail(model.singleCopyCount(trip), profileOf(model));
 }
 
-std::optional<QString> RecentAdventures::coverOf(TodayModel& model, const kelvast::ArrangedLibrary& arranged,
-                                                 const kelvast::Trip& trip)
+std::optional<QString> RecentAdventures::coverOf(const LibraryReadingsModel& library,
+                                                 const kelvast::ArrangedLibrary& arranged, const kelvast::Trip& trip)
 {
     // The arranged library's cover inside the library folder, else the placeholder.
     const std::optional<kelvast::LibraryFile> cover = arranged.cover(trip);
-    const std::optional<QString> folder = model.library().folder();
+    const std::optional<QString> folder = library.folder();
     if (!cover || !folder)
         return std::nullopt;
     return QDir(*folder).filePath(cover->path.string());
 }
 
-RecentAdventures::Shown RecentAdventures::shown(TodayModel& model)
+RecentAdventures::Shown RecentAdventures::shown(TodayModel& model, const LibraryReadingsModel& library)
 {
     Shown shown;
-    const kelvast::ArrangedLibrary arranged = model.library().arrangement().apply(model.library().trips());
+    const kelvast::ArrangedLibrary arranged = library.arrangement().apply(library.trips());
     shown.title = profileOf(model).shows(kelvast::ModeProfile::Area::clients) ? QStringLiteral("Zuletzt bearbeitet")
                                                                               : QStringLiteral("Zuletzt unterwegs");
     shown.trips = arranged.all.mid(0, 3);
     for (const kelvast::Trip& trip : std::as_const(shown.trips)) {
         shown.trails.append(trailOf(model, trip));
-        shown.covers.append(coverOf(model, arranged, trip));
+        shown.covers.append(coverOf(library, arranged, trip));
     }
     return shown;
 }

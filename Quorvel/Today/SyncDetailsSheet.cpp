@@ -10,6 +10,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/Today/TodayView.h"
 #include "core/GermanFormat.h"
@@ -63,7 +64,7 @@ SyncDetails::PlaceCell placeOf(const QList<StatusPlace>& places, const QString& 
 
 } // namespace detail_syncdetailssheet
 
-TripPlacesModel::TripPlacesModel(TodayModel* model, QObject* parent) : QAbstractListModel(parent), m_model(model)
+TripPlacesModel::TripPlacesModel(const TodayFaces& faces, QObject* parent) : QAbstractListModel(parent), m_model(faces)
 {
     refresh();
 }
@@ -73,13 +74,12 @@ void TripPlacesModel::refresh()
     QList<kelvast::Trip> trips;
     std::optional<QString> folder;
     kelvast::ArrangedLibrary arranged;
-    if (m_model) {
-        LibraryStore& library = m_model->library();
-        trips = library.trips();
-        folder = library.folder();
+    if (const LibraryReadingsModel* library = m_model.library()) {
+        trips = library->trips();
+        folder = library->folder();
         // The covers are the arrangement's own; arranging the whole library
         // (groups, sorting) is not needed for them.
-        arranged.covers = library.arrangement().covers;
+        arranged.covers = library->arrangement().covers;
     }
     const bool sameRows = trips.size() == m_trips.size()
         && std::equal(trips.cbegin(), trips.cend(), m_trips.cbegin(),
@@ -642,7 +642,7 @@ SyncDetailsSheet::SyncDetailsSheet(const TodayFaces& faces, QWidget* parent)
     table->setContentsMargins(0, 0, 0, 0);
     table->setSpacing(0);
     table->addWidget(new DataTableHeader(TripPlacesDelegate::columns(), m_table));
-    m_adventures = new TripPlacesList(new TripPlacesModel(model, this), m_table);
+    m_adventures = new TripPlacesList(new TripPlacesModel(faces, this), m_table);
     table->addWidget(m_adventures);
     content->addWidget(m_table);
     content->addStretch();

@@ -51,7 +51,7 @@ struct CloudOnlyCells;
 class TripPlacesModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit TripPlacesModel(TodayModel* model, QObject* parent = nullptr);
+    explicit TripPlacesModel(const TodayFaces& faces, QObject* parent = nullptr);
 
     /// Takes the library's adventures again and forgets every row worked out.
     void refresh();
@@ -81,7 +81,7 @@ public:
     static constexpr double coverSide = 60;
 
 private:
-    TodayPointer m_model;
+    TodayFacesPointer m_model;
     QList<kelvast::Trip> m_trips;
     kelvast::ArrangedLibrary m_arranged;
     std::optional<QString> m_folder;

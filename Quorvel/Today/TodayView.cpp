@@ -14,6 +14,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
@@ -265,7 +266,7 @@ TodayStatus::TodayStatus(const TodayFaces& faces, std::optional<kelvast::TodayAg
     } else if (step) {
         const QList<kelvast::SetupFlow::Drive> candidates =
             step->kind() == kelvast::TodayAgenda::Step::Kind::setUpBackup
-            ? model->backupDrives(model->library().folder())
+            ? model->backupDrives(faces.library ? faces.library->folder() : std::nullopt)
             : QList<kelvast::SetupFlow::Drive>{};
         if (!candidates.isEmpty()) {
             m_button = new PrimaryButton(QStringLiteral("„") + candidates.first().name
@@ -455,7 +456,8 @@ TodayView::Plan TodayView::plan() const
     if (!model)
         return plan;
     plan.hasModel = true;
-    plan.ready = model->library().state() == LibraryStore::State::ready;
+    LibraryReadingsModel* library = m_model.library();
+    plan.ready = library && library->state() == LibraryReadingsModel::State::ready;
     plan.nightRunning = m_model.night()->nightRunReadings().running;
     plan.showsDetails = plan.ready && model->protection().hasSecondPlace();
     plan.cards = m_model.cards()->todayCards();
@@ -468,7 +470,8 @@ TodayView::Plan TodayView::plan() const
     if (plan.nightRunning || plan.line->needsLibrary || plan.line->needsBackup || plan.line->quietAction)
         plan.offered.reset();
     if (plan.offered && plan.offered->kind() == kelvast::TodayAgenda::Step::Kind::setUpBackup) {
-        const QList<kelvast::SetupFlow::Drive> candidates = model->backupDrives(model->library().folder());
+        const QList<kelvast::SetupFlow::Drive> candidates =
+            model->backupDrives(library ? library->folder() : std::nullopt);
         if (!candidates.isEmpty())
             plan.candidate = candidates.first().name;
     }
@@ -486,7 +489,7 @@ TodayView::Plan TodayView::plan() const
     if (!plan.nightRunning)
         plan.nightRow = NightViews::rowContent(*m_model.night(), m_model.oneDrive());
     if (plan.ready)
-        plan.recent = RecentAdventures::shown(*model);
+        plan.recent = RecentAdventures::shown(*model, *library);
     return plan;
 }
 
@@ -792,7 +795,8 @@ void TodayView::replacePart(Part part, const Plan& planned)
         // The recently visited adventures.
         m_recent = nullptr;
         if (model && planned.ready) {
-            m_recent = new RecentAdventures(model, planned.recent.value_or(RecentAdventures::Shown{}), m_content);
+            m_recent =
+                new RecentAdventures(m_model.faces(), planned.recent.value_or(RecentAdventures::Shown{}), m_content);
             m_recent->setVisible(!m_recent->trips().isEmpty());
             made = m_recent;
         }

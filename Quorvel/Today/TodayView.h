@@ -157,7 +157,7 @@ class RecentAdventureRow : public QWidget {
     Q_OBJECT
 public:
     /// The row of `trip`, with its trail and cover file as `RecentAdventures::shown` gives them.
-    RecentAdventureRow(TodayModel* model, kelvast::Trip trip, const kelvast::Trail& trail,
+    RecentAdventureRow(const TodayFaces& faces, kelvast::Trip trip, const kelvast::Trail& trail,
                        const std::optional<QString>& cover, int index, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
     /// Hands over the row's adventure whole and keeps only its folder, title,
@@ -174,7 +174,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    TodayPointer m_model;
+    TodayFacesPointer m_model;
     kelvast::Trip m_trip;
     QWidget* m_cover;
     QLabel* m_period;
@@ -195,14 +195,14 @@ public:
         QList<std::optional<QString>> covers;
         bool operator==(const Shown&) const = default;
     };
-    static Shown shown(TodayModel& model);
+    static Shown shown(TodayModel& model, const LibraryReadingsModel& library);
     static kelvast::Trail trailOf(TodayModel& model, const kelvast::Trip& trip);
-    static std::optional<QString> coverOf(TodayModel& model, const kelvast::ArrangedLibrary& arranged,
+    static std::optional<QString> coverOf(const LibraryReadingsModel& library, const kelvast::ArrangedLibrary& arranged,
                                           const kelvast::Trip& trip);
 
-    /// The list of `shown`, as `shown(*model)` gave it: the page reads the
+    /// The list of `shown`, as `shown` gave it: the page reads the
     /// model once per build, and the rows take what it read.
-    RecentAdventures(TodayModel* model, const Shown& shown, QWidget* parent = nullptr);
+    RecentAdventures(const TodayFaces& faces, const Shown& shown, QWidget* parent = nullptr);
     /// The adventures listed: the first three of the arranged library when
     /// the list was built.
     QList<kelvast::Trip> trips() const { return m_trips; }

@@ -2028,6 +2028,7 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
     EXPECT_EQ(faces.window, static_cast<TodayWindowModel*>(&built.windowState()));
     EXPECT_EQ(faces.cards, static_cast<CardRoadModel*>(&built.cardRoad()));
     EXPECT_EQ(faces.setup, static_cast<SetupJourneyModel*>(&built.journey()));
+    EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
 
     for (const bool throughStatus : {false, true}) {
         auto parent = std::make_unique<QObject>();

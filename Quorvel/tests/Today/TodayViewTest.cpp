@@ -797,7 +797,7 @@ TEST_F(TodayViewTest, AChangeBuildsOnlyItsPartsAndTheAdventuresFollowOnATurnOfTh
 TEST_F(TodayViewTest, AListAboutToGoHandsOverItsAdventuresAndItsRowsKeepTheirNames)
 {
     readyLibrary(2);
-    RecentAdventures list(model.get(), RecentAdventures::shown(*model));
+    RecentAdventures list(model->todayFaces(), RecentAdventures::shown(*model, model->library()));
     ASSERT_EQ(list.rows().size(), 2);
     const QList<kelvast::Trip> listed = list.trips();
     ASSERT_EQ(listed.size(), 2);
@@ -821,6 +821,40 @@ TEST_F(TodayViewTest, AListAboutToGoHandsOverItsAdventuresAndItsRowsKeepTheirNam
         EXPECT_TRUE(row->trip().videos.isEmpty());
         EXPECT_TRUE(row->trip().facts.isEmpty());
     }
+}
+
+TEST_F(TodayViewTest, ARowsKindMenuGivesTheAdventureTheKindChosen)
+{
+    readyLibrary(2);
+    RecentAdventures list(model->todayFaces(), RecentAdventures::shown(*model, model->library()));
+    ASSERT_FALSE(list.rows().isEmpty());
+    RecentAdventureRow* row = list.rows().first();
+    const QString folder = row->trip().folder;
+    const auto kindOf = [&] {
+        const LibraryStore& library = model->library();
+        const QList<kelvast::Trip> trips = library.trips();
+        const auto trip = std::find_if(trips.begin(), trips.end(),
+                                       [&](const kelvast::Trip& candidate) { return candidate.folder == folder; });
+        return trip == trips.end() ? std::optional<kelvast::TripKind>()
+                                   : std::optional(library.arrangement().apply(trips).kind(*trip));
+    };
+    ASSERT_NE(kindOf(), std::optional(kelvast::TripKind::shoot));
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), row->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(row, &event);
+    auto* menu = row->findChild<QMenu*>(QStringLiteral("adventureMenu"));
+    ASSERT_NE(menu, nullptr);
+    QAction* shoot = nullptr;
+    for (QMenu* kinds : menu->findChildren<QMenu*>())
+        for (QAction* action : kinds->actions())
+            if (action->text() == kelvast::label(kelvast::TripKind::shoot))
+                shoot = action;
+    ASSERT_NE(shoot, nullptr);
+    EXPECT_FALSE(shoot->isChecked());
+    shoot->trigger();
+
+    EXPECT_TRUE(waitFor([&] { return kindOf() == std::optional(kelvast::TripKind::shoot); }));
+    menu->close();
 }
 
 } // namespace quorvel::testing

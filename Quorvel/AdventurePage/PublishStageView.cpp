@@ -168,7 +168,7 @@ PublishStageView::PublishStageView(const AdventureFaces& faces, kelvast::Trip tr
     column->setSpacing(16);
     m_title = stageTitle(this);
     column->addWidget(m_title);
-    m_unsplash = new UnsplashTripLine(model ? &model->unsplashMarks() : nullptr, m_trip, this);
+    m_unsplash = new UnsplashTripLine(model ? faces.unsplash : nullptr, m_trip, this);
     column->addWidget(m_unsplash, 0, Qt::AlignLeft);
     m_week = new WeekStrip({}, this);
     column->addWidget(m_week);

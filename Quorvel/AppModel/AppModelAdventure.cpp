@@ -129,7 +129,8 @@ AdventureFaces AppModel::adventureFaces()
             m_assignments.get(),
             m_workflow.get(),
             m_windowState.get(),
-            this};
+            this,
+            m_unsplash.get()};
 }
 
 } // namespace quorvel

@@ -95,8 +95,6 @@ public:
     /// stored clear the brands' message.
     virtual QFuture<qsizetype> proposeShootIdeas(const kelvast::Trip& trip,
                                                  std::optional<kelvast::tasks::BrandProfile> brand) = 0;
-    /// The numbers of the adventure's photos on Unsplash and its portfolio.
-    virtual UnsplashMarksModel& unsplashMarks() = 0;
 
 protected:
     ~AdventureModel() = default;
@@ -108,7 +106,7 @@ using AdventurePointer = kelvast::ModelPointer<AdventureModel, &AdventureModel::
 
 /// The surfaces the adventure page's views reach: the model's own adventure
 /// surface, and the ratings', the brands', the assignments', the workflow
-/// state's and the window's own; the planning surface goes on only to the
+/// state's, the window's and the Unsplash marks' own; the planning surface goes on only to the
 /// assignment views that take it (the adventure's assignments and the next
 /// step of one).
 struct AdventureFaces {
@@ -120,6 +118,8 @@ struct AdventureFaces {
     WorkflowReadingsModel* workflow = nullptr;
     AdventureWindowModel* window = nullptr;
     ContentPlanModel* plan = nullptr;
+    /// The numbers of the adventure's photos on Unsplash and its portfolio.
+    UnsplashMarksModel* unsplash = nullptr;
 };
 
 /// The adventure surfaces held so that they read null once the model object
@@ -137,6 +137,7 @@ public:
     WorkflowReadingsModel* workflow() const { return face(&AdventureFaces::workflow); }
     AdventureWindowModel* window() const { return face(&AdventureFaces::window); }
     ContentPlanModel* plan() const { return face(&AdventureFaces::plan); }
+    UnsplashMarksModel* unsplash() const { return face(&AdventureFaces::unsplash); }
 };
 
 } // namespace quorvel

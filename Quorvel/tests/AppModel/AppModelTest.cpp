@@ -2056,7 +2056,6 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
 {
     AppModel& built = build();
     AdventureModel& adventure = built;
-    EXPECT_EQ(&adventure.unsplashMarks(), static_cast<UnsplashMarksModel*>(&built.unsplash()));
 
     const AdventureFaces faces = built.adventureFaces();
     EXPECT_EQ(faces.adventure, &adventure);
@@ -2067,6 +2066,7 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(faces.workflow, static_cast<WorkflowReadingsModel*>(&built.workflow()));
     EXPECT_EQ(faces.window, static_cast<AdventureWindowModel*>(&built.windowState()));
     EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
+    EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));
 
     const AdventurePointer held(&built);
     const AdventureFacesPointer heldFaces(faces);
@@ -2084,6 +2084,7 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(heldFaces.brandDrafts(), nullptr);
     EXPECT_EQ(heldFaces.assignments(), nullptr);
     EXPECT_EQ(heldFaces.workflow(), nullptr);
+    EXPECT_EQ(heldFaces.unsplash(), nullptr);
     EXPECT_EQ(heldFaces.window(), nullptr);
     EXPECT_EQ(heldFaces.plan(), nullptr);
     EXPECT_EQ(heldFaces.faces().adventure, nullptr);

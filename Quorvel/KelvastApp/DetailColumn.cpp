@@ -447,7 +447,8 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::assignmentDetail: {
         auto* detail = new AssignmentDetailPage(model, model ? &model->brands() : nullptr,
                                                 model ? &model->postPrep() : nullptr, page.id.value_or(QUuid()));
-        detail->setLibraryAccess(libraryAccessSource(model ? &model->grantRequests() : nullptr));
+        detail->setLibraryAccess(
+            libraryAccessSource(model ? model->libraryPagesFaces().access : AccessRequestCommands{}));
         return detail;
     }
     case Kind::postPlan:

@@ -148,27 +148,6 @@ Page::Library pageLibrary(LibraryStore* library)
     return source;
 }
 
-LibraryAccessButton::Source libraryAccessSource(GrantRequests* requests)
-{
-    if (!requests)
-        return {};
-    const QPointer<GrantRequests> held(requests);
-    LibraryAccessButton::Source source;
-    source.problem = [held]() -> std::optional<QString> {
-        return held ? held->libraryPrompt().problem() : std::nullopt;
-    };
-    source.connectProblemChanges = [held](QObject* context, std::function<void()> changed) {
-        if (held)
-            QObject::connect(&held->libraryPrompt(), &GrantPrompt::problemChanged, context, std::move(changed));
-    };
-    source.startFresh = [held] {
-        if (held)
-            held->libraryPrompt().startFresh();
-    };
-    source.request = [held] { return held && held->requestLibrary().kind == FolderAccess::Answer::Kind::granted; };
-    return source;
-}
-
 LibraryAccessButton::Source libraryAccessSource(const AccessRequestCommands& access)
 {
     if (!access.libraryPrompt)

@@ -19,7 +19,6 @@
 
 namespace quorvel {
 
-class GrantRequests;
 class LibraryPagesModel;
 struct AccessRequestCommands;
 struct LibraryPagesFaces;
@@ -43,10 +42,8 @@ FolderPromptModifier::Source folderPromptSource(const LibraryPagesFaces& model, 
 /// drive it names, and the changes of both.
 Page::Library pageLibrary(LibraryStore* library);
 /// The refusal of the last request for the library folder, its changes,
-/// forgetting it, and the request.
-LibraryAccessButton::Source libraryAccessSource(GrantRequests* requests);
-/// The same over the library buttons' prompt and request the library's
-/// pages are handed.
+/// forgetting it, and the request, over the library buttons' prompt and
+/// request the library's pages are handed.
 LibraryAccessButton::Source libraryAccessSource(const AccessRequestCommands& access);
 /// Removing a manual collection.
 DeleteFolderDialog::Remove folderStoreRemoval(ManualCollectionsModel* folders);

@@ -282,14 +282,14 @@ TEST_F(AccessRequestsTest, RowsUseTheInkTextAndTheInsetColumn)
 TEST_F(AccessRequestsTest, TheLibraryButtonWithoutAStoredLibraryDoesNothing)
 {
     int granted = 0;
-    LibraryAccessButton button(libraryAccessSource(&m_model->grantRequests()), true, [&] { ++granted; });
+    LibraryAccessButton button(libraryAccessSource(m_model->libraryPagesFaces().access), true, [&] { ++granted; });
     button.button()->click();
     EXPECT_TRUE(m_panel.asked.isEmpty());
     EXPECT_FALSE(button.problem().has_value());
     EXPECT_EQ(granted, 0);
     EXPECT_TRUE(followUps().isEmpty());
     EXPECT_NE(qobject_cast<LinkButton*>(button.button()), nullptr);
-    LibraryAccessButton prominent(libraryAccessSource(&m_model->grantRequests()), false, {});
+    LibraryAccessButton prominent(libraryAccessSource(m_model->libraryPagesFaces().access), false, {});
     EXPECT_NE(qobject_cast<PrimaryButton*>(prominent.button()), nullptr);
 }
 
@@ -298,7 +298,7 @@ TEST_F(AccessRequestsTest, TheLibraryButtonAsksForTheLibraryEvenWhenReadable)
     const QString library = folder(QStringLiteral("Bibliothek"));
     defaults().setString(QStringLiteral("backupFolderPath"), folder(QStringLiteral("Backup")));
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
-    LibraryAccessButton button(libraryAccessSource(&m_model->grantRequests()), false,
+    LibraryAccessButton button(libraryAccessSource(m_model->libraryPagesFaces().access), false,
                                [this] { m_services.log.note(QStringLiteral("granted")); });
 
     m_panel.answers = {QStringLiteral("/")};

@@ -374,6 +374,8 @@ public:
                                          std::optional<kelvast::tasks::BrandProfile> brand) override;
     /// The adventure page's surfaces: this model's and the modules' own.
     AdventureFaces adventureFaces();
+    /// The planning views' surfaces: this model's and the modules' own.
+    ContentPlanFaces contentPlanFaces();
     /// Removes the references to these library paths from the manual
     /// collection, undoably; no toast and no undo step when none was in it.
     /// No file is touched.

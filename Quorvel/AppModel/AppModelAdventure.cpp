@@ -133,4 +133,9 @@ AdventureFaces AppModel::adventureFaces()
             m_unsplash.get()};
 }
 
+ContentPlanFaces AppModel::contentPlanFaces()
+{
+    return {this, m_assignments.get(), m_library.get(), m_workflow.get(), m_brands.get(), m_brands.get()};
+}
+
 } // namespace quorvel

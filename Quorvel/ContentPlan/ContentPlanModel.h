@@ -167,4 +167,39 @@ protected:
 /// object is gone, the way a guarded pointer to the model would.
 using ContentPlanPointer = kelvast::ModelPointer<ContentPlanModel, &ContentPlanModel::contentPlanObject>;
 
+class AssignmentReadingsModel;
+class BrandDraftsModel;
+class BrandsModel;
+class LibraryReadingsModel;
+class WorkflowReadingsModel;
+
+/// The surfaces the post, brand, project, team and assignment views reach:
+/// the model's own planning surface and the readings of the modules that
+/// own the assignments, the library, the workflow and the brands. The model
+/// hands them out together; all live as long as the model object.
+struct ContentPlanFaces {
+    ContentPlanModel* plan = nullptr;
+    AssignmentReadingsModel* assignments = nullptr;
+    LibraryReadingsModel* library = nullptr;
+    WorkflowReadingsModel* workflow = nullptr;
+    BrandsModel* brands = nullptr;
+    BrandDraftsModel* brandDrafts = nullptr;
+};
+
+/// The planning surfaces held so that they read null once the model object
+/// is gone: `->` and the conversion reach the model's own surface, the
+/// others are reached only while it is there.
+class ContentPlanFacesPointer
+    : public kelvast::FacesPointer<ContentPlanFaces, ContentPlanModel, &ContentPlanFaces::plan,
+                                   &ContentPlanModel::contentPlanObject> {
+public:
+    using FacesPointer::FacesPointer;
+
+    AssignmentReadingsModel* assignments() const { return face(&ContentPlanFaces::assignments); }
+    LibraryReadingsModel* library() const { return face(&ContentPlanFaces::library); }
+    WorkflowReadingsModel* workflow() const { return face(&ContentPlanFaces::workflow); }
+    BrandsModel* brands() const { return face(&ContentPlanFaces::brands); }
+    BrandDraftsModel* brandDrafts() const { return face(&ContentPlanFaces::brandDrafts); }
+};
+
 } // namespace quorvel

@@ -816,7 +816,9 @@ public:
                 m_exportWatchSettings.get(),
                 m_windowState.get(),
                 m_setupJourney.get(),
-                m_setupPlaces.get()};
+                m_setupPlaces.get(),
+                m_library.get(),
+                m_workflow.get()};
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the setup steps and sheets read and change of the central model: the
-// library, the protection and the workflow, the way of working and the usage
-// mode, the notices and the main window. The model implements it; these
+// protection, the way of working and the usage mode, the notices and the
+// main window. The model implements it; these
 // views reach the model only through this surface and the module faces
 // beside it (`SetupFaces`) and never include the model's own header.
 
@@ -42,7 +42,7 @@ class MakerAccountModel;
 class OneDriveModel;
 class EditsConnectionModel;
 class ExportWatchSettingsModel;
-class LibraryStore;
+class LibraryReadingsModel;
 class Protection;
 class RoutingModel;
 class TeamProjectsModel;
@@ -51,17 +51,14 @@ class SetupJourneyModel;
 class SetupPlacesModel;
 class SetupWindowModel;
 class WorkAccountModel;
-class WorkflowStore;
+class WorkflowReadingsModel;
 
 class SetupModel {
 public:
     /// The model object: the context of work a step starts, held weakly.
     virtual QObject* setupModelObject() = 0;
-    virtual LibraryStore& library() = 0;
     /// The backup folder and the comparison of the copies.
     virtual Protection& protection() = 0;
-    /// For the export folder.
-    virtual WorkflowStore& workflow() = 0;
     /// The planned adventures, in stored order, that the library has no
     /// adventure for yet.
     virtual QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const = 0;
@@ -104,7 +101,8 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 /// OneDrive's, the Quorvel-Konto's, the team's work account and projects,
 /// the work cloud's targets, the assistant's server, the connection to
 /// Edits, the export watch, the window's setup sheets, the setup
-/// journey's and the setup's places'.
+/// journey's and the setup's places', and the library's and the workflow
+/// state's readings.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
@@ -120,6 +118,10 @@ struct SetupFaces {
     SetupWindowModel* window = nullptr;
     SetupJourneyModel* journey = nullptr;
     SetupPlacesModel* places = nullptr;
+    /// The library's folder and the export folder, with their changes, for
+    /// the place steps and sheets, the onboarding and the settings panes.
+    LibraryReadingsModel* library = nullptr;
+    WorkflowReadingsModel* workflow = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -143,6 +145,8 @@ public:
     SetupWindowModel* window() const { return face(&SetupFaces::window); }
     SetupJourneyModel* journey() const { return face(&SetupFaces::journey); }
     SetupPlacesModel* places() const { return face(&SetupFaces::places); }
+    LibraryReadingsModel* library() const { return face(&SetupFaces::library); }
+    WorkflowReadingsModel* workflow() const { return face(&SetupFaces::workflow); }
 };
 
 } // namespace quorvel

@@ -140,4 +140,9 @@ bool SetupPlaces::hasNoLibraryFolder() const
     return !m_links.library.folder().has_value();
 }
 
+void SetupPlaces::chooseLibrary(const QString& folder)
+{
+    m_links.library.choose(folder);
+}
+
 } // namespace quorvel

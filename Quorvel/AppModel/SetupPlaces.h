@@ -45,6 +45,7 @@ public:
     void rememberFolderGrant(const QString& folder) override;
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
     bool hasNoLibraryFolder() const override;
+    void chooseLibrary(const QString& folder) override;
 
 private:
     Links m_links;

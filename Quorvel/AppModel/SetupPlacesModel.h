@@ -2,8 +2,8 @@
 
 // What the setup steps and sheets of the places read and do: the disks that
 // may take the backup, the search for existing libraries, taking a backup
-// or an export folder into use, keeping the grant of a picked folder, and
-// the changes of the mounted volumes. The setup's places implement it over
+// or an export folder into use, keeping the grant of a picked folder,
+// taking a library folder into use, and the changes of the mounted volumes. The setup's places implement it over
 // the volumes, the library, the protection and the workflow.
 
 #include "Quorvel/AppModel/SetupChoices.h"
@@ -40,6 +40,9 @@ public:
     virtual void connectMonitorChanges(QObject* context, std::function<void()> changed) = 0;
     /// Whether no library folder is chosen yet.
     virtual bool hasNoLibraryFolder() const = 0;
+    /// Takes the folder into use as the library: the library scans it and
+    /// keeps it as the library folder.
+    virtual void chooseLibrary(const QString& folder) = 0;
 
 protected:
     ~SetupPlacesModel() = default;

@@ -2,7 +2,7 @@
 
 #include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/AutomationService/AutomationServerModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/PublishService/BrandSetupModel.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
@@ -10,7 +10,7 @@
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 
 #include "Quorvel/PublishService/MakerAccountModel.h"
 #include "platform/Clipboard.h"
@@ -192,14 +192,15 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        SetupModel* model = sheet.model();
+        const LibraryReadingsModel* library = sheet.faces().library;
         const std::optional<PendingLibrary>& proposed = sheet.library();
-        if (!model || !proposed || model->library().folder() == proposed->url)
+        if (!library || !proposed || library->folder() == proposed->url)
             return plainNext(sheet);
         return {QStringLiteral("Als Bibliothek nehmen"), true, [owner = QPointer(&sheet), folder = proposed->url] {
-                    if (!owner || !owner->model())
+                    SetupPlacesModel* const places = owner ? owner->faces().places : nullptr;
+                    if (!places)
                         return;
-                    owner->model()->library().choose(folder);
+                    places->chooseLibrary(folder);
                     owner->next();
                 }};
     }
@@ -231,10 +232,10 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        SetupModel* model = sheet.model();
+        const WorkflowReadingsModel* workflow = sheet.faces().workflow;
         const std::optional<QString>& proposed = sheet.exportFolder();
-        const std::optional<QString> inUse = model ? model->workflow().exportFolder() : std::nullopt;
-        if (!model || !proposed || proposed == inUse)
+        const std::optional<QString> inUse = workflow ? workflow->exportFolder() : std::nullopt;
+        if (!workflow || !proposed || proposed == inUse)
             return plainAdvance(sheet, Step::exports, inUse.has_value());
         return {QStringLiteral("Export-Ordner nehmen"), true, [owner = QPointer(&sheet), folder = *proposed] {
                     SetupPlacesModel* const places = owner ? owner->faces().places : nullptr;

@@ -18,11 +18,11 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/TeamViews/TeamOnboardingStep.h"
 #include "Quorvel/WindowState/SetupWindowModel.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "core/PlatformWords.h"
 
 #include "Quorvel/PublishService/MakerAccountModel.h"
@@ -721,8 +721,10 @@ void OnboardingView::appear()
     SetupWindowModel* window = m_model.window();
     const std::optional<Step> focus = window ? window->takeSetupFocus() : std::nullopt;
     m_setup = m_model->workSetup();
-    m_library = proposedLibrary(m_model->library().folder());
-    m_exportFolder = m_model->workflow().exportFolder();
+    const LibraryReadingsModel* library = m_model.library();
+    const WorkflowReadingsModel* workflow = m_model.workflow();
+    m_library = proposedLibrary(library ? library->folder() : std::nullopt);
+    m_exportFolder = workflow ? workflow->exportFolder() : std::nullopt;
     if (!m_exportFolder)
         m_exportFolder = SetupChoices::suggestedExportFolder();
     if (!m_firstRun) {

@@ -5,12 +5,12 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/UnsplashAdvancedSection.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "core/PlatformWords.h"
 #include "mcp/MCPConnectionFile.h"
 #include "platform/Clipboard.h"
@@ -122,7 +122,7 @@ void showRow(QWidget* row, bool shown)
 using namespace detail_AdvancedSettings;
 
 AdvancedSettings::AdvancedSettings(const SetupFaces& faces, QWidget* parent, Environment environment)
-    : QWidget(parent), m_model(faces.setup), m_server(faces.setup ? faces.automationServer : nullptr),
+    : QWidget(parent), m_model(faces), m_server(faces.setup ? faces.automationServer : nullptr),
       m_environment(std::move(environment))
 {
     SetupModel* const model = faces.setup;
@@ -231,9 +231,11 @@ AdvancedSettings::AdvancedSettings(const SetupFaces& faces, QWidget* parent, Env
     if (m_server)
         m_server->connectAutomationServerChanges(this, [this] { followServer(); });
     if (model) {
-        connect(&model->library(), &LibraryStore::folderChanged, this, &AdvancedSettings::followPlaces);
+        if (faces.library)
+            faces.library->connectFolderChanges(this, [this] { followPlaces(); });
         connect(&model->protection(), &Protection::backupChanged, this, &AdvancedSettings::followPlaces);
-        connect(&model->workflow(), &WorkflowStore::exportFolderChanged, this, &AdvancedSettings::followPlaces);
+        if (faces.workflow)
+            faces.workflow->connectExportFolderChanges(this, [this] { followPlaces(); });
     }
     followServer();
     followPlaces();
@@ -382,8 +384,11 @@ QList<AdvancedSettings::Place> AdvancedSettings::places() const
     QList<Place> places;
     if (!m_model)
         return places;
-    const std::optional<QString> folders[] = {m_model->library().folder(), m_model->protection().backupFolder(),
-                                              m_model->workflow().exportFolder()};
+    const LibraryReadingsModel* library = m_model.library();
+    const WorkflowReadingsModel* workflow = m_model.workflow();
+    const std::optional<QString> folders[] = {library ? library->folder() : std::nullopt,
+                                              m_model->protection().backupFolder(),
+                                              workflow ? workflow->exportFolder() : std::nullopt};
     const QString titles[] = {QStringLiteral("Bibliothek"), QStringLiteral("Backup"), QStringLiteral("Export-Ordner")};
     for (int i = 0; i < 3; ++i)
         if (folders[i])

@@ -120,7 +120,7 @@ private:
     void followPlaces();
     void followEarlierData();
     void setCopied(const QString& text);
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     AutomationServerPointer m_server;
     Environment m_environment;
     bool m_enabled = false;

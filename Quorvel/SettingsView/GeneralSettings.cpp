@@ -3,7 +3,7 @@
 #include "Quorvel/AppBoot/PlaceLabel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/CardRoad/CardSheetSetting.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/Protection/Protection.h"
@@ -79,7 +79,8 @@ GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pai
         m_backupButton = new SettingsButton(detail_generalsettings::chooseOrChange(false));
         m_backupRow = m_places->add(new PlaceRow(QStringLiteral("Backup"), QString(), std::nullopt, m_backupButton));
         connect(m_backupButton, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::backup()); });
-        connect(&model->library(), &LibraryStore::folderChanged, this, &GeneralSettings::refreshPlaces);
+        if (faces.library)
+            faces.library->connectFolderChanges(this, [this] { refreshPlaces(); });
         connect(&model->protection(), &Protection::backupChanged, this, &GeneralSettings::refreshPlaces);
         refreshPlaces();
 
@@ -215,7 +216,8 @@ void GeneralSettings::refreshPlaces()
 {
     if (!m_model || !m_places)
         return;
-    const std::optional<QString> library = m_model->library().folder();
+    const LibraryReadingsModel* readings = m_model.library();
+    const std::optional<QString> library = readings ? readings->folder() : std::nullopt;
     m_libraryRow->setDetail(library ? placeLabel(*library) : QStringLiteral("Noch nicht gewählt"));
     m_libraryButton->setText(detail_generalsettings::chooseOrChange(library.has_value()));
     m_libraryButton->updateGeometry();

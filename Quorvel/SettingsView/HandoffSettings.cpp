@@ -11,7 +11,7 @@
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/ExportWatchSettings.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "core/PlatformWords.h"
 
 #include <QLabel>
@@ -93,8 +93,8 @@ HandoffSettings::HandoffSettings(const SetupFaces& faces, QWidget* parent) : QWi
         edits->connectVerifiedChanges(this, [this] { refreshEdits(); });
         edits->connectCheckChanges(this, [this] { refreshEdits(); });
     }
-    if (m_model)
-        connect(&m_model->workflow(), &WorkflowStore::exportFolderChanged, this, &HandoffSettings::refreshExportFolder);
+    if (WorkflowReadingsModel* workflow = m_model.workflow())
+        workflow->connectExportFolderChanges(this, [this] { refreshExportFolder(); });
     refreshPhotoEditor();
     refreshEdits();
     refreshExportFolder();
@@ -151,7 +151,8 @@ void HandoffSettings::refreshEdits()
 
 void HandoffSettings::refreshExportFolder()
 {
-    const std::optional<QString> folder = m_model ? m_model->workflow().exportFolder() : std::nullopt;
+    const WorkflowReadingsModel* workflow = m_model.workflow();
+    const std::optional<QString> folder = workflow ? workflow->exportFolder() : std::nullopt;
     m_exportFolder->setDetail(folder ? placeLabel(*folder) : QStringLiteral("Noch nicht gewählt"));
     m_exportFolderButton->setText(folder ? QStringLiteral("Ändern …") : QStringLiteral("Wählen …"));
 }

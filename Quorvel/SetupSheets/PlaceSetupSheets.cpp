@@ -2,7 +2,7 @@
 
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SetupSteps/BackupChoiceStep.h"
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
@@ -10,7 +10,7 @@
 #include "Quorvel/SetupSteps/OneDriveStep.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "core/PlatformWords.h"
 #include "library/SetupFlow.h"
 
@@ -146,8 +146,8 @@ LibrarySetupSheet::LibrarySetupSheet(const SetupFaces& faces, std::function<void
 {
     setObjectName(QStringLiteral("LibrarySetupSheet"));
     // The library in use is the first answer.
-    if (m_model) {
-        if (const std::optional<QString> folder = m_model->library().folder()) {
+    if (const LibraryReadingsModel* library = m_model.library()) {
+        if (const std::optional<QString> folder = library->folder()) {
             const LibraryLocation location(*folder);
             QString drive = location.driveName;
             if (drive == kelvast::PlatformWords::word(QStringLiteral("diesem Mac")))
@@ -184,8 +184,8 @@ QWidget* LibrarySetupSheet::summary(QWidget* parent)
 
 void LibrarySetupSheet::finishing()
 {
-    if (m_model && m_pending)
-        m_model->library().choose(m_pending->url);
+    if (SetupPlacesModel* places = m_model.places(); places && m_pending)
+        places->chooseLibrary(m_pending->url);
     leave();
 }
 
@@ -203,7 +203,8 @@ BackupSetupSheet::BackupSetupSheet(const SetupFaces& faces, std::function<void()
     // A disk offered from outside opens on the summary with its proposal,
     // as long as that disk is still one of those on offer.
     if (m_model && m_drivePath) {
-        const std::optional<QString> library = m_model->library().folder();
+        const LibraryReadingsModel* readings = m_model.library();
+        const std::optional<QString> library = readings ? readings->folder() : std::nullopt;
         for (const kelvast::SetupFlow::Drive& drive : m_model.places()->backupDrives(library))
             if (drive.path == *m_drivePath) {
                 m_pending = PendingBackup(drive, library);
@@ -338,8 +339,8 @@ ExportFolderSheet::ExportFolderSheet(const SetupFaces& faces, std::function<void
         QStringLiteral("Export-Ordner"), QStringLiteral("Export-Ordner nehmen"), 560, std::move(environment), parent)
 {
     setObjectName(QStringLiteral("ExportFolderSheet"));
-    if (m_model) {
-        if (const std::optional<QString>& stored = m_model->workflow().exportFolder())
+    if (const WorkflowReadingsModel* workflow = m_model.workflow()) {
+        if (const std::optional<QString>& stored = workflow->exportFolder())
             m_pending = *stored;
         else
             m_pending = m_environment.exportSuggestion ? m_environment.exportSuggestion()

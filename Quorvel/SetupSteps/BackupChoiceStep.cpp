@@ -4,7 +4,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/GermanFormat.h"
@@ -40,7 +40,8 @@ BackupChoiceStep::BackupChoiceStep(const SetupFaces& faces, std::optional<QStrin
         // The grid follows the disks as they come and go, the library and
         // the backup folder in use.
         m_model.places()->connectMonitorChanges(this, [this] { rebuild(); });
-        connect(&m_model->library(), &LibraryStore::folderChanged, this, &BackupChoiceStep::rebuild);
+        if (LibraryReadingsModel* library = m_model.library())
+            library->connectFolderChanges(this, [this] { rebuild(); });
         connect(&m_model->protection(), &Protection::backupChanged, this, &BackupChoiceStep::rebuild);
     }
     rebuild();
@@ -50,7 +51,8 @@ std::optional<QString> BackupChoiceStep::library() const
 {
     if (m_libraryURL)
         return m_libraryURL;
-    return m_model ? m_model->library().folder() : std::nullopt;
+    const LibraryReadingsModel* library = m_model.library();
+    return library ? library->folder() : std::nullopt;
 }
 
 QList<kelvast::SetupFlow::Drive> BackupChoiceStep::drives() const

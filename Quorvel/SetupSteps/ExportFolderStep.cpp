@@ -2,7 +2,7 @@
 
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "core/PlatformWords.h"
 
 #include <QFileInfo>
@@ -19,8 +19,8 @@ ExportFolderStep::ExportFolderStep(const SetupFaces& faces, QWidget* parent, Ste
     m_cards = new StepCards(220, this);
     stack->addWidget(m_cards);
     stack->addStretch(1);
-    if (m_model)
-        connect(&m_model->workflow(), &WorkflowStore::exportFolderChanged, this, &ExportFolderStep::rebuild);
+    if (WorkflowReadingsModel* workflow = m_model.workflow())
+        workflow->connectExportFolderChanges(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -47,7 +47,8 @@ void ExportFolderStep::chooseInFinder()
 {
     if (!m_environment.chooseFolder)
         return;
-    const std::optional<QString> inUse = m_model ? m_model->workflow().exportFolder() : std::nullopt;
+    const WorkflowReadingsModel* workflow = m_model.workflow();
+    const std::optional<QString> inUse = workflow ? workflow->exportFolder() : std::nullopt;
     const std::optional<QString> picked = m_environment.chooseFolder(StepPanel{
         inUse ? *inUse : (m_environment.disksFolder ? m_environment.disksFolder() : QString()),
         QStringLiteral(
@@ -64,7 +65,8 @@ void ExportFolderStep::rebuild()
 {
     m_cards->clear();
     const QString suggested = suggestion();
-    const std::optional<QString> inUse = m_model ? m_model->workflow().exportFolder() : std::nullopt;
+    const WorkflowReadingsModel* workflow = m_model.workflow();
+    const std::optional<QString> inUse = workflow ? workflow->exportFolder() : std::nullopt;
     const auto same = [](const QString& a, const QString& b) { return SetupChoices::sameFolder(a, b); };
     const auto name = [](const QString& folder) { return SetupChoices::folderName(folder); };
     const bool inUseElsewhere = inUse && !same(*inUse, suggested);

@@ -3,7 +3,7 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/PlatformWords.h"
 
@@ -42,8 +42,8 @@ LibraryChoiceStep::LibraryChoiceStep(const SetupFaces& faces, QWidget* parent, S
     stack->addWidget(m_searchingRow);
     stack->addStretch(1);
 
-    if (m_model)
-        connect(&m_model->library(), &LibraryStore::folderChanged, this, &LibraryChoiceStep::rebuild);
+    if (LibraryReadingsModel* library = m_model.library())
+        library->connectFolderChanges(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -58,7 +58,8 @@ void LibraryChoiceStep::setPending(const std::optional<PendingLibrary>& pending)
 
 QList<PendingLibrary> LibraryChoiceStep::cards() const
 {
-    return SetupChoices::libraryCards(m_model ? m_model->library().folder() : std::nullopt, m_found, m_pending);
+    const LibraryReadingsModel* library = m_model.library();
+    return SetupChoices::libraryCards(library ? library->folder() : std::nullopt, m_found, m_pending);
 }
 
 QList<ChoiceCard*> LibraryChoiceStep::cardWidgets() const

@@ -2202,6 +2202,8 @@ TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide
     EXPECT_EQ(faces.setup, &setup);
     EXPECT_EQ(faces.journey, static_cast<SetupJourneyModel*>(&built.journey()));
     EXPECT_EQ(faces.places, static_cast<SetupPlacesModel*>(&built.places()));
+    EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(faces.workflow, static_cast<WorkflowReadingsModel*>(&built.workflow()));
     EXPECT_EQ(faces.cloudTargets, static_cast<CloudTargetsModel*>(&built.cloudTargetsConnection()));
     EXPECT_EQ(faces.workAccount, static_cast<WorkAccountModel*>(&built.teamSettings()));
     EXPECT_EQ(faces.teamProjects, static_cast<TeamProjectsModel*>(&built.teamSettings()));

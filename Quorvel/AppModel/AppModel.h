@@ -189,7 +189,7 @@ public:
     PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
     ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() { return *m_brands; }
-    UnsplashService& unsplash() override { return *m_unsplash; }
+    UnsplashService& unsplash() { return *m_unsplash; }
     UnsplashMarksModel& unsplashMarks() override { return *m_unsplash; }
     PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
@@ -818,7 +818,8 @@ public:
                 m_setupJourney.get(),
                 m_setupPlaces.get(),
                 m_library.get(),
-                m_workflow.get()};
+                m_workflow.get(),
+                m_unsplash.get()};
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }

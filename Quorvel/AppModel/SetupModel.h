@@ -1,8 +1,7 @@
 #pragma once
 
 // What the setup steps and sheets read and change of the central model: the
-// protection, the way of working and the usage mode, the notices and the
-// main window. The model implements it; these
+// way of working and the usage mode, the notices and the main window. The model implements it; these
 // views reach the model only through this surface and the module faces
 // beside it (`SetupFaces`) and never include the model's own header.
 
@@ -43,10 +42,9 @@ class OneDriveModel;
 class EditsConnectionModel;
 class ExportWatchSettingsModel;
 class LibraryReadingsModel;
-class Protection;
 class RoutingModel;
 class TeamProjectsModel;
-class UnsplashService;
+class UnsplashAccountModel;
 class SetupJourneyModel;
 class SetupPlacesModel;
 class SetupWindowModel;
@@ -57,8 +55,6 @@ class SetupModel {
 public:
     /// The model object: the context of work a step starts, held weakly.
     virtual QObject* setupModelObject() = 0;
-    /// The backup folder and the comparison of the copies.
-    virtual Protection& protection() = 0;
     /// The planned adventures, in stored order, that the library has no
     /// adventure for yet.
     virtual QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const = 0;
@@ -78,7 +74,6 @@ public:
 
     // What the onboarding, the settings panes and the setup sheets'
     // dispatcher read and change besides.
-    virtual UnsplashService& unsplash() = 0;
     /// Brings the main window up.
     virtual void activateApplication() = 0;
     /// The main window, when one exists.
@@ -101,8 +96,8 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 /// OneDrive's, the Quorvel-Konto's, the team's work account and projects,
 /// the work cloud's targets, the assistant's server, the connection to
 /// Edits, the export watch, the window's setup sheets, the setup
-/// journey's and the setup's places', and the library's and the workflow
-/// state's readings.
+/// journey's and the setup's places', the library's and the workflow
+/// state's readings and the Unsplash account's.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
@@ -122,6 +117,8 @@ struct SetupFaces {
     /// the place steps and sheets, the onboarding and the settings panes.
     LibraryReadingsModel* library = nullptr;
     WorkflowReadingsModel* workflow = nullptr;
+    /// The Unsplash rows of the general and the advanced pane.
+    UnsplashAccountModel* unsplash = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -147,6 +144,7 @@ public:
     SetupPlacesModel* places() const { return face(&SetupFaces::places); }
     LibraryReadingsModel* library() const { return face(&SetupFaces::library); }
     WorkflowReadingsModel* workflow() const { return face(&SetupFaces::workflow); }
+    UnsplashAccountModel* unsplash() const { return face(&SetupFaces::unsplash); }
 };
 
 } // namespace quorvel

@@ -145,4 +145,24 @@ void SetupPlaces::chooseLibrary(const QString& folder)
     m_links.library.choose(folder);
 }
 
+std::optional<QString> SetupPlaces::backupFolder() const
+{
+    return m_links.protection.backupFolder();
+}
+
+void SetupPlaces::connectBackupChanges(QObject* context, std::function<void()> changed)
+{
+    connect(&m_links.protection, &Protection::backupChanged, context, std::move(changed));
+}
+
+std::optional<QString> SetupPlaces::checkBackupFolder(const QString& folder) const
+{
+    return m_links.protection.validateBackupFolder(folder);
+}
+
+void SetupPlaces::compareCopies()
+{
+    m_links.protection.startCompare();
+}
+
 } // namespace quorvel

@@ -46,6 +46,10 @@ public:
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
     bool hasNoLibraryFolder() const override;
     void chooseLibrary(const QString& folder) override;
+    std::optional<QString> backupFolder() const override;
+    void connectBackupChanges(QObject* context, std::function<void()> changed) override;
+    std::optional<QString> checkBackupFolder(const QString& folder) const override;
+    void compareCopies() override;
 
 private:
     Links m_links;

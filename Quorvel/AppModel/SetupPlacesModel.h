@@ -1,9 +1,11 @@
 #pragma once
 
 // What the setup steps and sheets of the places read and do: the disks that
-// may take the backup, the search for existing libraries, taking a backup
-// or an export folder into use, keeping the grant of a picked folder,
-// taking a library folder into use, and the changes of the mounted volumes. The setup's places implement it over
+// may take the backup, the search for existing libraries, the backup folder
+// in use and the check of another, taking a backup or an export folder into
+// use, keeping the grant of a picked folder, taking a library folder into
+// use, comparing the copies, and the changes of the mounted volumes and of
+// the backup folder. The setup's places implement it over
 // the volumes, the library, the protection and the workflow.
 
 #include "Quorvel/AppModel/SetupChoices.h"
@@ -43,6 +45,15 @@ public:
     /// Takes the folder into use as the library: the library scans it and
     /// keeps it as the library folder.
     virtual void chooseLibrary(const QString& folder) = 0;
+    /// The backup folder in use, when one is set.
+    virtual std::optional<QString> backupFolder() const = 0;
+    /// Calls `changed` on each change of the backup folder while `context` lives.
+    virtual void connectBackupChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Nothing when the folder may take the backup, else the German
+    /// sentence why not.
+    virtual std::optional<QString> checkBackupFolder(const QString& folder) const = 0;
+    /// Compares the library with its copies again.
+    virtual void compareCopies() = 0;
 
 protected:
     ~SetupPlacesModel() = default;

@@ -1,12 +1,12 @@
 #include "Quorvel/SettingsView/AdvancedSettings.h"
 
 #include "Quorvel/AppBoot/AppBoot.h"
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
-#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/UnsplashAdvancedSection.h"
@@ -195,7 +195,7 @@ AdvancedSettings::AdvancedSettings(const SetupFaces& faces, QWidget* parent, Env
     connect(m_portField, &QLineEdit::returnPressed, this, &AdvancedSettings::choosePort);
 
     // 2. Unsplash's developer settings, always second.
-    m_unsplash = new UnsplashAdvancedSection(model, faces.account, model ? &model->unsplash() : nullptr);
+    m_unsplash = new UnsplashAdvancedSection(model, faces.account, model ? faces.unsplash : nullptr);
     m_sections->addSectionWidget(m_unsplash);
 
     // 3. Where everything lies: one row per folder, shown while it is set.
@@ -233,7 +233,8 @@ AdvancedSettings::AdvancedSettings(const SetupFaces& faces, QWidget* parent, Env
     if (model) {
         if (faces.library)
             faces.library->connectFolderChanges(this, [this] { followPlaces(); });
-        connect(&model->protection(), &Protection::backupChanged, this, &AdvancedSettings::followPlaces);
+        if (faces.places)
+            faces.places->connectBackupChanges(this, [this] { followPlaces(); });
         if (faces.workflow)
             faces.workflow->connectExportFolderChanges(this, [this] { followPlaces(); });
     }
@@ -386,8 +387,9 @@ QList<AdvancedSettings::Place> AdvancedSettings::places() const
         return places;
     const LibraryReadingsModel* library = m_model.library();
     const WorkflowReadingsModel* workflow = m_model.workflow();
+    const SetupPlacesModel* setupPlaces = m_model.places();
     const std::optional<QString> folders[] = {library ? library->folder() : std::nullopt,
-                                              m_model->protection().backupFolder(),
+                                              setupPlaces ? setupPlaces->backupFolder() : std::nullopt,
                                               workflow ? workflow->exportFolder() : std::nullopt};
     const QString titles[] = {QStringLiteral("Bibliothek"), QStringLiteral("Backup"), QStringLiteral("Export-Ordner")};
     for (int i = 0; i < 3; ++i)

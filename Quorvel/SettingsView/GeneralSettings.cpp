@@ -1,12 +1,12 @@
 #include "Quorvel/SettingsView/GeneralSettings.h"
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/CardRoad/CardSheetSetting.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
-#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SettingsChrome/LoginItemToggle.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
@@ -81,7 +81,8 @@ GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pai
         connect(m_backupButton, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::backup()); });
         if (faces.library)
             faces.library->connectFolderChanges(this, [this] { refreshPlaces(); });
-        connect(&model->protection(), &Protection::backupChanged, this, &GeneralSettings::refreshPlaces);
+        if (faces.places)
+            faces.places->connectBackupChanges(this, [this] { refreshPlaces(); });
         refreshPlaces();
 
         // 3. The cloud accounts.
@@ -89,7 +90,7 @@ GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pai
         m_sections->addSectionWidget(m_cloud);
 
         // 4. The Unsplash account.
-        m_unsplash = new UnsplashSection(model, faces.account, &model->unsplash());
+        m_unsplash = new UnsplashSection(model, faces.account, faces.unsplash);
         m_sections->addSectionWidget(m_unsplash);
 
         // 5. On the road.
@@ -221,7 +222,8 @@ void GeneralSettings::refreshPlaces()
     m_libraryRow->setDetail(library ? placeLabel(*library) : QStringLiteral("Noch nicht gewählt"));
     m_libraryButton->setText(detail_generalsettings::chooseOrChange(library.has_value()));
     m_libraryButton->updateGeometry();
-    const std::optional<QString> backup = m_model->protection().backupFolder();
+    const SetupPlacesModel* places = m_model.places();
+    const std::optional<QString> backup = places ? places->backupFolder() : std::nullopt;
     m_backupRow->setDetail(backup ? placeLabel(*backup) : QStringLiteral("Noch keins eingerichtet"));
     m_backupButton->setText(detail_generalsettings::chooseOrChange(backup.has_value()));
     m_backupButton->updateGeometry();

@@ -6,7 +6,6 @@
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/UnsplashConnectRow.h"
 #include "Quorvel/SettingsView/UnsplashSection.h"
-#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "unsplash/UnsplashConfig.h"
 
 #include <QLineEdit>
@@ -15,7 +14,7 @@
 namespace quorvel {
 
 UnsplashAdvancedSection::UnsplashAdvancedSection(SetupModel* model, MakerAccountModel* account,
-                                                 UnsplashService* unsplash, QWidget* parent)
+                                                 UnsplashAccountModel* unsplash, QWidget* parent)
     : QWidget(parent), m_model(model), m_account(account), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashAdvancedSection"));
@@ -23,20 +22,21 @@ UnsplashAdvancedSection::UnsplashAdvancedSection(SetupModel* model, MakerAccount
     m_layout->setContentsMargins(0, 0, 0, 0);
     // Typed keys are written after a pause, when the pane hides and when it
     // goes; never once per key press.
-    const QPointer<UnsplashService> service = m_unsplash;
+    const UnsplashAccountPointer service = m_unsplash;
     const std::shared_ptr<QString> typed = m_typedKey;
     m_keySave = new AutoSave(this, [service, typed] {
-        if (service && service->storedAccessKey() != *typed)
+        if (service && service->accountReading().storedAccessKey != *typed)
             service->setStoredAccessKey(*typed);
     });
     if (m_model)
         m_model->connectWorkSetupChanges(this, [this] { rebuild(); });
     if (m_unsplash) {
-        connect(m_unsplash, &UnsplashService::usernameChanged, this, &UnsplashAdvancedSection::rebuild);
-        connect(m_unsplash, &UnsplashService::storedAccessKeyChanged, this, [this] {
+        m_unsplash->connectUsernameChanges(this, [this] { rebuild(); });
+        // Told also of the sign-in's changes, which leave the key as it is.
+        m_unsplash->connectAccountChanges(this, [this] {
             if (!m_key || !m_unsplash || m_keySave->isPending())
                 return;
-            *m_typedKey = m_unsplash->storedAccessKey();
+            *m_typedKey = m_unsplash->accountReading().storedAccessKey;
             if (m_key->text() != *m_typedKey)
                 m_key->setText(*m_typedKey);
         });
@@ -49,7 +49,7 @@ SetupModel* UnsplashAdvancedSection::model() const
     return m_model;
 }
 
-UnsplashService* UnsplashAdvancedSection::unsplash() const
+UnsplashAccountModel* UnsplashAdvancedSection::unsplash() const
 {
     return m_unsplash;
 }
@@ -94,7 +94,7 @@ void UnsplashAdvancedSection::rebuild()
         m_key->setAccessibleName(QStringLiteral("Access Key"));
         m_key->setFont(Font::text(13));
         m_key->setMinimumWidth(220);
-        *m_typedKey = m_unsplash->storedAccessKey();
+        *m_typedKey = m_unsplash->accountReading().storedAccessKey;
         m_key->setText(*m_typedKey);
         connect(m_key, &QLineEdit::textEdited, this, [this](const QString& text) {
             *m_typedKey = text;

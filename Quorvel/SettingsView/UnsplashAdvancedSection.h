@@ -6,6 +6,8 @@
 
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/PublishService/MakerAccountModel.h"
+#include "Quorvel/UnsplashService/UnsplashAccountModel.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -19,16 +21,15 @@ namespace quorvel {
 class AutoSave;
 class SettingsSection;
 class UnsplashConnectRow;
-class UnsplashService;
 
 class UnsplashAdvancedSection : public QWidget {
     Q_OBJECT
 public:
-    UnsplashAdvancedSection(SetupModel* model, MakerAccountModel* account, UnsplashService* unsplash,
+    UnsplashAdvancedSection(SetupModel* model, MakerAccountModel* account, UnsplashAccountModel* unsplash,
                             QWidget* parent = nullptr);
 
     SetupModel* model() const;
-    UnsplashService* unsplash() const;
+    UnsplashAccountModel* unsplash() const;
 
     SettingsSection* section() const { return m_section; }
     /// The connect row while Unsplash is not in use (null otherwise).
@@ -43,7 +44,7 @@ private:
 
     SetupModelPointer m_model;
     MakerAccountPointer m_account;
-    QPointer<UnsplashService> m_unsplash;
+    UnsplashAccountPointer m_unsplash;
     QVBoxLayout* m_layout;
     SettingsSection* m_section = nullptr;
     UnsplashConnectRow* m_connect = nullptr;

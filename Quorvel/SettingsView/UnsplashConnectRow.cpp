@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-UnsplashConnectRow::UnsplashConnectRow(MakerAccountModel* account, UnsplashService* unsplash, QWidget* parent)
+UnsplashConnectRow::UnsplashConnectRow(MakerAccountModel* account, UnsplashAccountModel* unsplash, QWidget* parent)
     : PlaceRow(QStringLiteral("Unsplash"),
                QStringLiteral("Nicht verbunden · Aufrufe und Downloads deiner Fotos am Original"), std::nullopt,
                new SettingsButton(QStringLiteral("Verbinden …")), parent),
@@ -91,10 +91,8 @@ void UnsplashConnectRow::open()
     });
     if (m_account)
         m_account->connectSignInChanges(m_popover, [this] { refreshButtons(); });
-    if (m_unsplash) {
-        connect(m_unsplash, &UnsplashService::tokenChanged, m_popover, [this] { refreshButtons(); });
-        connect(m_unsplash, &UnsplashService::isSigningInChanged, m_popover, [this] { refreshButtons(); });
-    }
+    if (m_unsplash)
+        m_unsplash->connectAccountChanges(m_popover, [this] { refreshButtons(); });
     refreshButtons();
     m_popover->present();
     m_field->setFocus();
@@ -120,11 +118,9 @@ void UnsplashConnectRow::connectName()
     if (m_popover)
         m_popover->finish();
     emit connected();
-    if (m_unsplash->canSync()) {
-        // The reading runs as its own task on the GUI thread; the settings
-        // window stays responsive and this row may go meanwhile.
-        m_unsplash->sync();
-    }
+    // The reading runs as its own task on the GUI thread; the settings
+    // window stays responsive and this row may go meanwhile.
+    m_unsplash->readNumbers();
 }
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/PublishService/MakerAccountModel.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
+#include "Quorvel/UnsplashService/UnsplashAccountModel.h"
 
 #include <QPointer>
 #include <QString>
@@ -18,15 +19,13 @@ class QLineEdit;
 
 namespace quorvel {
 
-class UnsplashService;
-
 class UnsplashConnectRow : public PlaceRow {
     Q_OBJECT
 public:
     static constexpr int popoverWidth = 320;
     static constexpr int popoverInset = 14;
 
-    UnsplashConnectRow(MakerAccountModel* account, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashConnectRow(MakerAccountModel* account, UnsplashAccountModel* unsplash, QWidget* parent = nullptr);
 
     /// The typed name trimmed of white space and line breaks, every "@"
     /// removed; a space inside stays.
@@ -55,7 +54,7 @@ private:
     void refreshButtons();
 
     MakerAccountPointer m_account;
-    QPointer<UnsplashService> m_unsplash;
+    UnsplashAccountPointer m_unsplash;
     SettingsButton* m_connect;
     QString m_draft;
     QPointer<Popover> m_popover;

@@ -31,7 +31,7 @@ QString revokeHint()
 
 } // namespace detail_unsplashsection
 
-UnsplashSection::UnsplashSection(SetupModel* model, MakerAccountModel* account, UnsplashService* unsplash,
+UnsplashSection::UnsplashSection(SetupModel* model, MakerAccountModel* account, UnsplashAccountModel* unsplash,
                                  QWidget* parent)
     : QWidget(parent), m_model(model), m_account(account), m_unsplash(unsplash)
 {
@@ -41,10 +41,8 @@ UnsplashSection::UnsplashSection(SetupModel* model, MakerAccountModel* account, 
     if (m_model)
         m_model->connectWorkSetupChanges(this, [this] { rebuild(); });
     if (m_unsplash) {
-        connect(m_unsplash, &UnsplashService::usernameChanged, this, &UnsplashSection::rebuild);
-        for (auto signal : {&UnsplashService::statusLineChanged, &UnsplashService::storedAccessKeyChanged,
-                            &UnsplashService::tokenChanged})
-            connect(m_unsplash, signal, this, &UnsplashSection::refreshDetail);
+        m_unsplash->connectUsernameChanges(this, [this] { rebuild(); });
+        m_unsplash->connectAccountChanges(this, [this] { refreshDetail(); });
     }
     rebuild();
 }
@@ -54,23 +52,24 @@ SetupModel* UnsplashSection::model() const
     return m_model;
 }
 
-UnsplashService* UnsplashSection::unsplash() const
+UnsplashAccountModel* UnsplashSection::unsplash() const
 {
     return m_unsplash;
 }
 
-bool UnsplashSection::isShown(SetupModel* model, UnsplashService* unsplash)
+bool UnsplashSection::isShown(SetupModel* model, UnsplashAccountModel* unsplash)
 {
     const bool stock = model && model->workSetup().kinds.contains(kelvast::WorkSetup::Kind::stock);
-    return stock || (unsplash && !unsplash->username().isEmpty());
+    return stock || (unsplash && !unsplash->accountReading().username.isEmpty());
 }
 
-QString UnsplashSection::connectedDetail(const UnsplashService& unsplash)
+QString UnsplashSection::connectedDetail(const UnsplashAccountModel& unsplash)
 {
-    const QString name = QStringLiteral("@") + unsplash.username();
-    if (kelvast::unsplash::UnsplashConfig::effectiveAccessKey(unsplash.storedAccessKey()).isEmpty())
+    const UnsplashAccountReading reading = unsplash.accountReading();
+    const QString name = QStringLiteral("@") + reading.username;
+    if (kelvast::unsplash::UnsplashConfig::effectiveAccessKey(reading.storedAccessKey).isEmpty())
         return name + QStringLiteral(" · Access Key fehlt, steht unter Erweitert");
-    return name + QStringLiteral(" · ") + unsplash.statusLine();
+    return name + QStringLiteral(" · ") + reading.statusLine;
 }
 
 void UnsplashSection::rebuild()
@@ -101,7 +100,7 @@ void UnsplashSection::rebuild()
                                     this);
     m_layout->addWidget(m_section);
 
-    if (m_unsplash->username().isEmpty()) {
+    if (m_unsplash->accountReading().username.isEmpty()) {
         if (m_question)
             m_question->close();
         m_connect = m_section->add(new UnsplashConnectRow(m_account, m_unsplash));
@@ -114,7 +113,7 @@ void UnsplashSection::rebuild()
         m_open->setObjectName(QStringLiteral("unsplashOpen"));
         connect(m_open, &QAbstractButton::clicked, this, [this] {
             if (m_unsplash)
-                m_unsplash->openStudio();
+                m_unsplash->openStudio(std::nullopt);
         });
         row->addWidget(m_open, 0, Qt::AlignVCenter);
         m_more = new QToolButton(controls);
@@ -150,7 +149,7 @@ void UnsplashSection::fillMenu()
     if (!m_menu)
         return;
     m_menu->clear();
-    if (m_unsplash && m_unsplash->isSignedIn())
+    if (m_unsplash && m_unsplash->accountReading().signedIn)
         m_menu->addAction(QStringLiteral("Bei Unsplash abmelden …"), this, &UnsplashSection::askSignOut);
     QAction* disconnect = m_menu->addAction(QStringLiteral("Trennen …"), this, &UnsplashSection::askDisconnect);
     BrandMenu::setDestructive(disconnect);
@@ -175,7 +174,7 @@ void UnsplashSection::askSignOut()
     QPushButton* cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
     box->setEscapeButton(cancel);
     box->setDefaultButton(cancel);
-    const QPointer<UnsplashService> unsplash = m_unsplash;
+    const UnsplashAccountPointer unsplash = m_unsplash;
     connect(box, &QMessageBox::finished, this, [this, box, signOut, unsplash] {
         m_confirmsSignOut = false;
         if (box->clickedButton() == signOut && unsplash)
@@ -205,7 +204,7 @@ void UnsplashSection::askDisconnect()
     QPushButton* cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
     box->setEscapeButton(cancel);
     box->setDefaultButton(cancel);
-    const QPointer<UnsplashService> unsplash = m_unsplash;
+    const UnsplashAccountPointer unsplash = m_unsplash;
     connect(box, &QMessageBox::finished, this, [this, box, disconnect, unsplash] {
         m_confirmsDisconnect = false;
         if (box->clickedButton() == disconnect && unsplash)

@@ -8,6 +8,8 @@
 
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/PublishService/MakerAccountModel.h"
+#include "Quorvel/UnsplashService/UnsplashAccountModel.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -22,24 +24,23 @@ class PlaceRow;
 class SettingsButton;
 class SettingsSection;
 class UnsplashConnectRow;
-class UnsplashService;
 
 class UnsplashSection : public QWidget {
     Q_OBJECT
 public:
-    UnsplashSection(SetupModel* model, MakerAccountModel* account, UnsplashService* unsplash,
+    UnsplashSection(SetupModel* model, MakerAccountModel* account, UnsplashAccountModel* unsplash,
                     QWidget* parent = nullptr);
 
     SetupModel* model() const;
-    UnsplashService* unsplash() const;
+    UnsplashAccountModel* unsplash() const;
     /// The disconnect and sign-out questions; both closed at first.
     bool confirmsDisconnect() const { return m_confirmsDisconnect; }
     bool confirmsSignOut() const { return m_confirmsSignOut; }
 
     /// Stock work or a user name: the section is shown.
-    static bool isShown(SetupModel* model, UnsplashService* unsplash);
+    static bool isShown(SetupModel* model, UnsplashAccountModel* unsplash);
     /// The connected row's detail: "@name" and the state, or the missing key.
-    static QString connectedDetail(const UnsplashService& unsplash);
+    static QString connectedDetail(const UnsplashAccountModel& unsplash);
 
     SettingsSection* section() const { return m_section; }
     /// The connected row and its parts (null while not connected).
@@ -61,7 +62,7 @@ private:
 
     SetupModelPointer m_model;
     MakerAccountPointer m_account;
-    QPointer<UnsplashService> m_unsplash;
+    UnsplashAccountPointer m_unsplash;
     QVBoxLayout* m_layout;
     SettingsSection* m_section = nullptr;
     PlaceRow* m_connected = nullptr;

@@ -3,7 +3,6 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
-#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SetupSteps/BackupChoiceStep.h"
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
@@ -325,7 +324,8 @@ void OneDriveSetupSheet::finishing()
         if (m_folder && *m_folder != inUse)
             m_oneDrive->chooseFolder(*m_folder);
     }
-    m_model->protection().startCompare();
+    if (SetupPlacesModel* places = m_model.places())
+        places->compareCopies();
     leave();
 }
 

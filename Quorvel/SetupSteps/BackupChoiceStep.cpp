@@ -5,7 +5,6 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
-#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
@@ -42,7 +41,7 @@ BackupChoiceStep::BackupChoiceStep(const SetupFaces& faces, std::optional<QStrin
         m_model.places()->connectMonitorChanges(this, [this] { rebuild(); });
         if (LibraryReadingsModel* library = m_model.library())
             library->connectFolderChanges(this, [this] { rebuild(); });
-        connect(&m_model->protection(), &Protection::backupChanged, this, &BackupChoiceStep::rebuild);
+        m_model.places()->connectBackupChanges(this, [this] { rebuild(); });
     }
     rebuild();
 }
@@ -62,7 +61,8 @@ QList<kelvast::SetupFlow::Drive> BackupChoiceStep::drives() const
 
 bool BackupChoiceStep::isCurrentBackup(const QString& url) const
 {
-    const std::optional<QString> current = m_model ? m_model->protection().backupFolder() : std::nullopt;
+    const SetupPlacesModel* places = m_model.places();
+    const std::optional<QString> current = places ? places->backupFolder() : std::nullopt;
     return current && SetupChoices::sameFolder(*current, url);
 }
 
@@ -84,16 +84,18 @@ void BackupChoiceStep::chooseInFinder()
 {
     if (!m_model || !m_environment.chooseFolder)
         return;
-    const std::optional<QString> current = m_model->protection().backupFolder();
+    const std::optional<QString> current = m_model.places()->backupFolder();
     const std::optional<QString> picked = m_environment.chooseFolder(StepPanel{
         current ? *current : (m_environment.disksFolder ? m_environment.disksFolder() : QString()),
         QStringLiteral("Wähl einen Ordner auf einer zweiten Platte. Quorvel legt dort eine vollständige Kopie an."),
         QStringLiteral("Als Backup nehmen"), true});
     if (!picked || picked->isEmpty() || !m_model)
         return;
-    if (SetupPlacesModel* places = m_model.places())
-        places->rememberFolderGrant(*picked);
-    if (const std::optional<QString> refusal = m_model->protection().validateBackupFolder(*picked)) {
+    SetupPlacesModel* places = m_model.places();
+    if (!places)
+        return;
+    places->rememberFolderGrant(*picked);
+    if (const std::optional<QString> refusal = places->checkBackupFolder(*picked)) {
         m_problem = refusal;
         rebuild();
         return;

@@ -312,4 +312,29 @@ QString UnsplashService::signInHint(bool accountSignedIn) const
     return QStringLiteral("Für Texte, Sammlungen und Profil");
 }
 
+UnsplashAccountReading UnsplashService::accountReading() const
+{
+    return {m_username, m_storedAccessKey, statusLine(), isSignedIn()};
+}
+
+void UnsplashService::connectUsernameChanges(QObject* context, std::function<void()> changed)
+{
+    QObject::connect(this, &UnsplashService::usernameChanged, context, std::move(changed));
+}
+
+void UnsplashService::connectAccountChanges(QObject* context, std::function<void()> changed)
+{
+    for (auto signal : {&UnsplashService::storedAccessKeyChanged, &UnsplashService::tokenChanged,
+                        &UnsplashService::isSigningInChanged, &UnsplashService::statusLineChanged})
+        QObject::connect(this, signal, context, changed);
+}
+
+void UnsplashService::readNumbers()
+{
+    // The reading runs as its own task on the GUI thread; whoever asked may
+    // go meanwhile.
+    if (canSync())
+        sync();
+}
+
 } // namespace quorvel

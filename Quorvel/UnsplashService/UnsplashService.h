@@ -32,6 +32,7 @@
 // with the model, in Quorvel/AppModel/AppModelUnsplash.cpp.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/UnsplashService/UnsplashAccountModel.h"
 #include "Quorvel/UnsplashService/UnsplashMarksModel.h"
 
 #include "KelvastCloud/HTTPClient.h"
@@ -88,7 +89,7 @@ using UnsplashMatch = kelvast::unsplash::UnsplashMatch;
 /// The last complete read of the user's Unsplash photos and numbers.
 using UnsplashSnapshot = kelvast::unsplash::UnsplashSnapshot;
 
-class UnsplashService : public QObject, public UnsplashMarksModel {
+class UnsplashService : public QObject, public UnsplashMarksModel, public UnsplashAccountModel {
     Q_OBJECT
 public:
     /// What the service takes from its surroundings; every member left
@@ -191,11 +192,11 @@ public:
     const QString& username() const { return m_username; }
     /// Trims white space and line breaks, removes every "@", stores the name
     /// in the user defaults and drops a snapshot of another user name.
-    void setUsername(const QString& username);
+    void setUsername(const QString& username) override;
     /// The key exactly as typed; trimmed only where it is used.
     const QString& storedAccessKey() const { return m_storedAccessKey; }
     /// Writes every set to the keychain (an empty key removes the item).
-    void setStoredAccessKey(const QString& key);
+    void setStoredAccessKey(const QString& key) override;
     const std::optional<UnsplashSnapshot>& snapshot() const { return m_snapshot; }
     bool isSyncing() const { return m_isSyncing; }
     const std::optional<QString>& progress() const { return m_progress; }
@@ -271,7 +272,7 @@ public:
     void openStudio(std::optional<UnsplashStudioTab> tab = std::nullopt) override;
     /// Forgets the sign-in, the user name and the numbers; keeps the key and
     /// the portfolio. Nothing on disk is deleted.
-    void disconnect();
+    void disconnect() override;
 
     /// The snapshot file of the current library; none without model or library.
     std::optional<QString> snapshotURL() const;
@@ -299,6 +300,14 @@ public:
     QObject* unsplashMarksObject() override { return this; }
     void connectSnapshotChanges(QObject* context, std::function<void()> changed) override;
     void connectPortfolioChanges(QObject* context, std::function<void()> changed) override;
+
+    // The account's surface for the settings' rows (UnsplashAccount.cpp).
+    QObject* unsplashAccountObject() override { return this; }
+    UnsplashAccountReading accountReading() const override;
+    void connectUsernameChanges(QObject* context, std::function<void()> changed) override;
+    void connectAccountChanges(QObject* context, std::function<void()> changed) override;
+    /// `sync` when `canSync`.
+    void readNumbers() override;
     /// Whether the path's pixel size is neither known nor being read.
     bool needsMeasuring(const kelvast::RelativePath& path) const;
     /// Reads the pixel sizes of the paths that need it, one after the other
@@ -374,14 +383,14 @@ public:
     // ---- sign-in and account ---------------------------------------------
     /// Starts a sign-in and returns at once; the outcome arrives in `token`,
     /// `profile`, `collections`, `username` and `accountMessage`.
-    void signIn();
+    void signIn() override;
     /// Reloads the profile and the collections with the token; nothing
     /// without one.
     QCoro::Task<> refreshProfile();
     /// Forgets the sign-in; keeps the user name, the numbers and the portfolio.
-    void signOut();
-    bool canSignIn(bool accountSignedIn) const;
-    QString signInHint(bool accountSignedIn) const;
+    void signOut() override;
+    bool canSignIn(bool accountSignedIn) const override;
+    QString signInHint(bool accountSignedIn) const override;
 
 signals:
     void usernameChanged();

@@ -2159,11 +2159,17 @@ TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
     int setupsTold = 0;
     int volumesTold = 0;
     int phonesTold = 0;
+    int backupsTold = 0;
+    int namesTold = 0;
+    int accountsTold = 0;
     auto context = std::make_unique<QObject>();
     setup.connectWorkSetupChanges(context.get(), [&setupsTold] { ++setupsTold; });
-    static_cast<SetupPlacesModel&>(built.places()).connectMonitorChanges(context.get(), [&volumesTold] {
-        ++volumesTold;
-    });
+    SetupPlacesModel& places = built.places();
+    places.connectMonitorChanges(context.get(), [&volumesTold] { ++volumesTold; });
+    places.connectBackupChanges(context.get(), [&backupsTold] { ++backupsTold; });
+    UnsplashAccountModel& unsplash = built.unsplash();
+    unsplash.connectUsernameChanges(context.get(), [&namesTold] { ++namesTold; });
+    unsplash.connectAccountChanges(context.get(), [&accountsTold] { ++accountsTold; });
     static_cast<PhonePairingModel&>(built.pairing()).connectWorkbenchLastPhoneChanges(context.get(), [&phonesTold] {
         ++phonesTold;
     });
@@ -2184,14 +2190,34 @@ TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
     EXPECT_EQ(built.pairing().workbenchLastPhone(), std::optional<QDateTime>(at));
     EXPECT_EQ(volumesTold, 1);
     EXPECT_EQ(setupsTold, 1);
+    emit built.protection().backupChanged();
+    EXPECT_EQ(backupsTold, 1);
+    EXPECT_EQ(places.backupFolder(), built.protection().backupFolder());
+    // The account's surface tells the name apart from the rest of the account.
+    emit built.unsplash().usernameChanged();
+    EXPECT_EQ(namesTold, 1);
+    EXPECT_EQ(accountsTold, 0);
+    emit built.unsplash().storedAccessKeyChanged();
+    emit built.unsplash().tokenChanged();
+    emit built.unsplash().isSigningInChanged();
+    emit built.unsplash().statusLineChanged();
+    EXPECT_EQ(accountsTold, 4);
+    EXPECT_EQ(namesTold, 1);
+    EXPECT_EQ(volumesTold, 1);
 
     context.reset();
     setup.setWorkSetup(kelvast::WorkSetup::standard());
     emit built.monitorChanged();
     built.pairing().setWorkbenchLastPhone(std::nullopt);
+    emit built.protection().backupChanged();
+    emit built.unsplash().usernameChanged();
+    emit built.unsplash().tokenChanged();
     EXPECT_EQ(setupsTold, 1);
     EXPECT_EQ(volumesTold, 1);
     EXPECT_EQ(phonesTold, 1);
+    EXPECT_EQ(backupsTold, 1);
+    EXPECT_EQ(namesTold, 1);
+    EXPECT_EQ(accountsTold, 4);
 }
 
 TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide)
@@ -2204,6 +2230,7 @@ TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide
     EXPECT_EQ(faces.places, static_cast<SetupPlacesModel*>(&built.places()));
     EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
     EXPECT_EQ(faces.workflow, static_cast<WorkflowReadingsModel*>(&built.workflow()));
+    EXPECT_EQ(faces.unsplash, static_cast<UnsplashAccountModel*>(&built.unsplash()));
     EXPECT_EQ(faces.cloudTargets, static_cast<CloudTargetsModel*>(&built.cloudTargetsConnection()));
     EXPECT_EQ(faces.workAccount, static_cast<WorkAccountModel*>(&built.teamSettings()));
     EXPECT_EQ(faces.teamProjects, static_cast<TeamProjectsModel*>(&built.teamSettings()));

@@ -190,7 +190,6 @@ public:
     ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() { return *m_brands; }
     UnsplashService& unsplash() override { return *m_unsplash; }
-    UnsplashMarksModel& unsplashMarks() override { return *m_unsplash; }
     PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     /// The launcher icon's badge and progress.
@@ -628,7 +627,7 @@ public:
     /// against, for the collection pages and sheets.
     CollectionFacts& collectionFacts() { return *m_collectionFacts; }
     /// Where a recording is used, for the inspector and the viewer.
-    RecordingUses& recordingUses() override { return *m_recordingUses; }
+    RecordingUses& recordingUses() { return *m_recordingUses; }
     /// Where a recording's copies lie, for the inspector, and how many
     /// places hold each, for the adventure's devices.
     RecordingCopies& recordingCopies() { return *m_recordingCopies; }
@@ -847,8 +846,10 @@ public:
     QObject* mediaGridObject() override { return this; }
     /// The library pages' surfaces: this model's, the library's readings, the
     /// window state's, the post preparation's and the access list's requests.
-    LibraryPagesFaces libraryPagesFaces() override;
-    GridWindowModel& gridWindow() override { return *m_windowState; }
+    LibraryPagesFaces libraryPagesFaces();
+    /// The grid's surfaces: this model's, the window state's, the recording
+    /// uses', the Unsplash marks', the planning one and the library pages'.
+    MediaGridFaces mediaGridFaces();
     std::optional<kelvast::RatingMerge::Effective> effectiveRating(const QString& key) const override
     {
         return m_ratings->effective(key);

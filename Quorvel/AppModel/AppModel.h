@@ -212,7 +212,6 @@ public:
     UnsplashStudioModel& unsplashStudio() { return *m_unsplashStudio; }
     // AdventureModel
     QObject* adventureModelObject() override { return this; }
-    ContentPlanModel& contentPlan() override { return *this; }
     // What the adventure and content-plan views read as values and call as
     // commands: copies, cards, rejects, edited versions, sign-in, ratings,
     // the hand-off (AppModelAdventure.cpp).
@@ -834,10 +833,10 @@ public:
     // NavigationModel, for the sidebar: the calls of the same names above,
     // and these (AppModelSidebar.cpp).
     QObject* navigationModelObject() override { return this; }
-    LibraryPagesModel& libraryPages() override { return *this; }
     void connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed) override;
     /// The sidebar's surfaces: this model's, the lists, the row values, the
-    /// window's prompts and the smart collections.
+    /// window's prompts, the smart collections, the library pages' and the
+    /// planning one.
     SidebarFaces sidebarFaces();
     /// The sidebar's lists and row values.
     SidebarLists& sidebarLists() { return *m_sidebarLists; }

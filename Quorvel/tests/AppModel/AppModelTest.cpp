@@ -2367,10 +2367,12 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     AppModel& built = build();
     NavigationModel& navigation = built;
     EXPECT_EQ(navigation.navigationModelObject(), &built);
-    EXPECT_EQ(&navigation.libraryPages(), static_cast<LibraryPagesModel*>(&built));
-    EXPECT_EQ(&navigation.contentPlan(), static_cast<ContentPlanModel*>(&built));
-    // The lists, row values, prompts and collections are those of their modules.
+    // The lists, row values, prompts and collections are those of their
+    // modules; the realm switch and a project's menu read the library pages'
+    // and the planning surfaces.
     const SidebarFaces faces = built.sidebarFaces();
+    EXPECT_EQ(faces.pages, static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(faces.navigation, &navigation);
     EXPECT_EQ(faces.lists, static_cast<SidebarListsModel*>(&built.sidebarLists()));
     EXPECT_EQ(faces.rows, static_cast<SidebarRowsModel*>(&built.sidebarRows()));
@@ -2398,11 +2400,15 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     const SidebarPointer sidebar = faces;
     EXPECT_EQ(static_cast<NavigationModel*>(sidebar), &navigation);
     EXPECT_EQ(&sidebar.lists(), faces.lists);
+    EXPECT_EQ(sidebar.pages(), faces.pages);
+    EXPECT_EQ(sidebar.plan(), faces.plan);
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
     EXPECT_EQ(static_cast<NavigationModel*>(sidebar), nullptr);
     EXPECT_EQ(sidebar.faces().lists, nullptr) << "no list once the model is gone";
+    EXPECT_EQ(sidebar.pages(), nullptr);
+    EXPECT_EQ(sidebar.plan(), nullptr);
 }
 
 TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLivesAndKeepsThePagesActions)

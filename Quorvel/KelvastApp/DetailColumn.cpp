@@ -442,13 +442,11 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
         return new ProjectPage(model ? model->mediaGridFaces() : MediaGridFaces{}, *page.project,
                                projectIncludesSubprojects());
     case Kind::teamAssignments:
-        return new AssignmentsPage(model, model ? &model->brands() : nullptr, model ? &model->brands() : nullptr,
-                                   page.id);
+        return new AssignmentsPage(model ? model->contentPlanFaces() : ContentPlanFaces{}, page.id);
     case Kind::assignments:
-        return new AssignmentsPage(model, model ? &model->brands() : nullptr, model ? &model->brands() : nullptr,
-                                   std::nullopt);
+        return new AssignmentsPage(model ? model->contentPlanFaces() : ContentPlanFaces{}, std::nullopt);
     case Kind::assignmentDetail: {
-        auto* detail = new AssignmentDetailPage(model, model ? &model->brands() : nullptr,
+        auto* detail = new AssignmentDetailPage(model ? model->contentPlanFaces() : ContentPlanFaces{},
                                                 model ? &model->postPrep() : nullptr, page.id.value_or(QUuid()));
         detail->setLibraryAccess(
             libraryAccessSource(model ? model->libraryPagesFaces().access : AccessRequestCommands{}));

@@ -3,6 +3,7 @@
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
+#include "Quorvel/OrganizeRun/OrganizeRunModel.h"
 #include "Quorvel/OrganizeStores/LibraryMoveModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -2302,8 +2303,25 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
     AppModel& built = build();
     OrganizePageModel& organize = built.organizePage();
     EXPECT_EQ(organize.organizeFactsObject(), organize.organizePageObject());
-    EXPECT_EQ(&organize.cleanupLog(), &built.cleanupLog());
-    EXPECT_EQ(&organize.organizeCloud(), &built.organizeCloud());
+    // The wizard's runs are new ones each time; the cloud card reads the
+    // model's order check through its values and commands.
+    const std::shared_ptr<OrganizeRunModel> wizardRun = organize.newCleanupRun();
+    ASSERT_TRUE(wizardRun);
+    EXPECT_NE(organize.newCleanupRun(), wizardRun);
+    const OrganizeCloudCommands cloud = organize.organizeCloud();
+    ASSERT_TRUE(cloud.valid());
+    EXPECT_EQ(cloud.object(), &built.organizeCloud());
+    EXPECT_EQ(cloud.key(), built.organizeCloud().key());
+    EXPECT_EQ(cloud.isAvailable(), built.organizeCloud().isAvailable());
+    EXPECT_EQ(cloud.mirrorFolder(), built.organizeCloud().mirrorFolder());
+    int cloudTold = 0;
+    auto cloudListener = std::make_unique<QObject>();
+    cloud.connectChanges(cloudListener.get(), [&cloudTold] { ++cloudTold; });
+    emit built.organizeCloud().inputsChanged();
+    EXPECT_EQ(cloudTold, 1);
+    cloudListener.reset();
+    emit built.organizeCloud().summaryChanged();
+    EXPECT_EQ(cloudTold, 1) << "no call once the listener is gone";
 
     int foldersTold = 0;
     auto context = std::make_unique<QObject>();
@@ -2360,6 +2378,11 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
+    EXPECT_EQ(cloud.object(), nullptr) << "the cloud card's commands let go with the model";
+    EXPECT_FALSE(cloud.isAvailable());
+    EXPECT_FALSE(cloud.summary());
+    cloud.compare();
+    cloud.retryMoves();
 }
 
 TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLivesAndLetsGoWithTheModel)

@@ -2239,6 +2239,9 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_EQ(handed.window, static_cast<LibraryWindowModel*>(&built.windowState()));
     EXPECT_EQ(handed.postPrep, static_cast<PostPrepModel*>(&built.postPrep()));
     EXPECT_EQ(handed.access.prompt, &built.grantRequests().listPrompt());
+    // The library's items and adventures answer as the model's readings of them.
+    ASSERT_TRUE(handed.items);
+    EXPECT_EQ(handed.items->adventureTitles(), built.adventureTitles());
     built.setRealm(kelvast::Realm::personal);
     built.setWorkspace(kelvast::Workspace::secure);
     int realmsTold = 0;
@@ -2274,11 +2277,13 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     const LibraryFacesPointer faces(built.libraryPagesFaces());
     EXPECT_EQ(faces.data(), &pages);
     EXPECT_EQ(faces.library(), static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(faces.items(), handed.items);
     void (*const leaveOut[])(LibraryPagesFaces&) = {
         [](LibraryPagesFaces& faces) { faces.library = nullptr; },
         [](LibraryPagesFaces& faces) { faces.window = nullptr; },
         [](LibraryPagesFaces& faces) { faces.postPrep = nullptr; },
         [](LibraryPagesFaces& faces) { faces.access.prompt = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.items = nullptr; },
     };
     for (std::size_t left = 0; left < std::size(leaveOut); ++left) {
         LibraryPagesFaces partial = handed;
@@ -2288,6 +2293,7 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(faces.data(), nullptr);
+    EXPECT_EQ(faces.items(), nullptr);
     EXPECT_EQ(faces.library(), nullptr) << "no readings once the model is gone";
     EXPECT_EQ(faces.faces().library, nullptr);
     EXPECT_EQ(faces.window(), nullptr);

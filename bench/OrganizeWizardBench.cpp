@@ -102,7 +102,7 @@ int main(int argc, char** argv)
 
     quorvel::OrganizeCleanupLog log;
     OrganizeWizard::Services services;
-    services.log = &log;
+    services.newRun = [&log] { return quorvel::OrganizeRunModel::create(log); };
     services.mirror = [] { return std::optional<QString>(); };
     services.cloudConnected = [] { return false; };
     services.cloudNotes = [](const std::optional<QString>&) { return QtFuture::makeReadyFuture(QList<Action>()); };

@@ -50,6 +50,7 @@
 #include "Quorvel/ExportWatch/PostExports.h"
 #include "Quorvel/FolderAccess/GrantRequests.h"
 #include "Quorvel/Handoff/HandoffLinks.h"
+#include "Quorvel/LibraryStore/LibraryItems.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaGridModel.h"
@@ -558,7 +559,7 @@ public:
     /// first adventure that holds the recording (members not in it left
     /// out). Empty when the item has no library path, the index knows
     /// fewer than two members, or no adventure holds it.
-    QList<MediaItem> versionFamily(const MediaItem& item) const override;
+    QList<MediaItem> versionFamily(const MediaItem& item) const;
 
     /// Deadlines, effective ratings, rejects and edited files, computed now.
     UploadSignals freshUploadSignals();
@@ -647,10 +648,10 @@ public:
     void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) override;
     /// Each adventure's folder (its id) to its title, over the library's
     /// adventures; of two with one folder the first one's title counts.
-    QHash<QString, QString> adventureTitles() const override;
+    QHash<QString, QString> adventureTitles() const;
     /// The first adventure of the library, in the library's order, whose
     /// folder followed by "/" begins the library path; none when none does.
-    std::optional<kelvast::Trip> trip(const QString& containing) const override;
+    std::optional<kelvast::Trip> trip(const QString& containing) const;
     /// The planned adventures, in stored order, that the library has no
     /// adventure for yet.
     QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
@@ -1018,6 +1019,7 @@ private:
     // These read the stores above, so they go first.
     std::unique_ptr<CollectionFacts> m_collectionFacts;
     std::unique_ptr<RecordingUses> m_recordingUses;
+    std::unique_ptr<LibraryItems> m_libraryItems;
     std::unique_ptr<RecordingCopies> m_recordingCopies;
     std::unique_ptr<PostPublishing> m_postPublishing;
     std::unique_ptr<BrandSetup> m_brandSetup;

@@ -30,7 +30,7 @@ LibraryPagesFaces AppModel::libraryPagesFaces()
     access.requestLibrary = [requests] {
         return requests && requests->requestLibrary().kind == FolderAccess::Answer::Kind::granted;
     };
-    return {this, m_library.get(), m_windowState.get(), m_posting.get(), std::move(access)};
+    return {this, m_library.get(), m_windowState.get(), m_posting.get(), std::move(access), m_libraryItems.get()};
 }
 
 MediaGridFaces AppModel::mediaGridFaces()

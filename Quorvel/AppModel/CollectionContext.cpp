@@ -22,19 +22,12 @@ void AppModel::followCollectionFacts(QObject* receiver, const std::function<void
 
 QHash<QString, QString> AppModel::adventureTitles() const
 {
-    QHash<QString, QString> titles;
-    for (const kelvast::Trip& trip : m_library->trips())
-        if (!titles.contains(trip.folder))
-            titles.insert(trip.folder, trip.title);
-    return titles;
+    return m_libraryItems->adventureTitles();
 }
 
 std::optional<kelvast::Trip> AppModel::trip(const QString& containing) const
 {
-    for (const kelvast::Trip& trip : m_library->trips())
-        if (containing.startsWith(trip.folder + QLatin1Char('/')))
-            return trip;
-    return std::nullopt;
+    return m_libraryItems->trip(containing);
 }
 
 QList<kelvast::PlannedAdventure> AppModel::plannedAdventuresWithoutContent() const

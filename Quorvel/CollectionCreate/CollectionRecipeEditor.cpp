@@ -128,7 +128,7 @@ CollectionRecipeEditor::CollectionRecipeEditor(const LibraryPagesFaces& model, C
 
 QHash<QString, QString> CollectionRecipeEditor::titles() const
 {
-    return m_model ? m_model->adventureTitles() : QHash<QString, QString>();
+    return m_model ? m_model.items()->adventureTitles() : QHash<QString, QString>();
 }
 
 QString CollectionRecipeEditor::suggestedName() const

@@ -137,9 +137,9 @@ void NewCollectionSheet::setName(const QString& name)
 QString NewCollectionSheet::suggestedName() const
 {
     if (m_rule == true)
-        return m_recipe.suggestedName(m_model ? m_model->adventureTitles() : QHash<QString, QString>());
+        return m_recipe.suggestedName(m_model ? m_model.items()->adventureTitles() : QHash<QString, QString>());
     if (!m_adding.isEmpty() && m_model)
-        if (const std::optional<kelvast::Trip> trip = m_model->trip(m_adding.first()))
+        if (const std::optional<kelvast::Trip> trip = m_model.items()->trip(m_adding.first()))
             return trip->title + QStringLiteral(" Auswahl");
     return QStringLiteral("Neue Sammlung");
 }
@@ -362,8 +362,9 @@ void NewCollectionSheet::fillSummary()
     QLayout* column = m_summaryPage->layout();
     emptyLayout(column, HeldWidgets::deleted);
     const bool byRule = m_rule == true;
-    const QString line = byRule ? m_recipe.sentence(m_model ? m_model->adventureTitles() : QHash<QString, QString>())
-                                : QStringLiteral("Von Hand");
+    const QString line = byRule
+        ? m_recipe.sentence(m_model ? m_model.items()->adventureTitles() : QHash<QString, QString>())
+        : QStringLiteral("Von Hand");
     auto* card = new SummaryCard(
         m_name.isEmpty() ? suggestedName() : m_name, line, byRule ? ruleSymbol : manualSymbol,
         {SummaryCard::Row{QStringLiteral("Jetzt darin"), m_counted ? countText(*m_counted) : QString(), std::nullopt}},

@@ -279,7 +279,7 @@ void RecipeBuilder::gatherFacts()
     // for before then makes its own).
     releaseOnPool(m_context);
     m_context = m_collections->collectionContext(kelvast::CollectionContext::Making::deferred);
-    m_titles = m_model->adventureTitles();
+    m_titles = m_model.items()->adventureTitles();
     if (m_collections->fitsAFrame(m_context)) {
         m_context.complete();
         return;

@@ -188,7 +188,7 @@ bool MediaTile::isVideo() const
     return detail_editedview::isVideoPath(path);
 }
 
-void MediaTile::open(LibraryPagesModel& model, LibraryWindowModel& window, const kelvast::Trip& trip) const
+void MediaTile::open(LibraryItemsModel& model, LibraryWindowModel& window, const kelvast::Trip& trip) const
 {
     const QList<MediaItem> items = model.mediaItems(family, trip);
     if (items.isEmpty())
@@ -409,7 +409,7 @@ std::optional<QImage> PairsList::picture(const QString& file, bool& missing)
 void PairsList::open(const MediaTile& tile)
 {
     if (m_model)
-        tile.open(*m_model, *m_model.window(), m_trip);
+        tile.open(*m_model.items(), *m_model.window(), m_trip);
 }
 
 void PairsList::mousePressEvent(QMouseEvent* event)

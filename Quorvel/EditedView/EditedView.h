@@ -54,7 +54,7 @@ struct MediaTile {
     bool isVideo() const;
     /// Sets the model's viewer to the family, positioned on this file;
     /// nothing without library folder or when the file is not in `trip`.
-    void open(LibraryPagesModel& model, LibraryWindowModel& window, const kelvast::Trip& trip) const;
+    void open(LibraryItemsModel& model, LibraryWindowModel& window, const kelvast::Trip& trip) const;
 
     bool operator==(const MediaTile&) const = default;
 };

@@ -9,10 +9,12 @@
 // collections and the facts their rules read are the collection facts'
 // (`CollectionFactsModel`), which the collection and folder pages and
 // sheets take beside this one. What they read of the library itself is the
-// store's readings (`LibraryReadingsModel`); the window's unstored state, the
-// post preparation and the access requests are their owners' own. All are
-// handed beside this surface in `LibraryPagesFaces`.
+// store's readings (`LibraryReadingsModel`), its recordings as items and its
+// adventures' titles the library's items (`LibraryItemsModel`); the window's
+// unstored state, the post preparation and the access requests are their
+// owners' own. All are handed beside this surface in `LibraryPagesFaces`.
 
+#include "Quorvel/LibraryStore/LibraryItemsModel.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "core/ModelPointer.h"
 #include "core/Realm.h"
@@ -87,15 +89,6 @@ public:
     virtual int addToFolder(const QStringList& paths, const QUuid& folderID) = 0;
     /// Removes these library paths from the manual collection, undoably.
     virtual void removeReferences(const QStringList& paths, const QUuid& collectionID) = 0;
-    /// The displayable items of the requested recordings of the adventure.
-    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
-    /// The original and its edited versions the viewer shows as a strip.
-    virtual QList<MediaItem> versionFamily(const MediaItem& item) const = 0;
-
-    /// Each adventure's folder (its id) to its title.
-    virtual QHash<QString, QString> adventureTitles() const = 0;
-    /// The first adventure of the library whose folder holds the library path.
-    virtual std::optional<kelvast::Trip> trip(const QString& containing) const = 0;
 
 protected:
     ~LibraryPagesModel() = default;
@@ -124,9 +117,12 @@ struct LibraryPagesFaces {
     LibraryWindowModel* window = nullptr;
     PostPrepModel* postPrep = nullptr;
     AccessRequestCommands access;
+    // The edited pairs, the viewer's strip and the collection sheets: the
+    // library's recordings as items and its adventures.
+    LibraryItemsModel* items = nullptr;
 
     /// Whether every surface is there.
-    bool complete() const { return pages && library && window && postPrep && access.prompt; }
+    bool complete() const { return pages && library && window && postPrep && access.prompt && items; }
 };
 
 /// A pointer to the model's surface for the library's pages that reads null
@@ -149,6 +145,7 @@ public:
     LibraryReadingsModel* library() const { return face(&LibraryPagesFaces::library); }
     LibraryWindowModel* window() const { return face(&LibraryPagesFaces::window); }
     PostPrepModel* postPrep() const { return face(&LibraryPagesFaces::postPrep); }
+    LibraryItemsModel* items() const { return face(&LibraryPagesFaces::items); }
     /// The access requests while the model lives, otherwise none.
     AccessRequestCommands access() const { return faces().access; }
 };

@@ -583,7 +583,7 @@ void MediaViewer::openVersion(const MediaItem& member)
 {
     if (!m_model)
         return;
-    const QList<MediaItem> family = m_model->versionFamily(current());
+    const QList<MediaItem> family = m_model.items()->versionFamily(current());
     for (qsizetype i = 0; i < family.size(); ++i)
         if (family.at(i).id() == member.id()) {
             pausePlayer();
@@ -1014,7 +1014,7 @@ void MediaViewer::dropPlayer()
 void MediaViewer::refresh()
 {
     const MediaItem& item = current();
-    const QList<MediaItem> family = m_model ? m_model->versionFamily(item) : QList<MediaItem>{};
+    const QList<MediaItem> family = m_model ? m_model.items()->versionFamily(item) : QList<MediaItem>{};
     m_header->setValues({item, position(m_state), family.isEmpty() ? -1 : family.size() - 1, m_reach.has_value()});
     m_versions->setFamily(family, item);
 

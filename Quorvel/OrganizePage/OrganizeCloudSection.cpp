@@ -10,7 +10,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/OrganizeViews/OrganizeParts.h"
-#include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 #include "core/Unicode.h"
@@ -149,7 +148,8 @@ OrganizeCloudRow::OrganizeCloudRow(Kind kind, const QString& name, const QString
         column->addWidget(new HairlineRule(this));
 }
 
-OrganizeCloudSection::OrganizeCloudSection(OrganizeCloudModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+OrganizeCloudSection::OrganizeCloudSection(OrganizeCloudCommands model, QWidget* parent)
+    : QWidget(parent), m_model(std::move(model))
 {
     setObjectName(QStringLiteral("organizeCloudSection"));
     auto* outer = new QVBoxLayout(this);
@@ -180,11 +180,8 @@ OrganizeCloudSection::OrganizeCloudSection(OrganizeCloudModel* model, QWidget* p
         if (m_movesFade)
             m_movesFade->setOpacity(1);
     });
-    if (model) {
-        connect(model, &OrganizeCloudModel::summaryChanged, this, &OrganizeCloudSection::modelChanged);
-        connect(model, &OrganizeCloudModel::isCheckingChanged, this, &OrganizeCloudSection::modelChanged);
-        connect(model, &OrganizeCloudModel::inputsChanged, this, &OrganizeCloudSection::modelChanged);
-    }
+    if (m_model.valid())
+        m_model.connectChanges(this, [this] { modelChanged(); });
     render();
 }
 
@@ -358,15 +355,16 @@ QList<CloudOnly> OrganizeCloudSection::sortedCloudOnly(QList<CloudOnly> folders)
 
 void OrganizeCloudSection::compare()
 {
-    if (m_model)
-        m_model->protection().startCompare();
+    if (m_model.valid())
+        m_model.compare();
 }
 
 void OrganizeCloudSection::askToMove()
 {
-    if (!m_model || m_confirmation)
+    if (!m_model.valid() || !m_model.object() || m_confirmation)
         return;
-    const qsizetype count = m_model->summary() ? m_model->summary()->moves.size() : 0;
+    const std::optional<Summary> summary = m_model.summary();
+    const qsizetype count = summary ? summary->moves.size() : 0;
     auto* box = new QMessageBox(window());
     box->setObjectName(QStringLiteral("OneDriveMoveConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -375,17 +373,16 @@ void OrganizeCloudSection::askToMove()
     box->setWindowTitle(QStringLiteral("In OneDrive umziehen?"));
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("In OneDrive umziehen?"));
-    box->setInformativeText(moveMessage(count, m_model->mirrorFolder()));
+    box->setInformativeText(moveMessage(count, m_model.mirrorFolder()));
     // The folder name comes from OneDrive: never read as markup.
     if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
     QPushButton* move = box->addButton(QStringLiteral("Umziehen"), QMessageBox::AcceptRole);
     box->setEscapeButton(box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
     box->setDefaultButton(move);
-    const QPointer<OrganizeCloudModel> model = m_model;
-    connect(box, &QMessageBox::finished, this, [box, move, model] {
-        if (box->clickedButton() == move && model)
-            model->moveInOneDrive();
+    connect(box, &QMessageBox::finished, this, [box, move, moveInOneDrive = m_model.moveInOneDrive] {
+        if (box->clickedButton() == move)
+            moveInOneDrive();
     });
     m_confirmation = box;
     box->open();
@@ -393,18 +390,8 @@ void OrganizeCloudSection::askToMove()
 
 void OrganizeCloudSection::retryMoves()
 {
-    if (!m_model)
-        return;
-    m_model->setComparesAfterMoves(true);
-    // The retry runs on its own turn of the event loop, with the model as
-    // its context: the card may be gone by then.
-    QMetaObject::invokeMethod(
-        m_model.data(),
-        [model = m_model] {
-            if (model)
-                model->retryMoves();
-        },
-        Qt::QueuedConnection);
+    if (m_model.valid())
+        m_model.retryMoves();
 }
 
 void OrganizeCloudSection::toggleMoves()
@@ -460,15 +447,16 @@ void OrganizeCloudSection::modelChanged()
 
 void OrganizeCloudSection::followKey()
 {
-    if (!m_model || !isVisible())
+    QObject* check = m_model.valid() ? m_model.object() : nullptr;
+    if (!check || !isVisible())
         return;
-    std::optional<OrganizeCloudModel::Key> current = m_model->key();
+    std::optional<OrganizeCloudModel::Key> current = m_model.key();
     if (m_requested && *m_requested == current)
         return;
     m_requested = std::move(current);
     const quint64 ticket = ++m_ticket;
     const QPointer<OrganizeCloudSection> self(this);
-    kelvast::whenFinished(m_model.data(), m_model->refresh(), [self, ticket](const QFuture<std::optional<Summary>>&) {
+    kelvast::whenFinished(check, m_model.refresh(), [self, ticket](const QFuture<std::optional<Summary>>&) {
         // An answer for an older key is not this card's any more.
         if (self && self->m_ticket == ticket)
             self->render();
@@ -478,12 +466,12 @@ void OrganizeCloudSection::followKey()
 void OrganizeCloudSection::render()
 {
     Look look;
-    if (m_model) {
-        look.available = m_model->isAvailable();
-        look.summary = m_model->summary();
-        look.comparing = m_model->isComparing();
-        look.busy = look.comparing || m_model->isChecking();
-        look.mirror = m_model->mirrorFolder();
+    if (m_model.valid() && m_model.object()) {
+        look.available = m_model.isAvailable();
+        look.summary = m_model.summary();
+        look.comparing = m_model.isComparing();
+        look.busy = look.comparing || m_model.isChecking();
+        look.mirror = m_model.mirrorFolder();
     }
     if (m_look == look)
         return;

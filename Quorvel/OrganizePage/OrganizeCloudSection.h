@@ -6,10 +6,11 @@
 // moves that would bring OneDrive into the library's order, and notes. Its
 // actions: a read-only compare, the server-side moves inside OneDrive after
 // a confirmation, and a new attempt at moves still pending. Nothing here
-// deletes, uploads or downloads a file. A view on `OrganizeCloudModel`.
+// deletes, uploads or downloads a file. A view on the OneDrive order check,
+// through its values and commands (`OrganizeCloudCommands`).
 
 #include "KelvastCloud/OrganizeCloudCheck.h"
-#include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
+#include "Quorvel/OrganizeStores/OrganizeCloudCommands.h"
 #include "Quorvel/Surfaces/Panels.h"
 
 #include <QList>
@@ -66,7 +67,7 @@ public:
     static constexpr int cloudOnlyRows = 6;
     static constexpr int moveRows = 40;
 
-    explicit OrganizeCloudSection(OrganizeCloudModel* model, QWidget* parent = nullptr);
+    explicit OrganizeCloudSection(OrganizeCloudCommands model, QWidget* parent = nullptr);
 
     Shows shows() const { return m_shows; }
     /// The card frame; hidden while OneDrive is not connected.
@@ -139,7 +140,7 @@ private:
     QWidget* buildMoves(const Summary& summary, QWidget* parent);
     void foldMoves(bool animated);
 
-    QPointer<OrganizeCloudModel> m_model;
+    OrganizeCloudCommands m_model;
     PanelCard* m_card = nullptr;
     QLabel* m_mirror = nullptr;
     QVBoxLayout* m_body = nullptr;

@@ -89,8 +89,8 @@ QWidget* undoLine(const QString& text, QLabel** label, QWidget* parent)
 OrganizeWizard::Services wizardServices(OrganizePageModel& model)
 {
     OrganizeWizard::Services services;
-    services.log = &model.cleanupLog();
     OrganizePageModel* road = &model;
+    services.newRun = [road] { return road->newCleanupRun(); };
     services.mirror = [road]() -> std::optional<QString> {
         const OrganizeReadings readings = road->organizeReadings();
         if (readings.backupAvailable && readings.backupFolder)
@@ -98,8 +98,7 @@ OrganizeWizard::Services wizardServices(OrganizePageModel& model)
         return std::nullopt;
     };
     services.cloudConnected = [road] { return road->organizeReadings().cloudConnected; };
-    OrganizeCloudModel* cloud = &model.organizeCloud();
-    services.cloudNotes = [cloud](const std::optional<QString>& library) { return cloud->cloudOnlyNotes(library); };
+    services.cloudNotes = model.organizeCloud().cloudOnlyNotes;
     services.planner = &OrganizeWizard::Services::plan;
     services.record = [road](const kelvast::OrganizeCleanup::Outcome& run, int score) {
         road->recordCleanup(run, score);
@@ -439,7 +438,7 @@ QWidget* OrganizeFlow::buildHead(QWidget* parent)
             if (readings.backupFolder)
                 fields.backup = QFileInfo(*readings.backupFolder).fileName();
             fields.backupOnline = readings.backupAvailable;
-            fields.cloud = &m_model->organizeCloud();
+            fields.cloud = m_model->organizeCloud();
         }
         fields.onCleanUp = [this] { openWizard(OrganizeWizard::Step::overview); };
         fields.onChangeTemplate = [this] { openWizard(OrganizeWizard::Step::template_); };

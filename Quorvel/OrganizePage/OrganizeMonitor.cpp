@@ -81,8 +81,8 @@ OrganizeMonitor::OrganizeMonitor(Fields fields, QWidget* parent) : QWidget(paren
     m_panels->addWidget(m_healthPanel, 0, Qt::AlignTop);
     stack->addWidget(panels);
 
-    if (m_fields.cloud)
-        stack->addWidget(new OrganizeCloudSection(m_fields.cloud.data(), this));
+    if (m_fields.cloud.valid())
+        stack->addWidget(new OrganizeCloudSection(m_fields.cloud, this));
     if (!m_fields.news.isEmpty())
         stack->addWidget(buildNews());
     m_log = new OrganizeHistoryLog(m_fields.history, OrganizeHistoryLog::defaultColumns(), this);

@@ -9,6 +9,7 @@
 // no state: its owner rebuilds it whenever an input changes, and every
 // button calls one of the owner's operations.
 
+#include "Quorvel/OrganizeStores/OrganizeCloudCommands.h"
 #include "library/OrganizeGuide.h"
 #include "library/OrganizeHistory.h"
 #include "library/OrganizeScanner.h"
@@ -28,7 +29,6 @@ class QMenu;
 
 namespace quorvel {
 
-class OrganizeCloudModel;
 class OrganizeGuideView;
 class OrganizeHistoryLog;
 class OrganizeStatusRow;
@@ -66,7 +66,7 @@ public:
         std::optional<QString> undoMessage;
         bool canUndo = false;
         /// The OneDrive section's model; no section without one.
-        QPointer<OrganizeCloudModel> cloud;
+        OrganizeCloudCommands cloud;
         std::function<void()> onCleanUp;
         std::function<void()> onChangeTemplate;
         std::function<void()> onSetUpAgain;

@@ -157,7 +157,7 @@ OrganizePage::OrganizePage(OrganizePageModel* model, QWidget* parent) : QWidget(
     m_resultColumn->setContentsMargins(0, 0, 0, 0);
     m_resultColumn->setSpacing(24);
     m_column->addWidget(m_result);
-    m_cloud = new OrganizeCloudSection(model ? &model->organizeCloud() : nullptr, this);
+    m_cloud = new OrganizeCloudSection(model ? model->organizeCloud() : OrganizeCloudCommands{}, this);
     m_column->addWidget(m_cloud);
     m_column->addStretch();
 

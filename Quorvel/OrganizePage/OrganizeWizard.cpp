@@ -174,10 +174,10 @@ std::optional<Step> OrganizeWizard::stepFromRaw(int raw)
 OrganizeWizard::OrganizeWizard(Inputs inputs, Services services, QWidget* parent)
     : QDialog(parent), m_inputs(std::move(inputs)), m_services(std::move(services))
 {
-    Q_ASSERT(m_services.log);
+    Q_ASSERT(m_services.newRun);
     if (!m_inputs.survey)
         m_inputs.survey = std::make_shared<const Survey>();
-    m_model = OrganizeRunModel::create(*m_services.log);
+    m_model = m_services.newRun();
     m_step = m_inputs.start;
     setObjectName(QStringLiteral("organizeWizard"));
     setWindowTitle(QStringLiteral("Ordnen einrichten"));

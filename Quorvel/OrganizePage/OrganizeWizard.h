@@ -39,7 +39,6 @@ namespace quorvel {
 
 class ActivitySpinner;
 class LinkButton;
-class OrganizeCleanupLog;
 class OrganizeWizardDone;
 class OrganizeWizardIntro;
 class OrganizeWizardOverview;
@@ -120,8 +119,8 @@ public:
 
     /// What the wizard uses of the application; tests give fakes.
     struct Services {
-        /// The protocol of the run model's runs; must outlive the wizard.
-        OrganizeCleanupLog* log = nullptr;
+        /// Makes the wizard's run, which keeps the protocol of its runs.
+        std::function<std::shared_ptr<OrganizeRunModel>()> newRun;
         /// The backup folder while the backup can be used; nothing otherwise.
         std::function<std::optional<QString>()> mirror;
         /// Whether OneDrive is connected.

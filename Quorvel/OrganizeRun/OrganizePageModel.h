@@ -2,14 +2,15 @@
 
 // What the organize page and its flow read and call of the organize road:
 // the library, backup and OneDrive facts they show and the organize facts
-// (`OrganizeFactsModel`) as values, the toast, the folder requests and
-// recording a cleanup run as commands, and the organize stores their parts
-// (the wizard's run, the cloud section, the undo of a cleanup) follow. The
-// road implements it; the page reaches the rest of the program only
-// through this surface.
+// (`OrganizeFactsModel`) as values, the toast, the folder requests,
+// recording a cleanup run and making the wizard's run as commands, and the
+// OneDrive order check the cloud card shows as values and commands
+// (`OrganizeCloudCommands`). The road implements it; the page reaches the
+// rest of the program only through this surface.
 
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/OrganizeRun/OrganizeFactsModel.h"
+#include "Quorvel/OrganizeStores/OrganizeCloudCommands.h"
 #include "core/ModelPointer.h"
 #include "library/OrganizeCleanup.h"
 
@@ -17,12 +18,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
 
-class OrganizeCleanupLog;
-class OrganizeCloudModel;
+class OrganizeRunModel;
 
 /// What the organize page shows of the library, the backup and OneDrive.
 struct OrganizeReadings {
@@ -48,12 +49,13 @@ public:
     /// Calls `changed` on each change of the library folder while `context` lives.
     virtual void connectLibraryFolderChanges(QObject* context, std::function<void()> changed) = 0;
 
-    /// The cleanup protocols and the undo of the last cleanup.
-    virtual OrganizeCleanupLog& cleanupLog() = 0;
+    /// A new run of the cleanup wizard; it keeps its protocol among the
+    /// road's cleanup protocols.
+    virtual std::shared_ptr<OrganizeRunModel> newCleanupRun() = 0;
     /// Carries the stored library paths of every store along a relocation.
     virtual void followRelocation(const kelvast::OrganizeRelocation& relocation) = 0;
     /// OneDrive's order check of the library folders.
-    virtual OrganizeCloudModel& organizeCloud() = 0;
+    virtual OrganizeCloudCommands organizeCloud() = 0;
     /// Records a finished cleanup run with its start score in the history.
     virtual void recordCleanup(const kelvast::OrganizeCleanup::Outcome& run, int score) = 0;
 

@@ -1,5 +1,7 @@
 #include "Quorvel/OrganizeRun/OrganizeRoad.h"
 
+#include "Quorvel/OrganizeRun/OrganizeRunModel.h"
+
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
@@ -12,6 +14,16 @@ namespace quorvel {
 
 OrganizeRoad::OrganizeRoad(Parts parts, QObject* parent) : QObject(parent), m_parts(parts)
 {}
+
+std::shared_ptr<OrganizeRunModel> OrganizeRoad::newCleanupRun()
+{
+    return OrganizeRunModel::create(m_parts.cleanupLog);
+}
+
+OrganizeCloudCommands OrganizeRoad::organizeCloud()
+{
+    return OrganizeCloudCommands::of(&m_parts.cloud);
+}
 
 OrganizeReadings OrganizeRoad::organizeReadings() const
 {

@@ -46,9 +46,9 @@ public:
     QObject* organizePageObject() override { return this; }
     OrganizeReadings organizeReadings() const override;
     void connectLibraryFolderChanges(QObject* context, std::function<void()> changed) override;
-    OrganizeCleanupLog& cleanupLog() override { return m_parts.cleanupLog; }
+    std::shared_ptr<OrganizeRunModel> newCleanupRun() override;
     void followRelocation(const kelvast::OrganizeRelocation& relocation) override;
-    OrganizeCloudModel& organizeCloud() override { return m_parts.cloud; }
+    OrganizeCloudCommands organizeCloud() override;
     void recordCleanup(const kelvast::OrganizeCleanup::Outcome& run, int score) override;
 
     QObject* organizeFactsObject() override { return this; }

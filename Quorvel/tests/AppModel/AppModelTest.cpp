@@ -3,6 +3,7 @@
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
+#include "Quorvel/OrganizeRun/OrganizeRunModel.h"
 #include "Quorvel/OrganizeStores/LibraryMoveModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -2267,6 +2268,9 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_EQ(handed.window, static_cast<LibraryWindowModel*>(&built.windowState()));
     EXPECT_EQ(handed.postPrep, static_cast<PostPrepModel*>(&built.postPrep()));
     EXPECT_EQ(handed.access.prompt, &built.grantRequests().listPrompt());
+    // The library's items and adventures answer as the model's readings of them.
+    ASSERT_TRUE(handed.items);
+    EXPECT_EQ(handed.items->adventureTitles(), built.adventureTitles());
     built.setRealm(kelvast::Realm::personal);
     built.setWorkspace(kelvast::Workspace::secure);
     int realmsTold = 0;
@@ -2302,11 +2306,13 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     const LibraryFacesPointer faces(built.libraryPagesFaces());
     EXPECT_EQ(faces.data(), &pages);
     EXPECT_EQ(faces.library(), static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(faces.items(), handed.items);
     void (*const leaveOut[])(LibraryPagesFaces&) = {
         [](LibraryPagesFaces& faces) { faces.library = nullptr; },
         [](LibraryPagesFaces& faces) { faces.window = nullptr; },
         [](LibraryPagesFaces& faces) { faces.postPrep = nullptr; },
         [](LibraryPagesFaces& faces) { faces.access.prompt = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.items = nullptr; },
     };
     for (std::size_t left = 0; left < std::size(leaveOut); ++left) {
         LibraryPagesFaces partial = handed;
@@ -2316,6 +2322,7 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(faces.data(), nullptr);
+    EXPECT_EQ(faces.items(), nullptr);
     EXPECT_EQ(faces.library(), nullptr) << "no readings once the model is gone";
     EXPECT_EQ(faces.faces().library, nullptr);
     EXPECT_EQ(faces.window(), nullptr);
@@ -2331,8 +2338,25 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
     AppModel& built = build();
     OrganizePageModel& organize = built.organizePage();
     EXPECT_EQ(organize.organizeFactsObject(), organize.organizePageObject());
-    EXPECT_EQ(&organize.cleanupLog(), &built.cleanupLog());
-    EXPECT_EQ(&organize.organizeCloud(), &built.organizeCloud());
+    // The wizard's runs are new ones each time; the cloud card reads the
+    // model's order check through its values and commands.
+    const std::shared_ptr<OrganizeRunModel> wizardRun = organize.newCleanupRun();
+    ASSERT_TRUE(wizardRun);
+    EXPECT_NE(organize.newCleanupRun(), wizardRun);
+    const OrganizeCloudCommands cloud = organize.organizeCloud();
+    ASSERT_TRUE(cloud.valid());
+    EXPECT_EQ(cloud.object(), &built.organizeCloud());
+    EXPECT_EQ(cloud.key(), built.organizeCloud().key());
+    EXPECT_EQ(cloud.isAvailable(), built.organizeCloud().isAvailable());
+    EXPECT_EQ(cloud.mirrorFolder(), built.organizeCloud().mirrorFolder());
+    int cloudTold = 0;
+    auto cloudListener = std::make_unique<QObject>();
+    cloud.connectChanges(cloudListener.get(), [&cloudTold] { ++cloudTold; });
+    emit built.organizeCloud().inputsChanged();
+    EXPECT_EQ(cloudTold, 1);
+    cloudListener.reset();
+    emit built.organizeCloud().summaryChanged();
+    EXPECT_EQ(cloudTold, 1) << "no call once the listener is gone";
 
     int foldersTold = 0;
     auto context = std::make_unique<QObject>();
@@ -2389,6 +2413,11 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
+    EXPECT_EQ(cloud.object(), nullptr) << "the cloud card's commands let go with the model";
+    EXPECT_FALSE(cloud.isAvailable());
+    EXPECT_FALSE(cloud.summary());
+    cloud.compare();
+    cloud.retryMoves();
 }
 
 TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLivesAndLetsGoWithTheModel)

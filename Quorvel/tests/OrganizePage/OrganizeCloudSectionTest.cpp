@@ -84,7 +84,7 @@ protected:
     {
         CloudOrderTest::SetUp();
         registerTestFonts();
-        section = std::make_unique<OrganizeCloudSection>(model.get());
+        section = std::make_unique<OrganizeCloudSection>(OrganizeCloudCommands::of(model.get()));
         section->resize(760, 600);
     }
     void TearDown() override

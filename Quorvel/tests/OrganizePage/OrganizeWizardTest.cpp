@@ -163,7 +163,7 @@ protected:
     OrganizeWizard::Services services()
     {
         OrganizeWizard::Services services;
-        services.log = &log;
+        services.newRun = [this] { return OrganizeRunModel::create(log); };
         services.mirror = [this] { return mirror; };
         services.cloudConnected = [this] { return cloudConnected; };
         services.cloudNotes = [](const std::optional<QString>&) { return QtFuture::makeReadyFuture(QList<Action>()); };

@@ -135,7 +135,15 @@ AdventureFaces AppModel::adventureFaces()
 
 ContentPlanFaces AppModel::contentPlanFaces()
 {
-    return {this, m_assignments.get(), m_library.get(), m_workflow.get(), m_brands.get(), m_brands.get()};
+    ContentPlanFaces faces{this,           m_assignments.get(), m_library.get(), m_workflow.get(),
+                           m_brands.get(), m_brands.get()};
+    faces.assignmentCommands = m_assignments.get();
+    faces.assignmentBoards = m_assignments.get();
+    faces.assignmentChoices = m_assignments.get();
+    faces.window = m_windowState.get();
+    faces.setupWindow = m_windowState.get();
+    faces.edits = m_editsConnection.get();
+    return faces;
 }
 
 } // namespace quorvel

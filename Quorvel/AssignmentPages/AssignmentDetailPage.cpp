@@ -55,8 +55,8 @@ AssignmentDetailPage::AssignmentDetailPage(const ContentPlanFaces& faces, PostPr
     if (!model)
         return;
     faces.assignments->connectEntryChanges(this, [this] { refresh(); });
-    connect(&model->assignments(), &AssignmentService::messageChanged, this, &AssignmentDetailPage::refreshMessage);
-    connect(&model->assignments(), &AssignmentService::shotsChanged, this, &AssignmentDetailPage::refreshShots);
+    faces.assignments->connectMessageChanges(this, [this] { refreshMessage(); });
+    faces.assignmentBoards->connectShotChanges(this, [this] { refreshShots(); });
     refresh();
 }
 
@@ -127,7 +127,7 @@ void AssignmentDetailPage::showMissing()
     if (isVisible() && m_appeared && !m_reloadedThisAppearance && m_model) {
         m_reloadedThisAppearance = true;
         ++m_reloads;
-        m_model->assignments().reloadAll();
+        m_model.assignmentCommands()->reloadAll();
     }
 }
 
@@ -194,7 +194,7 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
     m_message->setObjectName(QStringLiteral("serviceMessage"));
     m_message->setWordWrap(true);
     m_mainColumn->addWidget(m_message);
-    m_document = new AssignmentDocumentView(*m_model, entry, m_main);
+    m_document = new AssignmentDocumentView(m_model.faces(), entry, m_main);
     m_document->setRequestedPage(m_requestedPage);
     connect(m_document, &AssignmentDocumentView::requestServed, this, [this] { requestPage(std::nullopt); });
     m_mainColumn->addWidget(m_document);
@@ -211,7 +211,7 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
     m_handoff = new HandoffSection(m_model.faces(), entry, m_main);
     m_mainColumn->addWidget(m_handoff);
 
-    m_more = new AssignmentMoreMenu(m_model, entry);
+    m_more = new AssignmentMoreMenu(m_model.faces(), entry);
     pageBarItem(m_frame, QStringLiteral("mehr"), m_more);
 
     m_outer->insertWidget(0, holder);
@@ -255,7 +255,7 @@ void AssignmentDetailPage::refreshFrame(const AssignmentEntry& entry)
     // Shot wishes belong to a team's adventures.
     const bool team = !entry.scope.isSolo();
     if (team && !m_shots) {
-        m_shots = new ShotSection(m_model.faces(), entry, m_model->assignments().board(entry.scope), m_main);
+        m_shots = new ShotSection(m_model.faces(), entry, m_model.assignmentBoards()->board(entry.scope), m_main);
         m_mainColumn->addWidget(m_shots);
     } else if (!team && m_shots) {
         delete m_shots;
@@ -263,7 +263,7 @@ void AssignmentDetailPage::refreshFrame(const AssignmentEntry& entry)
     }
     if (m_shots) {
         m_shots->setEntry(entry);
-        m_shots->setBoard(m_model->assignments().board(entry.scope));
+        m_shots->setBoard(m_model.assignmentBoards()->board(entry.scope));
     }
 }
 
@@ -272,7 +272,7 @@ void AssignmentDetailPage::refreshShots()
     if (!m_model || !m_shots)
         return;
     if (const std::optional<AssignmentEntry> entry = m_model.assignments()->entry(m_id))
-        m_shots->setBoard(m_model->assignments().board(entry->scope));
+        m_shots->setBoard(m_model.assignmentBoards()->board(entry->scope));
 }
 
 void AssignmentDetailPage::refreshAccepted(const AssignmentEntry& entry)
@@ -281,7 +281,7 @@ void AssignmentDetailPage::refreshAccepted(const AssignmentEntry& entry)
     const bool shown = !entry.scope.isSolo() && assignment.acceptedBy() && assignment.acceptedAt();
     if (shown)
         m_accepted->setText(QStringLiteral("Angenommen von ")
-                            + m_model->assignments().personName(assignment.acceptedBy(), entry.scope)
+                            + m_model.assignments()->personName(assignment.acceptedBy(), entry.scope)
                             + QStringLiteral(" · ") + GermanDate::weekdayDayMonth(*assignment.acceptedAt()));
     m_acceptedRow->setVisible(shown);
 }
@@ -290,7 +290,7 @@ void AssignmentDetailPage::refreshMessage()
 {
     if (!m_model || !m_message)
         return;
-    const std::optional<QString>& message = m_model->assignments().message();
+    const std::optional<QString>& message = m_model.assignments()->message();
     m_message->setText(message.value_or(QString()));
     m_message->setVisible(message && !message->isEmpty());
 }
@@ -382,7 +382,7 @@ void AssignmentDetailPage::showEvent(QShowEvent* event)
     if (isMissing())
         showMissing();
     else
-        m_model->assignments().recordNewVersions(m_id);
+        m_model.assignmentCommands()->recordNewVersions(m_id);
 }
 
 void AssignmentDetailPage::hideEvent(QHideEvent* event)

@@ -22,8 +22,8 @@ void thenAssignments(ContentPlanModel* model, const QFuture<void>& action)
 
 } // namespace detail_assignmentmoremenu
 
-AssignmentMoreMenu::AssignmentMoreMenu(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
-    : ToolbarMenuButton(QStringLiteral("ellipsis"), QStringLiteral("Mehr"), new BrandMenu, 28, parent), m_model(model),
+AssignmentMoreMenu::AssignmentMoreMenu(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : ToolbarMenuButton(QStringLiteral("ellipsis"), QStringLiteral("Mehr"), new BrandMenu, 28, parent), m_model(faces),
       m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("mehr"));
@@ -37,7 +37,7 @@ AssignmentMoreMenu::AssignmentMoreMenu(ContentPlanModel* model, AssignmentEntry 
 void AssignmentMoreMenu::rebuild()
 {
     if (m_model)
-        if (const std::optional<AssignmentEntry> now = m_model->assignments().entry(m_entry.assignment.id))
+        if (const std::optional<AssignmentEntry> now = m_model.assignments()->entry(m_entry.assignment.id))
             m_entry = *now;
     QMenu* shown = menu();
     shown->clear();

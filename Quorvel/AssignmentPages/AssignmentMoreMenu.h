@@ -19,7 +19,7 @@ namespace quorvel {
 class AssignmentMoreMenu : public ToolbarMenuButton {
     Q_OBJECT
 public:
-    AssignmentMoreMenu(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    AssignmentMoreMenu(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry) { m_entry = entry; }
     const AssignmentEntry& entry() const { return m_entry; }
     /// Fills the menu for the assignment as it is now (each time it opens).
@@ -31,7 +31,7 @@ public:
     void remove();
 
 private:
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
 };
 

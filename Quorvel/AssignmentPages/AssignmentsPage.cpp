@@ -93,24 +93,26 @@ QString title(AssignmentViewMode mode)
 
 AssignmentViewMode AssignmentsPage::storedMode() const
 {
-    const std::optional<QString> stored = m_model ? m_model->assignments().storedView() : std::nullopt;
+    const std::optional<QString> stored =
+        m_model.assignmentChoices() ? m_model.assignmentChoices()->storedView() : std::nullopt;
     return assignmentViewModeFromString(stored.value_or(QString())).value_or(AssignmentViewMode::board);
 }
 
 AssignmentGrouping AssignmentsPage::storedGrouping() const
 {
-    const std::optional<QString> stored = m_model ? m_model->assignments().storedGrouping() : std::nullopt;
+    const std::optional<QString> stored =
+        m_model.assignmentChoices() ? m_model.assignmentChoices()->storedGrouping() : std::nullopt;
     return kelvast::tasks::assignmentGroupingFromString(stored.value_or(QString())).value_or(AssignmentGrouping::none);
 }
 
 bool AssignmentsPage::storedMine() const
 {
-    return m_model && m_model->assignments().storedMine();
+    return m_model.assignmentChoices() && m_model.assignmentChoices()->storedMine();
 }
 
 bool AssignmentsPage::storedInboxOpen() const
 {
-    return m_model && m_model->assignments().storedInboxOpen();
+    return m_model.assignmentChoices() && m_model.assignmentChoices()->storedInboxOpen();
 }
 
 AssignmentsPage::AssignmentsPage(const ContentPlanFaces& faces, std::optional<QUuid> initialProject, QWidget* parent)
@@ -204,7 +206,7 @@ AssignmentsPage::AssignmentsPage(const ContentPlanFaces& faces, std::optional<QU
     connect(m_showAllButton, &QAbstractButton::clicked, this, &AssignmentsPage::showAllAssignments);
     connect(m_resetButton, &QAbstractButton::clicked, this, &AssignmentsPage::resetFilter);
     m_postsSlot = slotIn(m_column, this);
-    m_shots = new OpenShotRequests(model, this);
+    m_shots = new OpenShotRequests(faces, this);
     m_column->addWidget(m_shots);
 
     m_column->addStretch(1);
@@ -239,14 +241,13 @@ AssignmentsPage::AssignmentsPage(const ContentPlanFaces& faces, std::optional<QU
 
     // Every page follows the shared settings.
     m_followsChoices =
-        model->assignments().followStoredChoices(this, [this](const QString& key) { followDefault(key); });
+        faces.assignmentChoices->followStoredChoices(this, [this](const QString& key) { followDefault(key); });
 
     // The boards are derived anew whenever their sources change.
-    AssignmentService& service = model->assignments();
-    connect(&service, &AssignmentService::entriesChanged, this, &AssignmentsPage::refresh);
-    connect(&service, &AssignmentService::shotsChanged, this, &AssignmentsPage::refresh);
-    connect(&service, &AssignmentService::problemsByScopeChanged, this, &AssignmentsPage::refresh);
-    connect(&service, &AssignmentService::messageChanged, this, &AssignmentsPage::refresh);
+    faces.assignments->connectEntryChanges(this, [this] { refresh(); });
+    faces.assignmentBoards->connectShotChanges(this, [this] { refresh(); });
+    faces.assignmentBoards->connectProblemChanges(this, [this] { refresh(); });
+    faces.assignments->connectMessageChanges(this, [this] { refresh(); });
     model->connectRealmChanges(this, [this] { refresh(); });
     connect(&model->team(), &TeamService::connectionsChanged, this, &AssignmentsPage::refresh);
     if (drafts) {
@@ -265,7 +266,7 @@ AssignmentsPage::~AssignmentsPage()
     // to follow.
     QObject::disconnect(m_followsChoices);
     if (m_model) {
-        QObject::disconnect(&m_model->assignments(), nullptr, this, nullptr);
+        QObject::disconnect(m_model.assignments()->assignmentsObject(), nullptr, this, nullptr);
         QObject::disconnect(&m_model->team(), nullptr, this, nullptr);
         QObject::disconnect(m_model.object(), nullptr, this, nullptr);
     }
@@ -277,29 +278,29 @@ AssignmentsPage::~AssignmentsPage()
 
 void AssignmentsPage::setMode(AssignmentViewMode mode)
 {
-    if (m_model)
-        m_model->assignments().storeView(toString(mode));
+    if (AssignmentPageChoicesModel* choices = m_model.assignmentChoices())
+        choices->storeView(toString(mode));
     followDefault(modeKey);
 }
 
 void AssignmentsPage::setGrouping(AssignmentGrouping grouping)
 {
-    if (m_model)
-        m_model->assignments().storeGrouping(kelvast::tasks::toString(grouping));
+    if (AssignmentPageChoicesModel* choices = m_model.assignmentChoices())
+        choices->storeGrouping(kelvast::tasks::toString(grouping));
     followDefault(groupingKey);
 }
 
 void AssignmentsPage::setMine(bool mine)
 {
-    if (m_model)
-        m_model->assignments().storeMine(mine);
+    if (AssignmentPageChoicesModel* choices = m_model.assignmentChoices())
+        choices->storeMine(mine);
     followDefault(mineKey);
 }
 
 void AssignmentsPage::setInboxOpen(bool open)
 {
-    if (m_model)
-        m_model->assignments().storeInboxOpen(open);
+    if (AssignmentPageChoicesModel* choices = m_model.assignmentChoices())
+        choices->storeInboxOpen(open);
     followDefault(inboxOpenKey);
 }
 
@@ -372,11 +373,11 @@ void AssignmentsPage::applyEntryContext()
         return;
     if (m_initialProject)
         setProject(m_initialProject);
-    AssignmentService& service = m_model->assignments();
-    if (const std::optional<QString> adventure = service.openWithAdventure()) {
+    AssignmentPageChoicesModel& choices = *m_model.assignmentChoices();
+    if (const std::optional<QString> adventure = choices.openWithAdventure()) {
         kelvast::tasks::AssignmentFilter changed = m_filter;
         changed.adventureID = *adventure;
-        service.setOpenWithAdventure(std::nullopt);
+        choices.setOpenWithAdventure(std::nullopt);
         setFilter(changed);
     }
 }
@@ -388,7 +389,7 @@ void AssignmentsPage::refreshAll()
     const QPointer<AssignmentsPage> self(this);
     m_model->team().refreshAll().then(m_model.object(), [self] {
         if (self && self->m_model)
-            self->m_model->assignments().reloadAll();
+            self->m_model.assignmentCommands()->reloadAll();
     });
 }
 
@@ -399,7 +400,7 @@ void AssignmentsPage::startNewAssignment()
     AssignmentDraft draft;
     draft.id = QUuid::createUuid();
     draft.adventureID = m_filter.adventureID;
-    m_model->assignments().setDraft(draft);
+    m_model.assignmentCommands()->setDraft(draft);
 }
 
 void AssignmentsPage::resetFilter()
@@ -535,12 +536,12 @@ void AssignmentsPage::refresh()
 {
     if (!m_model)
         return;
-    AssignmentService& service = m_model->assignments();
+    const AssignmentBoardsModel& boards = *m_model.assignmentBoards();
 
     // The boards: scope, own, shown.
-    m_scope = m_project ? service.board(AssignmentScope::team(*m_project))
-                        : service.board(m_model->activeRealm() == kelvast::Realm::work, m_model->hasTeam());
-    m_shown = (m_mine ? service.myBoard() : m_scope).filtered(m_filter);
+    m_scope = m_project ? boards.board(AssignmentScope::team(*m_project))
+                        : boards.board(m_model->activeRealm() == kelvast::Realm::work, m_model->hasTeam());
+    m_shown = (m_mine ? boards.myBoard() : m_scope).filtered(m_filter);
     const bool anyInScope = !m_scope.assignments().isEmpty();
     const bool nothingYet = !anyInScope && !m_project;
     const bool anyShown = !m_shown.assignments().isEmpty();
@@ -565,7 +566,7 @@ void AssignmentsPage::refresh()
         m_inbox->reveal(showsInbox);
     }
 
-    const std::optional<QString>& message = service.message();
+    const std::optional<QString>& message = m_model.assignments()->message();
     m_message->setText(message.value_or(QString()));
     m_message->setVisible(message.has_value());
 
@@ -588,7 +589,7 @@ void AssignmentsPage::refresh()
     m_shots->setVisible(!nothingYet);
     m_shots->setBoard(m_scope);
 
-    const QStringList problems = service.problems();
+    const QStringList problems = boards.problems();
     m_unreadable->setText(QStringLiteral("Nicht lesbar und übersprungen: ") + problems.join(QStringLiteral(", ")));
     m_unreadable->setVisible(!problems.isEmpty());
 

@@ -69,7 +69,7 @@ void ShotSection::rebuild()
     m_rows.clear();
     m_empty->setVisible(m_requests.isEmpty());
     for (const kelvast::tasks::ShotRequest& request : std::as_const(m_requests)) {
-        auto* row = new ShotRequestRow(m_model, request, m_board, m_empty->parentWidget());
+        auto* row = new ShotRequestRow(m_model.faces(), request, m_board, m_empty->parentWidget());
         m_column->addWidget(row);
         m_rows << row;
     }

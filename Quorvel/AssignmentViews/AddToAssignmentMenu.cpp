@@ -1,8 +1,9 @@
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/AssignmentViews/PlanFaces.h"
+#include "Quorvel/Assignments/AssignmentBoardsModel.h"
+#include "Quorvel/Assignments/AssignmentCommandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -37,21 +38,26 @@ std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, Cont
 
 QMenu* add(QMenu& menu, ContentPlanModel* model, const QList<MediaItem>& items)
 {
+    return add(menu, planFacesOf(model), items);
+}
+
+QMenu* add(QMenu& menu, const ContentPlanFaces& faces, const QList<MediaItem>& items)
+{
     const QList<kelvast::RelativePath> chosen = paths(items);
-    if (!model || chosen.isEmpty())
+    if (!faces.plan || !faces.assignmentBoards || chosen.isEmpty())
         return nullptr;
-    const std::optional<QString> own = adventure(chosen, *model);
-    const QList<kelvast::tasks::Assignment> offers = model->assignments().openAssignments(own);
+    const std::optional<QString> own = adventure(chosen, *faces.plan);
+    const QList<kelvast::tasks::Assignment> offers = faces.assignmentBoards->openAssignments(own);
 
     QMenu* sub = menu.addMenu(title(chosen.size()));
-    const ContentPlanPointer guarded(model);
+    const AssignmentCommandsPointer guarded(faces.assignmentCommands);
     for (qsizetype i = 0; i < offers.size() && i < maximumOffers; ++i) {
         const QUuid id = offers.at(i).id;
         // The title as written: it is the user's own text, never looked up.
         QAction* entry = sub->addAction(offers.at(i).title);
         QObject::connect(entry, &QAction::triggered, sub, [guarded, chosen, id] {
             if (guarded)
-                guarded->assignments().addMaterial(chosen, id);
+                guarded->addMaterial(chosen, id);
         });
     }
     if (!offers.isEmpty())
@@ -64,7 +70,7 @@ QMenu* add(QMenu& menu, ContentPlanModel* model, const QList<MediaItem>& items)
         draft.id = QUuid::createUuid();
         draft.material = chosen;
         draft.adventureID = own;
-        guarded->assignments().setDraft(draft);
+        guarded->setDraft(draft);
     });
     return sub;
 }

@@ -3,6 +3,7 @@
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/List/DraftInboxView.h"
+#include "Quorvel/AssignmentViews/PlanFaces.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -90,7 +91,11 @@ using namespace detail_assignmentwiring;
 // AssignmentMessageLine
 
 AssignmentMessageLine::AssignmentMessageLine(ContentPlanModel* model, QWidget* parent, int showsForMs)
-    : QLabel(parent), m_model(model)
+    : AssignmentMessageLine(planFacesOf(model), parent, showsForMs)
+{}
+
+AssignmentMessageLine::AssignmentMessageLine(const ContentPlanFaces& faces, QWidget* parent, int showsForMs)
+    : QLabel(parent), m_model(faces)
 {
     setObjectName(QStringLiteral("AssignmentMessageLine"));
     setTextFormat(Qt::PlainText);
@@ -103,8 +108,8 @@ AssignmentMessageLine::AssignmentMessageLine(ContentPlanModel* model, QWidget* p
     m_clear.setTimerType(Qt::PreciseTimer);
     m_clear.setInterval(showsForMs);
     connect(&m_clear, &QTimer::timeout, this, &AssignmentMessageLine::clearIfStill);
-    if (m_model)
-        connect(&m_model->assignments(), &AssignmentService::messageChanged, this, &AssignmentMessageLine::follow);
+    if (AssignmentReadingsModel* assignments = m_model.assignments())
+        assignments->connectMessageChanges(this, [this] { follow(); });
     follow();
 }
 
@@ -117,7 +122,7 @@ std::optional<QString> AssignmentMessageLine::waitingFor() const
 
 void AssignmentMessageLine::follow()
 {
-    const std::optional<QString> message = m_model ? m_model->assignments().message() : std::nullopt;
+    const std::optional<QString> message = m_model.assignments() ? m_model.assignments()->message() : std::nullopt;
     if (!message) {
         m_clear.stop();
         m_startedFor.clear();
@@ -135,9 +140,9 @@ void AssignmentMessageLine::arm()
 {
     // The wait runs only while the sentence is on screen; the same sentence
     // again keeps the running wait, a new one starts its own.
-    if (!isVisible() || !m_model)
+    if (!isVisible() || !m_model.assignments())
         return;
-    const std::optional<QString> message = m_model->assignments().message();
+    const std::optional<QString> message = m_model.assignments()->message();
     if (!message)
         return;
     if (m_clear.isActive() && m_startedFor == *message)
@@ -151,11 +156,11 @@ void AssignmentMessageLine::clearIfStill()
     const QString startedFor = m_startedFor;
     m_clear.stop();
     m_startedFor.clear();
-    if (!m_model)
+    if (!m_model.assignments() || !m_model.assignmentCommands())
         return;
-    const std::optional<QString> message = m_model->assignments().message();
+    const std::optional<QString> message = m_model.assignments()->message();
     if (message && *message == startedFor)
-        m_model->assignments().setMessage(std::nullopt);
+        m_model.assignmentCommands()->setMessage(std::nullopt);
 }
 
 void AssignmentMessageLine::showEvent(QShowEvent* event)
@@ -175,15 +180,17 @@ void AssignmentMessageLine::hideEvent(QHideEvent* event)
 // ---------------------------------------------------------------------------
 // AdventureAssignmentRow
 
-AdventureAssignmentRow::AdventureAssignmentRow(ContentPlanModel* model, const AssignmentEntry& entry, QWidget* parent)
+AdventureAssignmentRow::AdventureAssignmentRow(const ContentPlanFaces& faces, const AssignmentEntry& entry,
+                                               QWidget* parent)
     : QAbstractButton(parent), m_entry(entry)
 {
+    ContentPlanModel* model = faces.plan;
     setObjectName(QStringLiteral("adventureAssignmentRow"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     const Assignment& assignment = m_entry.assignment;
-    if (model)
-        m_subtitle = subtitleFor(*model, m_entry);
+    if (model && faces.assignments)
+        m_subtitle = subtitleFor(*faces.assignments, m_entry);
     // Read by a screen reader as one button.
     setAccessibleName(assignment.title);
     setAccessibleDescription(m_subtitle);
@@ -241,10 +248,10 @@ QString AdventureAssignmentRow::symbol() const
     return DraftPictures::placeholderSymbol(m_entry.assignment.format);
 }
 
-QString AdventureAssignmentRow::subtitleFor(ContentPlanModel& model, const AssignmentEntry& entry)
+QString AdventureAssignmentRow::subtitleFor(const AssignmentReadingsModel& assignments, const AssignmentEntry& entry)
 {
     QStringList parts;
-    if (const std::optional<QString> person = model.assignments().assigneeLabel(entry.assignment.assignee, entry.scope))
+    if (const std::optional<QString> person = assignments.assigneeLabel(entry.assignment.assignee, entry.scope))
         parts.append(*person);
     parts.append(entry.assignment.formatSummary());
     if (!entry.assignment.material.isEmpty())
@@ -285,25 +292,32 @@ AdventureAssignmentsSection::AdventureAssignmentsSection(ContentPlanModel* model
                                                          std::optional<QString> title,
                                                          std::optional<std::set<AssignmentStatus>> statuses,
                                                          bool showsEmpty, QWidget* parent)
-    : QWidget(parent), m_model(model), m_adventureID(std::move(adventureID)), m_title(std::move(title)),
+    : AdventureAssignmentsSection(planFacesOf(model), std::move(adventureID), std::move(title), std::move(statuses),
+                                  showsEmpty, parent)
+{}
+
+AdventureAssignmentsSection::AdventureAssignmentsSection(const ContentPlanFaces& faces, QString adventureID,
+                                                         std::optional<QString> title,
+                                                         std::optional<std::set<AssignmentStatus>> statuses,
+                                                         bool showsEmpty, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_adventureID(std::move(adventureID)), m_title(std::move(title)),
       m_statuses(std::move(statuses)), m_showsEmpty(showsEmpty)
 {
     setObjectName(QStringLiteral("AdventureAssignmentsSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (m_model)
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this,
-                &AdventureAssignmentsSection::refresh);
+    if (AssignmentReadingsModel* assignments = m_model.assignments())
+        assignments->connectEntryChanges(this, [this] { refresh(); });
     refresh();
 }
 
 QList<AssignmentEntry> AdventureAssignmentsSection::shownEntries() const
 {
     QList<AssignmentEntry> shown;
-    if (!m_model)
+    if (!m_model.assignments())
         return shown;
-    for (const AssignmentEntry& entry : m_model->assignments().entries(m_adventureID))
+    for (const AssignmentEntry& entry : m_model.assignments()->entries(m_adventureID))
         if (!m_statuses || m_statuses->count(entry.assignment.status))
             shown.append(entry);
     return shown;
@@ -311,12 +325,12 @@ QList<AssignmentEntry> AdventureAssignmentsSection::shownEntries() const
 
 void AdventureAssignmentsSection::startAssignment()
 {
-    if (!m_model)
+    if (!m_model.assignmentCommands())
         return;
     AssignmentDraft draft;
     draft.id = QUuid::createUuid();
     draft.adventureID = m_adventureID;
-    m_model->assignments().setDraft(draft);
+    m_model.assignmentCommands()->setDraft(draft);
 }
 
 void AdventureAssignmentsSection::refresh()
@@ -351,7 +365,7 @@ void AdventureAssignmentsSection::refresh()
             rows->setContentsMargins(16, 0, 16, 0);
             rows->setSpacing(0);
             for (const AssignmentEntry& entry : entries) {
-                auto* row = new AdventureAssignmentRow(m_model, entry, card);
+                auto* row = new AdventureAssignmentRow(m_model.faces(), entry, card);
                 rows->addWidget(row);
                 m_rows.append(row);
             }
@@ -386,7 +400,12 @@ void AdventureAssignmentsSection::refresh()
 
 AdoptIntoAssignmentMenu::AdoptIntoAssignmentMenu(ContentPlanModel* model, kelvast::RelativePath path, Adopt adopt,
                                                  AssignmentDraft draft, QWidget* parent)
-    : LinkButton(face(draft), false, parent), m_model(model), m_path(std::move(path)), m_adopt(std::move(adopt)),
+    : AdoptIntoAssignmentMenu(planFacesOf(model), std::move(path), std::move(adopt), std::move(draft), parent)
+{}
+
+AdoptIntoAssignmentMenu::AdoptIntoAssignmentMenu(const ContentPlanFaces& faces, kelvast::RelativePath path, Adopt adopt,
+                                                 AssignmentDraft draft, QWidget* parent)
+    : LinkButton(face(draft), false, parent), m_model(faces), m_path(std::move(path)), m_adopt(std::move(adopt)),
       m_draft(std::move(draft))
 {
     setObjectName(QStringLiteral("AdoptIntoAssignmentMenu"));
@@ -408,11 +427,12 @@ QString AdoptIntoAssignmentMenu::face(const AssignmentDraft& draft)
 
 void AdoptIntoAssignmentMenu::fill(QMenu& menu)
 {
-    if (!m_model)
+    if (!m_model || !m_model.assignmentBoards())
         return;
     const std::optional<QString> own = AddToAssignmentMenu::adventure({m_path}, *m_model);
-    const QList<Assignment> candidates = m_model->assignments().openAssignments(own);
-    const ContentPlanPointer model(m_model);
+    const QList<Assignment> candidates = m_model.assignmentBoards()->openAssignments(own);
+    const ContentPlanPointer model(m_model.data());
+    const AssignmentCommandsPointer commands(m_model.assignmentCommands());
     for (qsizetype i = 0; i < candidates.size() && i < maximumCandidates; ++i) {
         const QUuid id = candidates.at(i).id;
         // The title as written: it is the user's own text, never looked up.
@@ -431,9 +451,9 @@ void AdoptIntoAssignmentMenu::fill(QMenu& menu)
     AssignmentDraft draft = m_draft;
     if (!draft.adventureID || draft.adventureID->isEmpty())
         draft.adventureID = own;
-    connect(fresh, &QAction::triggered, model.object(), [model, draft] {
-        if (model)
-            model->assignments().setDraft(draft);
+    connect(fresh, &QAction::triggered, model.object(), [commands, draft] {
+        if (commands)
+            commands->setDraft(draft);
     });
 }
 

@@ -51,6 +51,8 @@ public:
     /// How long a sentence stays.
     static constexpr int showsMs = 6000;
 
+    explicit AssignmentMessageLine(const ContentPlanFaces& faces, QWidget* parent = nullptr, int showsForMs = showsMs);
+    /// The same over the assignments the planning surface works with.
     explicit AssignmentMessageLine(ContentPlanModel* model, QWidget* parent = nullptr, int showsForMs = showsMs);
     /// The wait a sentence gets.
     int showsFor() const { return m_clear.interval(); }
@@ -66,7 +68,7 @@ private:
     void arm();
     void clearIfStill();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     QTimer m_clear;
     QString m_startedFor;
 };
@@ -76,7 +78,7 @@ private:
 class AdventureAssignmentRow : public QAbstractButton {
     Q_OBJECT
 public:
-    AdventureAssignmentRow(ContentPlanModel* model, const AssignmentEntry& entry, QWidget* parent = nullptr);
+    AdventureAssignmentRow(const ContentPlanFaces& faces, const AssignmentEntry& entry, QWidget* parent = nullptr);
     const AssignmentEntry& entry() const { return m_entry; }
     /// Person phrase (team scopes), format summary and material count,
     /// joined by " · ".
@@ -87,7 +89,7 @@ public:
     StatusPill* statusPill() const { return m_status; }
     DueLabel* dueLabel() const { return m_due; }
 
-    static QString subtitleFor(ContentPlanModel& model, const AssignmentEntry& entry);
+    static QString subtitleFor(const AssignmentReadingsModel& assignments, const AssignmentEntry& entry);
 
     QSize sizeHint() const override;
 
@@ -109,6 +111,10 @@ class AdventureAssignmentsSection : public QWidget {
     Q_OBJECT
 public:
     /// `statuses` absent: every status; an empty set keeps none.
+    AdventureAssignmentsSection(const ContentPlanFaces& faces, QString adventureID, std::optional<QString> title,
+                                std::optional<std::set<AssignmentStatus>> statuses, bool showsEmpty,
+                                QWidget* parent = nullptr);
+    /// The same over the assignments the planning surface works with.
     AdventureAssignmentsSection(ContentPlanModel* model, QString adventureID, std::optional<QString> title,
                                 std::optional<std::set<AssignmentStatus>> statuses, bool showsEmpty,
                                 QWidget* parent = nullptr);
@@ -136,7 +142,7 @@ public:
 private:
     void refresh();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     QString m_adventureID;
     std::optional<QString> m_title;
     std::optional<std::set<AssignmentStatus>> m_statuses;
@@ -156,6 +162,9 @@ public:
     using Adopt = std::function<QFuture<void>(QUuid)>;
     static constexpr int maximumCandidates = 15;
 
+    AdoptIntoAssignmentMenu(const ContentPlanFaces& faces, kelvast::RelativePath path, Adopt adopt,
+                            AssignmentDraft draft, QWidget* parent = nullptr);
+    /// The same over the assignments the planning surface works with.
     AdoptIntoAssignmentMenu(ContentPlanModel* model, kelvast::RelativePath path, Adopt adopt, AssignmentDraft draft,
                             QWidget* parent = nullptr);
 
@@ -169,7 +178,7 @@ public:
 private:
     void open();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::RelativePath m_path;
     Adopt m_adopt;
     AssignmentDraft m_draft;

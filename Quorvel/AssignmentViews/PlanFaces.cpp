@@ -11,6 +11,11 @@ ContentPlanFaces planFacesOf(ContentPlanModel* model)
     faces.assignments = &model->assignments();
     faces.library = &model->library();
     faces.workflow = &model->workflow();
+    faces.assignmentCommands = &model->assignments();
+    faces.assignmentBoards = &model->assignments();
+    faces.assignmentChoices = &model->assignments();
+    faces.window = &model->windowState();
+    faces.setupWindow = &model->windowState();
     return faces;
 }
 

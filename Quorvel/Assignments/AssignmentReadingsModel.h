@@ -1,10 +1,12 @@
 #pragma once
 
-// What the assignment board and its cards read of the assignments: an
-// entry by id, the statuses it may take and whether a drag may move it
-// there, the scope's title, the assignee as a member and as a label, and
-// the changes of the entries. `AssignmentService` implements it; the views
-// that show the board take the service as this surface.
+// What the assignment board, its cards and the assignment pages read of the
+// assignments: an entry by id, the entries of all scopes and of one
+// adventure, the statuses an entry may take and whether a drag may move it
+// there, the scope's title, its people (the assignee as a member, a label
+// and a name, the members, the user's own address), the status line for the
+// user, and the changes of the entries and of the line. `AssignmentService`
+// implements it; the views take the service as this surface.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "core/ModelPointer.h"
@@ -43,6 +45,23 @@ public:
                                                  const AssignmentScope& scope) const = 0;
     /// Calls `changed` on each change of the entries while `context` lives.
     virtual void connectEntryChanges(QObject* context, std::function<void()> changed) = 0;
+
+    // What the assignment pages and views read besides.
+    /// All loaded assignments of all scopes, in the order of loading.
+    virtual const QList<AssignmentEntry>& entries() const = 0;
+    /// The entries of the adventure's assignments in the board's order,
+    /// archived ones left out.
+    virtual QList<AssignmentEntry> entries(const QString& adventureID) const = 0;
+    /// The name the person of the address goes by in the scope.
+    virtual QString personName(const std::optional<QString>& address, const AssignmentScope& scope) const = 0;
+    /// The members of the scope: the user alone in the personal one.
+    virtual QList<kelvast::team::TeamMember> members(const AssignmentScope& scope) const = 0;
+    /// The user's own address in the scope; "ich" when none is known.
+    virtual QString myAddress(const AssignmentScope& scope) const = 0;
+    /// The last status line for the user.
+    virtual const std::optional<QString>& message() const = 0;
+    /// Calls `changed` on each change of the status line while `context` lives.
+    virtual void connectMessageChanges(QObject* context, std::function<void()> changed) = 0;
 
 protected:
     ~AssignmentReadingsModel() = default;

@@ -494,6 +494,21 @@ void AssignmentService::connectEntryChanges(QObject* context, std::function<void
     connect(this, &AssignmentService::entriesChanged, context, [changed = std::move(changed)] { changed(); });
 }
 
+void AssignmentService::connectMessageChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &AssignmentService::messageChanged, context, [changed = std::move(changed)] { changed(); });
+}
+
+void AssignmentService::connectShotChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &AssignmentService::shotsChanged, context, [changed = std::move(changed)] { changed(); });
+}
+
+void AssignmentService::connectProblemChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &AssignmentService::problemsByScopeChanged, context, [changed = std::move(changed)] { changed(); });
+}
+
 QList<AssignmentSummary> AssignmentService::summaries() const
 {
     QList<AssignmentSummary> all;

@@ -11,7 +11,10 @@
 // work may change the entries in between, so nothing keeps an index into
 // them across a wait.
 
+#include "Quorvel/Assignments/AssignmentBoardsModel.h"
+#include "Quorvel/Assignments/AssignmentCommandsModel.h"
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/Assignments/AssignmentPageChoicesModel.h"
 #include "Quorvel/Assignments/AssignmentReadingsModel.h"
 
 #include "tasks/AssignmentBoard.h"
@@ -55,7 +58,11 @@ class TeamService;
 
 class AppModel;
 
-class AssignmentService : public QObject, public AssignmentReadingsModel {
+class AssignmentService : public QObject,
+                          public AssignmentReadingsModel,
+                          public AssignmentCommandsModel,
+                          public AssignmentBoardsModel,
+                          public AssignmentPageChoicesModel {
     Q_OBJECT
 public:
     /// "vorlagen.json" in the "auftraege" folder of the support folder.
@@ -72,7 +79,7 @@ public:
     // --- State -----------------------------------------------------------
 
     /// All loaded assignments of all scopes, in the order of loading.
-    const QList<AssignmentEntry>& entries() const { return m_entries; }
+    const QList<AssignmentEntry>& entries() const override { return m_entries; }
     /// Stores the list, recomputes `usageCounts` and calls `onEntriesChange`,
     /// also for an equal list (which notifies nobody).
     void setEntries(const QList<AssignmentEntry>& entries);
@@ -82,22 +89,22 @@ public:
     const QSet<AssignmentScope>& readScopes() const { return m_readScopes; }
     /// Per path, how many assignments use it.
     const QHash<kelvast::RelativePath, qint64>& usageCounts() const { return m_usageCounts; }
-    const QList<ShotEntry>& shots() const { return m_shots; }
+    const QList<ShotEntry>& shots() const override { return m_shots; }
     void setShots(const QList<ShotEntry>& shots);
     /// Per scope the problem lines of its last successful load.
     const QHash<AssignmentScope, QStringList>& problemsByScope() const { return m_problemsByScope; }
-    const kelvast::tasks::TemplateCatalog& templates() const { return m_templates; }
+    const kelvast::tasks::TemplateCatalog& templates() const override { return m_templates; }
     void setTemplates(const kelvast::tasks::TemplateCatalog& templates);
     /// The last status line for the user.
-    const std::optional<QString>& message() const { return m_message; }
-    void setMessage(const std::optional<QString>& message);
+    const std::optional<QString>& message() const override { return m_message; }
+    void setMessage(const std::optional<QString>& message) override;
     /// Set by pages that want the new-assignment sheet open pre-filled;
     /// every set notifies.
     const std::optional<AssignmentDraft>& draft() const { return m_draft; }
-    void setDraft(const std::optional<AssignmentDraft>& draft);
+    void setDraft(const std::optional<AssignmentDraft>& draft) override;
     /// The adventure the assignments page filters by when next shown.
-    const std::optional<QString>& openWithAdventure() const { return m_openWithAdventure; }
-    void setOpenWithAdventure(const std::optional<QString>& adventure);
+    const std::optional<QString>& openWithAdventure() const override { return m_openWithAdventure; }
+    void setOpenWithAdventure(const std::optional<QString>& adventure) override;
 
     // The assignments page's stored choices, kept in the user defaults: each
     // read and write goes to the store in force at that moment.
@@ -106,21 +113,21 @@ public:
     static QString mineKey() { return QStringLiteral("assignmentsMine"); }
     static QString inboxOpenKey() { return QStringLiteral("draftInboxOpen"); }
     /// The stored view and grouping texts; none when nothing is stored.
-    std::optional<QString> storedView() const;
-    std::optional<QString> storedGrouping() const;
+    std::optional<QString> storedView() const override;
+    std::optional<QString> storedGrouping() const override;
     /// Only the user's own assignments; false when nothing is stored.
-    bool storedMine() const;
+    bool storedMine() const override;
     /// The draft inbox is open; false when nothing is stored.
-    bool storedInboxOpen() const;
+    bool storedInboxOpen() const override;
     /// Each writes only a value that differs from the stored one.
-    void storeView(const QString& view);
-    void storeGrouping(const QString& grouping);
-    void storeMine(bool mine);
-    void storeInboxOpen(bool open);
+    void storeView(const QString& view) override;
+    void storeGrouping(const QString& grouping) override;
+    void storeMine(bool mine) override;
+    void storeInboxOpen(bool open) override;
     /// Calls `changed` with the key whenever one of these choices changes in
     /// the store in force now, for as long as `context` lives.
     QMetaObject::Connection followStoredChoices(QObject* context,
-                                                std::function<void(const QString& key)> changed) const;
+                                                std::function<void(const QString& key)> changed) const override;
     /// The application model, held weakly.
     void attach(AppModel* model);
     AppModel* model() const;
@@ -138,13 +145,13 @@ public:
     /// problems in place, behind all other scopes. Never fails.
     virtual QFuture<void> reload(AssignmentScope scope);
     /// The personal scope, then every team scope, one after the other.
-    QFuture<void> reloadAll();
+    QFuture<void> reloadAll() override;
 
     // --- Queries -----------------------------------------------------------
 
     /// The problem lines of all scopes, sorted: each record file of a load
     /// that could not be read, by what it held (`describeProblems`).
-    QStringList problems() const;
+    QStringList problems() const override;
     /// What the record files `names` of a load held, for the user: the title
     /// of an assignment (the text of a shot wish) in quotes while the
     /// damaged bytes still hold it, else "ein Auftrag" ("ein Shot-Wunsch")
@@ -153,14 +160,14 @@ public:
     static QStringList describeProblems(const kelvast::tasks::AssignmentRepository& repository,
                                         const QStringList& names, const QString& scopeTitle);
     kelvast::tasks::AssignmentBoard board() const;
-    kelvast::tasks::AssignmentBoard board(const AssignmentScope& scope) const;
+    kelvast::tasks::AssignmentBoard board(const AssignmentScope& scope) const override;
     /// Any team entry, or any team connection.
     bool teamActive() const;
     /// A team scope per connection of the team service, in its order.
-    QList<AssignmentScope> teamScopes() const;
+    QList<AssignmentScope> teamScopes() const override;
     /// The entries of the adventure's assignments in the board's order,
     /// archived ones left out.
-    QList<AssignmentEntry> entries(const QString& adventureID) const;
+    QList<AssignmentEntry> entries(const QString& adventureID) const override;
     std::optional<AssignmentEntry> entry(const QUuid& id) const override;
     /// "Nur ich", a team project's name, or "Projekt" when it is gone.
     QString title(const AssignmentScope& scope) const override;
@@ -188,7 +195,7 @@ public:
     bool isMe(const std::optional<QString>& assignee, const AssignmentScope& scope) const;
     /// The whole board while teams are not active; otherwise the board of the
     /// team scopes (`team`) or of the personal one.
-    kelvast::tasks::AssignmentBoard board(bool team, bool teamActive) const;
+    kelvast::tasks::AssignmentBoard board(bool team, bool teamActive) const override;
     std::optional<ShotEntry> shot(const QUuid& id) const;
     /// The entry a reference names, blanks and tabs around it ignored: an
     /// assignment id (letter case ignored, archived ones too), else the
@@ -200,11 +207,11 @@ public:
     QList<AssignmentEntry> entriesUsing(const kelvast::RelativePath& path) const;
     /// The board's assignments that are not posted, those of the adventure
     /// first when one is given.
-    QList<kelvast::tasks::Assignment> openAssignments(const std::optional<QString>& preferring) const;
+    QList<kelvast::tasks::Assignment> openAssignments(const std::optional<QString>& preferring) const override;
     /// The entries that are the user's own work in their scope.
     QList<AssignmentEntry> myWork() const;
     /// The board of `myWork` with every shot wish.
-    kelvast::tasks::AssignmentBoard myBoard() const;
+    kelvast::tasks::AssignmentBoard myBoard() const override;
     using TeamPostPair = std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>;
     /// The team posts for the user that no assignment stands for yet, per
     /// connection in the team service's order.
@@ -224,20 +231,18 @@ public:
     /// hands over how many export paths it recorded. A failed write goes to
     /// `message`; the others are still handled.
     virtual void matchExports(const std::optional<QString>& adventure, std::function<void(int)> done);
-    /// Changes a shot wish in place, given the user's own address in its
-    /// scope. It runs on a pool thread, once per attempt on the freshly read
-    /// wish, and may throw to leave it unwritten.
-    using ShotChange = std::function<void(kelvast::tasks::ShotRequest&, const QString& me)>;
+    /// Changes a shot wish in place (`AssignmentCommandsModel::ShotChange`).
+    using ShotChange = AssignmentCommandsModel::ShotChange;
     /// Writes the change through the wish's scope and puts the result into
     /// `shots`. An unknown id or a scope without store does nothing; a failure
     /// goes to `message`. Never fails.
-    QFuture<void> updateShot(QUuid id, ShotChange change);
+    QFuture<void> updateShot(QUuid id, ShotChange change) override;
     /// The same, telling whether the change was written: false for an unknown
     /// id, a scope without store or a failed write (which also goes to
     /// `message`).
     QFuture<bool> updateShotOutcome(QUuid id, ShotChange change);
     /// The adventure's recordings that may fulfil the wish.
-    QList<kelvast::RelativePath> shotSuggestions(const kelvast::tasks::ShotRequest& request) const;
+    QList<kelvast::RelativePath> shotSuggestions(const kelvast::tasks::ShotRequest& request) const override;
     /// The adventure's photos, then videos, of the kind when one is given,
     /// rated at least `minRating` (unrated ones only for 0 or less), oldest
     /// capture first (unknown capture dates first of all).
@@ -257,9 +262,9 @@ public:
 
     /// "ich" when no real address is known.
     static QString fallbackAddress();
-    QString myAddress(const AssignmentScope& scope) const;
-    QList<kelvast::team::TeamMember> members(const AssignmentScope& scope) const;
-    QString personName(const std::optional<QString>& address, const AssignmentScope& scope) const;
+    QString myAddress(const AssignmentScope& scope) const override;
+    QList<kelvast::team::TeamMember> members(const AssignmentScope& scope) const override;
+    QString personName(const std::optional<QString>& address, const AssignmentScope& scope) const override;
     /// The person as the object of "für" or "an", in the case these ask
     /// for: "dich" for the user (no address in the personal scope, the
     /// user's own address or "ich"), "niemanden" for no address in a team
@@ -272,12 +277,18 @@ public:
 
     QObject* assignmentsObject() override { return this; }
     void connectEntryChanges(QObject* context, std::function<void()> changed) override;
+    void connectMessageChanges(QObject* context, std::function<void()> changed) override;
+    QObject* assignmentCommandsObject() override { return this; }
+    QObject* assignmentBoardsObject() override { return this; }
+    QObject* assignmentPageChoicesObject() override { return this; }
+    void connectShotChanges(QObject* context, std::function<void()> changed) override;
+    void connectProblemChanges(QObject* context, std::function<void()> changed) override;
 
     // --- Creating --------------------------------------------------------------
 
     /// Stores a new assignment in the scope's store and appends its entry;
     /// the future carries the store's, the encoder's or the team error.
-    QFuture<void> create(kelvast::tasks::Assignment assignment, AssignmentScope scope);
+    QFuture<void> create(kelvast::tasks::Assignment assignment, AssignmentScope scope) override;
 
     // --- Changing ------------------------------------------------------------
     //
@@ -333,23 +344,23 @@ public:
     QFuture<QList<std::optional<QStringList>>> localEditedFileNames(QList<std::optional<QString>> folders);
     /// Records the new versions of the edited folder and reports them in
     /// `message`. Never fails.
-    virtual QFuture<void> checkNewVersions(QUuid id);
+    QFuture<void> checkNewVersions(QUuid id) override;
     /// The look for new versions when an assignment's page opens: only in
     /// progress or in review, the new versions of the edited folder are
     /// written into the record without a report; only a failed write goes
     /// to `message`. Nothing when the folder cannot be listed. Never fails.
-    QFuture<void> recordNewVersions(QUuid id);
+    QFuture<void> recordNewVersions(QUuid id) override;
     /// Uploads a finished file into the team project's edited folder of the
     /// assignment, never replacing a file there, then looks for new versions;
     /// the outcome is `message`. Never fails.
-    virtual QFuture<void> uploadVersion(QString file, QUuid id);
+    QFuture<void> uploadVersion(QString file, QUuid id) override;
 
     // --- Adopting --------------------------------------------------------------
     //
     // None of these fails: the outcome, or the error, is `message`.
 
     /// Adds material references (the recordings stay where they lie).
-    QFuture<void> addMaterial(QList<kelvast::RelativePath> paths, QUuid id);
+    QFuture<void> addMaterial(QList<kelvast::RelativePath> paths, QUuid id) override;
     /// Records a cover suggestion; an empty profile keeps the stored one.
     QFuture<void> adoptCover(kelvast::tasks::BriefingCover cover, std::optional<QString> safeZoneProfile, QUuid id);
     /// Records a crop suggestion, replacing one of the same photo and aspect.

@@ -167,6 +167,12 @@ protected:
 /// object is gone, the way a guarded pointer to the model would.
 using ContentPlanPointer = kelvast::ModelPointer<ContentPlanModel, &ContentPlanModel::contentPlanObject>;
 
+class AssignmentBoardsModel;
+class AssignmentCommandsModel;
+class AssignmentPageChoicesModel;
+class EditsConnectionModel;
+class LibraryWindowModel;
+class SetupWindowModel;
 class AssignmentReadingsModel;
 class BrandDraftsModel;
 class BrandsModel;
@@ -184,6 +190,15 @@ struct ContentPlanFaces {
     WorkflowReadingsModel* workflow = nullptr;
     BrandsModel* brands = nullptr;
     BrandDraftsModel* brandDrafts = nullptr;
+    // The assignment pages and views: the assignments' commands, boards and
+    // the page's choices, the viewer and the setup sheets of the window, and
+    // the connection to Edits.
+    AssignmentCommandsModel* assignmentCommands = nullptr;
+    AssignmentBoardsModel* assignmentBoards = nullptr;
+    AssignmentPageChoicesModel* assignmentChoices = nullptr;
+    LibraryWindowModel* window = nullptr;
+    SetupWindowModel* setupWindow = nullptr;
+    EditsConnectionModel* edits = nullptr;
 };
 
 /// The planning surfaces held so that they read null once the model object
@@ -200,6 +215,13 @@ public:
     WorkflowReadingsModel* workflow() const { return face(&ContentPlanFaces::workflow); }
     BrandsModel* brands() const { return face(&ContentPlanFaces::brands); }
     BrandDraftsModel* brandDrafts() const { return face(&ContentPlanFaces::brandDrafts); }
+    // The assignment pages and views.
+    AssignmentCommandsModel* assignmentCommands() const { return face(&ContentPlanFaces::assignmentCommands); }
+    AssignmentBoardsModel* assignmentBoards() const { return face(&ContentPlanFaces::assignmentBoards); }
+    AssignmentPageChoicesModel* assignmentChoices() const { return face(&ContentPlanFaces::assignmentChoices); }
+    LibraryWindowModel* window() const { return face(&ContentPlanFaces::window); }
+    SetupWindowModel* setupWindow() const { return face(&ContentPlanFaces::setupWindow); }
+    EditsConnectionModel* edits() const { return face(&ContentPlanFaces::edits); }
 };
 
 } // namespace quorvel

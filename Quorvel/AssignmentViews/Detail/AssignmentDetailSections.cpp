@@ -125,18 +125,18 @@ using namespace detail_assignmentdetailsections;
 
 // ---- VersionCard -------------------------------------------------------------
 
-VersionCard::VersionCard(ContentPlanModel& model, const QUuid& id, qint64 number, QWidget* parent)
-    : QWidget(parent), m_model(model), m_id(id), m_number(number), m_column(new QVBoxLayout(this))
+VersionCard::VersionCard(const ContentPlanFaces& faces, const QUuid& id, qint64 number, QWidget* parent)
+    : QWidget(parent), m_faces(faces), m_model(*faces.plan), m_id(id), m_number(number), m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(12, 12, 12, 12);
-    connect(&m_model.assignments(), &AssignmentService::entriesChanged, this, &VersionCard::refresh);
+    m_faces.assignments->connectEntryChanges(this, [this] { refresh(); });
     refresh();
 }
 
 void VersionCard::refresh()
 {
     retire(m_body);
-    const std::optional<AssignmentEntry> entry = m_model.assignments().entry(m_id);
+    const std::optional<AssignmentEntry> entry = m_faces.assignments->entry(m_id);
     if (!entry)
         return;
     const QList<AssignmentVersion>& versions = entry->assignment.versions;
@@ -145,7 +145,7 @@ void VersionCard::refresh()
     if (found == versions.end())
         return;
     const AssignmentVersion& version = *found;
-    const AssignmentService& service = m_model.assignments();
+    const AssignmentReadingsModel& assignments = *m_faces.assignments;
 
     m_body = new QWidget(this);
     auto* column = new QVBoxLayout(m_body);
@@ -163,7 +163,7 @@ void VersionCard::refresh()
     if (version.approved) {
         QString text = QStringLiteral("passt so");
         if (version.approvedBy)
-            text += QStringLiteral(" · ") + service.personName(version.approvedBy, entry->scope);
+            text += QStringLiteral(" · ") + assignments.personName(version.approvedBy, entry->scope);
         auto* pill = new StatusPill(text, StatusPill::Style::approved, std::nullopt, false, m_body);
         pill->setObjectName(QStringLiteral("versionApproval"));
         header->addWidget(pill);
@@ -188,7 +188,7 @@ void VersionCard::refresh()
         text->setWordWrap(true);
         row->addWidget(text, 1, Qt::AlignTop);
         QLabel* author =
-            makeLabel(service.personName(note.by, entry->scope), Font::text(11), Palette::inkMuted(), m_body);
+            makeLabel(assignments.personName(note.by, entry->scope), Font::text(11), Palette::inkMuted(), m_body);
         author->setObjectName(QStringLiteral("noteAuthor"));
         row->addWidget(author, 0, Qt::AlignTop);
         column->addLayout(row);
@@ -248,8 +248,8 @@ VersionsPanel::FileChooser VersionsPanel::fileDialog()
     };
 }
 
-VersionsPanel::VersionsPanel(ContentPlanModel& model, const QUuid& id, QWidget* parent)
-    : QWidget(parent), m_model(model), m_id(id), m_chooser(fileDialog()), m_list(new QVBoxLayout)
+VersionsPanel::VersionsPanel(const ContentPlanFaces& faces, const QUuid& id, QWidget* parent)
+    : QWidget(parent), m_faces(faces), m_model(*faces.plan), m_id(id), m_chooser(fileDialog()), m_list(new QVBoxLayout)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -269,7 +269,7 @@ VersionsPanel::VersionsPanel(ContentPlanModel& model, const QUuid& id, QWidget* 
     connect(m_add, &QAbstractButton::clicked, this, &VersionsPanel::addFinishedFile);
     connect(m_check, &QAbstractButton::clicked, this, &VersionsPanel::checkNow);
     connect(&m_upload, &QFutureWatcher<void>::finished, this, [this] { setAdding(false); });
-    connect(&m_model.assignments(), &AssignmentService::entriesChanged, this, &VersionsPanel::refresh);
+    m_faces.assignments->connectEntryChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -280,7 +280,7 @@ QList<VersionCard*> VersionsPanel::cards() const
 
 void VersionsPanel::refresh()
 {
-    const std::optional<AssignmentEntry> entry = m_model.assignments().entry(m_id);
+    const std::optional<AssignmentEntry> entry = m_faces.assignments->entry(m_id);
     QList<qint64> numbers;
     if (entry)
         for (const auto& version : entry->assignment.versions)
@@ -302,7 +302,7 @@ void VersionsPanel::refresh()
         column->addWidget(none);
     }
     for (qint64 number : numbers)
-        column->addWidget(new VersionCard(m_model, m_id, number, m_body));
+        column->addWidget(new VersionCard(m_faces, m_id, number, m_body));
     m_list->addWidget(m_body);
     // A popover that shows the panel takes the new height.
     if (QWidget* shown = window(); shown != this && shown->windowType() == Qt::Popup && shown->isVisible())
@@ -324,15 +324,15 @@ void VersionsPanel::addFinishedFile()
     // A panel closed while the dialog was open still hands the chosen file
     // to the service: the user asked for the upload.
     QPointer<VersionsPanel> self(this);
-    ContentPlanPointer model(&m_model);
+    AssignmentCommandsPointer commands(m_faces.assignmentCommands);
     const QUuid id = m_id;
-    m_chooser(this, [self, model, id](std::optional<QString> file) {
+    m_chooser(this, [self, commands, id](std::optional<QString> file) {
         if (!file || file->isEmpty())
             return;
         if (self)
             self->upload(*file);
-        else if (model)
-            model->assignments().uploadVersion(*file, id);
+        else if (commands)
+            commands->uploadVersion(*file, id);
     });
 }
 
@@ -341,12 +341,12 @@ void VersionsPanel::upload(const QString& file)
     if (m_adding)
         return;
     setAdding(true);
-    m_upload.setFuture(m_model.assignments().uploadVersion(file, m_id));
+    m_upload.setFuture(m_faces.assignmentCommands->uploadVersion(file, m_id));
 }
 
 void VersionsPanel::checkNow()
 {
-    m_model.assignments().checkNewVersions(m_id);
+    m_faces.assignmentCommands->checkNewVersions(m_id);
 }
 
 // ---- VersionNoteButton -----------------------------------------------------------
@@ -374,21 +374,22 @@ std::optional<double> VersionNoteButton::parseTimecode(const QString& text)
     return total;
 }
 
-VersionNoteButton::VersionNoteButton(ContentPlanModel& model, const QUuid& id, QWidget* parent)
-    : QWidget(parent), m_model(model), m_id(id), m_button(new LinkButton(QStringLiteral("Anmerkung …"), false, this))
+VersionNoteButton::VersionNoteButton(const ContentPlanFaces& faces, const QUuid& id, QWidget* parent)
+    : QWidget(parent), m_faces(faces), m_model(*faces.plan), m_id(id),
+      m_button(new LinkButton(QStringLiteral("Anmerkung …"), false, this))
 {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(m_button);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_button, &QAbstractButton::clicked, this, &VersionNoteButton::open);
-    connect(&m_model.assignments(), &AssignmentService::entriesChanged, this, &VersionNoteButton::refresh);
+    m_faces.assignments->connectEntryChanges(this, [this] { refresh(); });
     refresh();
 }
 
 void VersionNoteButton::refresh()
 {
-    const std::optional<AssignmentEntry> entry = m_model.assignments().entry(m_id);
+    const std::optional<AssignmentEntry> entry = m_faces.assignments->entry(m_id);
     const bool hasVersions = entry && !entry->assignment.versions.isEmpty();
     m_button->setEnabled(hasVersions);
     if (m_title)
@@ -462,7 +463,7 @@ void VersionNoteButton::save()
     const QString text = trimSpacesAndTabs(m_note);
     if (text.isEmpty())
         return;
-    const std::optional<AssignmentEntry> entry = m_model.assignments().entry(m_id);
+    const std::optional<AssignmentEntry> entry = m_faces.assignments->entry(m_id);
     if (!entry || entry->assignment.versions.isEmpty())
         return;
     qint64 number = entry->assignment.versions.first().number;

@@ -10,6 +10,7 @@
 // application model's undoable change or the service's own calls. Each
 // action starts its task on the GUI thread and returns at once.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Popover.h"
 
@@ -28,14 +29,12 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class ContentPlanModel;
-
 /// One version of the assignment: label, file, approval or detection date,
 /// its notes, and "Doch nicht abgenommen" while it is approved.
 class VersionCard : public QWidget {
     Q_OBJECT
 public:
-    VersionCard(ContentPlanModel& model, const QUuid& id, qint64 number, QWidget* parent = nullptr);
+    VersionCard(const ContentPlanFaces& faces, const QUuid& id, qint64 number, QWidget* parent = nullptr);
     qint64 number() const { return m_number; }
     /// Takes back every approval of the assignment ("Abnahme zurücknehmen").
     void withdrawApproval();
@@ -46,6 +45,7 @@ protected:
 private:
     void refresh();
 
+    ContentPlanFaces m_faces;
     ContentPlanModel& m_model;
     QUuid m_id;
     qint64 m_number;
@@ -65,7 +65,7 @@ public:
     /// "Hochladen".
     static FileChooser fileDialog();
 
-    VersionsPanel(ContentPlanModel& model, const QUuid& id, QWidget* parent = nullptr);
+    VersionsPanel(const ContentPlanFaces& faces, const QUuid& id, QWidget* parent = nullptr);
     /// Replaces the file dialog (tests).
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
@@ -85,6 +85,7 @@ private:
     void setAdding(bool adding);
     void upload(const QString& file);
 
+    ContentPlanFaces m_faces;
     ContentPlanModel& m_model;
     QUuid m_id;
     bool m_adding = false;
@@ -108,7 +109,7 @@ public:
     /// finite or not below 2^63. Independent of the user's locale.
     static std::optional<double> parseTimecode(const QString& text);
 
-    VersionNoteButton(ContentPlanModel& model, const QUuid& id, QWidget* parent = nullptr);
+    VersionNoteButton(const ContentPlanFaces& faces, const QUuid& id, QWidget* parent = nullptr);
 
     LinkButton* button() const { return m_button; }
     bool isOpen() const { return m_popover != nullptr; }
@@ -131,6 +132,7 @@ private:
     void refresh();
     void updateSaveButton();
 
+    ContentPlanFaces m_faces;
     ContentPlanModel& m_model;
     QUuid m_id;
     LinkButton* m_button;

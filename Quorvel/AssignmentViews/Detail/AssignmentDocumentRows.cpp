@@ -171,24 +171,24 @@ void DocRow::paintEvent(QPaintEvent*)
     }
 }
 
-FinishedFilesRow::FinishedFilesRow(ContentPlanModel& model, const QUuid& id, QWidget* parent)
+FinishedFilesRow::FinishedFilesRow(const ContentPlanFaces& faces, const QUuid& id, QWidget* parent)
     : DocRow(
         QStringLiteral("Fertige Datei"), QString(),
-        [&model, id](std::function<void()>) {
-            auto* panel = new VersionsPanel(model, id);
+        [faces, id](std::function<void()>) {
+            auto* panel = new VersionsPanel(faces, id);
             panel->setFixedWidth(panelWidth);
             return panel;
         },
         parent),
-      m_model(model), m_id(id)
+      m_faces(faces), m_id(id)
 {
-    connect(&m_model.assignments(), &AssignmentService::entriesChanged, this, &FinishedFilesRow::refresh);
+    m_faces.assignments->connectEntryChanges(this, [this] { refresh(); });
     refresh();
 }
 
 void FinishedFilesRow::refresh()
 {
-    const std::optional<AssignmentEntry> entry = m_model.assignments().entry(m_id);
+    const std::optional<AssignmentEntry> entry = m_faces.assignments->entry(m_id);
     setValue(entry ? kelvast::tasks::AssignmentDocument::versionLine(entry->assignment) : QString());
 }
 

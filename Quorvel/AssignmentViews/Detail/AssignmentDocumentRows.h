@@ -91,13 +91,13 @@ class FinishedFilesRow : public DocRow {
 public:
     static constexpr int panelWidth = 440;
 
-    FinishedFilesRow(ContentPlanModel& model, const QUuid& id, QWidget* parent = nullptr);
+    FinishedFilesRow(const ContentPlanFaces& faces, const QUuid& id, QWidget* parent = nullptr);
     const QUuid& id() const { return m_id; }
 
 private:
     void refresh();
 
-    ContentPlanModel& m_model;
+    ContentPlanFaces m_faces;
     QUuid m_id;
 };
 

@@ -5,6 +5,7 @@
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/EditsBridge/EditsConnectionModel.h"
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/SetupSteps/EditsConnectSheet.h"
 #include "core/RunDetached.h"
@@ -125,7 +126,7 @@ void OpenInEditsButton::press()
         return;
     // The planning sheet itself tells when Edits is missing.
     const bool installed = (m_locator ? m_locator() : editsAppURL()).has_value();
-    if (m_model->editsBridge().hasToken() || !installed)
+    if (hasEditsKey() || !installed)
         openSheet();
     else
         openConnect();
@@ -140,13 +141,12 @@ void OpenInEditsButton::openConnect()
     auto* box = new QVBoxLayout(dialog);
     box->setContentsMargins(0, 0, 0, 0);
     QPointer<QDialog> closing(dialog);
-    auto* sheet = new EditsConnectSheet(
-        &m_model->editsBridge(),
-        [closing] {
-            if (closing)
-                closing->accept();
-        },
-        dialog);
+    const auto dismiss = [closing] {
+        if (closing)
+            closing->accept();
+    };
+    auto* sheet = m_model.edits() ? new EditsConnectSheet(m_model.edits(), dismiss, dialog)
+                                  : new EditsConnectSheet(&m_model->editsBridge(), dismiss, dialog);
     box->addWidget(sheet);
     dialog->setWindowTitle(sheet->windowTitle());
     dialog->resize(int(EditsConnectSheet::width), int(EditsConnectSheet::height));
@@ -157,10 +157,17 @@ void OpenInEditsButton::openConnect()
     connect(dialog, &QDialog::finished, this, [self] {
         if (!self || !self->m_model)
             return;
-        if (self->m_model->editsBridge().hasToken())
+        if (self->hasEditsKey())
             self->openSheet();
     });
     dialog->open();
+}
+
+bool OpenInEditsButton::hasEditsKey() const
+{
+    if (EditsConnectionModel* edits = m_model.edits())
+        return !edits->editsToken().isEmpty();
+    return m_model && m_model->editsBridge().hasToken();
 }
 
 EditsConnectSheet* OpenInEditsButton::connectSheet() const

@@ -102,6 +102,8 @@ public:
 private:
     void refresh();
     void openConnect();
+    /// Whether the automation key of Edits is known.
+    bool hasEditsKey() const;
 
     ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;

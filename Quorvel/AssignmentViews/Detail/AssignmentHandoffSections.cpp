@@ -65,10 +65,10 @@ HandoffSection::HandoffSection(const ContentPlanFaces& faces, AssignmentEntry en
     statusRow->addWidget(m_status, 0, Qt::AlignTop);
     m_chooseFolder = new LinkButton(QStringLiteral("Export-Ordner wählen …"), false, status);
     m_chooseFolder->setObjectName(QStringLiteral("chooseExportFolder"));
-    ContentPlanPointer sheets(faces.plan);
+    const SetupWindowPointer sheets(faces.setupWindow);
     connect(m_chooseFolder, &QAbstractButton::clicked, this, [sheets] {
         if (sheets)
-            sheets->windowState().setSetupSheet(SetupSheet::exportFolder());
+            sheets->setSetupSheet(SetupSheet::exportFolder());
     });
     statusRow->addWidget(m_chooseFolder, 0, Qt::AlignTop);
     statusRow->addStretch(1);
@@ -121,7 +121,7 @@ void HandoffSection::refresh()
     // A team's finished files, placed before the checklist.
     const bool team = !m_entry.scope.isSolo();
     if (team && !m_finished) {
-        m_finished = new FinishedFilesRow(*m_model, m_entry.assignment.id, content());
+        m_finished = new FinishedFilesRow(m_model.faces(), m_entry.assignment.id, content());
         auto* column = static_cast<QVBoxLayout*>(content()->layout());
         column->insertWidget(column->indexOf(m_steps), m_finished);
     } else if (!team && m_finished) {

@@ -326,9 +326,9 @@ void AddPageButton::paintEvent(QPaintEvent*)
 
 // ---- the view ------------------------------------------------------------------
 
-AssignmentDocumentView::AssignmentDocumentView(ContentPlanModel& model, const AssignmentEntry& entry, QWidget* parent,
-                                               int saveDelay)
-    : QWidget(parent), m_model(&model), m_entry(entry), m_saveDelay(saveDelay)
+AssignmentDocumentView::AssignmentDocumentView(const ContentPlanFaces& faces, const AssignmentEntry& entry,
+                                               QWidget* parent, int saveDelay)
+    : QWidget(parent), m_model(faces), m_entry(entry), m_saveDelay(saveDelay)
 {
     setObjectName(QStringLiteral("assignmentDocument"));
     auto* column = new QVBoxLayout(this);
@@ -489,7 +489,7 @@ void AssignmentDocumentView::addPage(PageKind kind, const std::optional<QString>
         return;
     const QString text = startingText(kind);
     const QUuid id = m_entry.id();
-    ContentPlanPointer model = m_model;
+    const ContentPlanFacesPointer model = m_model;
     QPointer<AssignmentDocumentView> self(this);
     m_model
         ->changeAssignment(id, QStringLiteral("Seite hinzufügen"),
@@ -502,7 +502,7 @@ void AssignmentDocumentView::addPage(PageKind kind, const std::optional<QString>
         .then(m_model.object(), [self, model, id, kind, title](bool) {
             if (!model || !self)
                 return;
-            const std::optional<AssignmentEntry> fresh = model->assignments().entry(id);
+            const std::optional<AssignmentEntry> fresh = model.assignments()->entry(id);
             if (!fresh)
                 return;
             const std::optional<AssignmentPage> page = fresh->assignment.page(kind, title);
@@ -588,7 +588,7 @@ void AssignmentDocumentView::removePage(const QUuid& pageID)
     if (!m_model)
         return;
     const QUuid id = m_entry.id();
-    ContentPlanPointer model = m_model;
+    const ContentPlanFacesPointer model = m_model;
     QPointer<AssignmentDocumentView> self(this);
     m_model
         ->changeAssignment(id, QStringLiteral("Seite entfernen"),
@@ -596,7 +596,7 @@ void AssignmentDocumentView::removePage(const QUuid& pageID)
         .then(m_model.object(), [self, model, id](bool) {
             if (!model || !self)
                 return;
-            const std::optional<AssignmentEntry> fresh = model->assignments().entry(id);
+            const std::optional<AssignmentEntry> fresh = model.assignments()->entry(id);
             if (!fresh) {
                 self->choose(std::nullopt, false);
                 return;

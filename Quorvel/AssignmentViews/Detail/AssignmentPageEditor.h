@@ -129,7 +129,7 @@ public:
     static constexpr double editorMinHeight = 200;
     static constexpr int nameFieldWidth = 240;
 
-    AssignmentDocumentView(ContentPlanModel& model, const AssignmentEntry& entry, QWidget* parent = nullptr,
+    AssignmentDocumentView(const ContentPlanFaces& faces, const AssignmentEntry& entry, QWidget* parent = nullptr,
                            int saveDelay = saveDelayMs);
     ~AssignmentDocumentView() override;
 
@@ -194,7 +194,7 @@ private:
     void showPage(const std::optional<AssignmentPage>& page);
     void updateCreateButton();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     int m_saveDelay;
     std::optional<QUuid> m_selected;

@@ -49,7 +49,7 @@ StatusPropertyPill::StatusPropertyPill(const ContentPlanFaces& faces, Assignment
     // The card's status rows: the model's status action, never waited for.
     setMenuContent([this](QMenu& menu) {
         if (this->model())
-            StatusRows::fill(menu, *this->model(), this->model()->assignments(), this->entry().assignment);
+            StatusRows::fill(menu, *this->model(), *this->faces().assignments(), this->entry().assignment);
     });
     refresh();
 }
@@ -259,7 +259,7 @@ PillFace PersonPropertyPill::makeFace() const
 {
     const std::optional<QString>& assignee = entry().assignment.assignee;
     return PillFace{QStringLiteral("Wer"),
-                    assignee ? model()->assignments().personName(assignee, entry().scope) : pillNone(),
+                    assignee ? faces().assignments()->personName(assignee, entry().scope) : pillNone(),
                     QStringLiteral("person"),
                     std::nullopt,
                     false,
@@ -284,7 +284,7 @@ QWidget* PersonPropertyPill::build(QWidget* parent, std::function<void()> close)
             });
     };
     const std::optional<QString>& assignee = entry().assignment.assignee;
-    for (const kelvast::team::TeamMember& member : model()->assignments().members(entry().scope)) {
+    for (const kelvast::team::TeamMember& member : faces().assignments()->members(entry().scope)) {
         const bool current = assignee && member.email == *assignee;
         auto* row = new MemberChoiceRow(member, current, box);
         // The assignee's own row takes the assignment away again.
@@ -361,7 +361,7 @@ QWidget* ClientPropertyPill::build(QWidget* parent, std::function<void()> close)
     m_field = field;
 
     QList<Assignment> all;
-    for (const AssignmentEntry& known : model()->assignments().entries())
+    for (const AssignmentEntry& known : faces().assignments()->entries())
         all << known.assignment;
     const QStringList names = kelvast::tasks::NewAssignmentFlow::clients(all);
     m_chips = nullptr;

@@ -151,7 +151,7 @@ void NextStepButton::refresh()
         const document::NextActionFacts facts = m_model->nextActionFacts(m_entry);
         std::optional<QString> person;
         if (assignment.assignee)
-            person = m_model->assignments().personName(assignment.assignee, m_entry.scope);
+            person = m_model.assignments()->personName(assignment.assignee, m_entry.scope);
         const std::optional<QString> waiting =
             document::waiting(assignment, facts.team, facts.isAssignee, person, QDateTime::currentDateTime(),
                               kelvast::Calendar::system());
@@ -268,7 +268,7 @@ void NextStepButton::build()
         row->addWidget(m_edits, 0, Qt::AlignVCenter);
         break;
     case NextAction::approve: {
-        m_note = new VersionNoteButton(*m_model, m_entry.assignment.id, control);
+        m_note = new VersionNoteButton(m_model.faces(), m_entry.assignment.id, control);
         row->addWidget(m_note, 0, Qt::AlignVCenter);
         QAbstractButton* button = primary(QStringLiteral("Abnehmen"));
         m_default = button;

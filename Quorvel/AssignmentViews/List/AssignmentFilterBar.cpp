@@ -155,7 +155,7 @@ AssignmentFilterBar::AssignmentFilterBar(const ContentPlanFaces& faces, QWidget*
         m_model->connectUsageModeChanges(this, [this] { rebuild(); });
         connect(&m_model->team(), &TeamService::connectionsChanged, this, &AssignmentFilterBar::rebuild);
         m_model.library()->connectTripsChanges(this, [this] { rebuild(); });
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentFilterBar::rebuild);
+        m_model.assignments()->connectEntryChanges(this, [this] { rebuild(); });
     }
     if (m_brands)
         m_brands->connectBrandChanges(this, [this] { rebuild(); });
@@ -206,13 +206,13 @@ QString AssignmentFilterBar::personLabel(const QString& address) const
 {
     if (!m_model)
         return address;
-    const AssignmentService& service = m_model->assignments();
+    const AssignmentReadingsModel& assignments = *m_model.assignments();
     QList<AssignmentScope> scopes{AssignmentScope::solo()};
-    scopes.append(service.teamScopes());
+    scopes.append(m_model.assignmentBoards()->teamScopes());
     for (const AssignmentScope& scope : scopes) {
-        if (address == service.myAddress(scope))
+        if (address == assignments.myAddress(scope))
             return QStringLiteral("Du");
-        const QList<kelvast::team::TeamMember> members = service.members(scope);
+        const QList<kelvast::team::TeamMember> members = assignments.members(scope);
         const auto named = std::find_if(members.begin(), members.end(),
                                         [&](const kelvast::team::TeamMember& m) { return m.email == address; });
         if (named != members.end() && !named->displayName.isEmpty())

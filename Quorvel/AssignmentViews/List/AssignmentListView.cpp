@@ -161,9 +161,10 @@ using namespace detail_assignmentlistview;
 // ---------------------------------------------------------------------------
 // AssignmentStatusMenu
 
-AssignmentStatusMenu::AssignmentStatusMenu(ContentPlanModel* model, const Assignment& assignment, QWidget* parent)
+AssignmentStatusMenu::AssignmentStatusMenu(const ContentPlanFaces& faces, const Assignment& assignment, QWidget* parent)
     : QToolButton(parent)
 {
+    ContentPlanModel* model = faces.plan;
     setObjectName(QStringLiteral("statusMenu"));
     const kelvast::ModeProfile profile = kelvast::profile(model ? model->usageMode() : kelvast::UsageMode::solo);
     m_text = kelvast::tasks::label(assignment.status, assignment.format, profile);
@@ -177,10 +178,10 @@ AssignmentStatusMenu::AssignmentStatusMenu(ContentPlanModel* model, const Assign
     setFixedSize(sizeHint());
     auto* menu = new QMenu(this);
     // Filled when it opens, so it offers the statuses as they are then.
-    connect(menu, &QMenu::aboutToShow, this, [model, assignment, menu] {
+    connect(menu, &QMenu::aboutToShow, this, [faces, assignment, menu] {
         menu->clear();
-        if (model)
-            StatusRows::fill(*menu, *model, model->assignments(), assignment);
+        if (faces.plan && faces.assignments)
+            StatusRows::fill(*menu, *faces.plan, *faces.assignments, assignment);
     });
     setMenu(menu);
 }
@@ -254,7 +255,7 @@ AssignmentListRow::Cells AssignmentListRow::cellsFor(const ContentPlanFaces& fac
                 cell = listEmptyCell(nullptr);
             }
         } else {
-            made.status = new AssignmentStatusMenu(model, assignment);
+            made.status = new AssignmentStatusMenu(faces, assignment);
             cell = listAlignedCell(made.status, Qt::AlignRight, nullptr);
         }
         made.cells.append({cell, column});
@@ -388,7 +389,7 @@ AssignmentListView::AssignmentListView(const ContentPlanFaces& faces, Assignment
         m_model->connectUsageModeChanges(this, [this] { refill(); });
         m_model.library()->connectFolderChanges(this, [this] { refill(); });
         m_model.library()->connectTripsChanges(this, [this] { refill(); });
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentListView::refill);
+        m_model.assignments()->connectEntryChanges(this, [this] { refill(); });
     }
     refill();
 }

@@ -42,7 +42,7 @@ class MemberAvatar;
 class AssignmentStatusMenu : public QToolButton {
     Q_OBJECT
 public:
-    AssignmentStatusMenu(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment,
+    AssignmentStatusMenu(const ContentPlanFaces& faces, const kelvast::tasks::Assignment& assignment,
                          QWidget* parent = nullptr);
     QString pillText() const { return m_text; }
     bool isNeutral() const { return m_neutral; }

@@ -1,6 +1,8 @@
 #include "Quorvel/AssignmentViews/List/ShotRequestViews.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentBoardsModel.h"
+#include "Quorvel/Assignments/AssignmentCommandsModel.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
@@ -27,9 +29,9 @@ using kelvast::tasks::ShotRequest;
 namespace detail_shotrequestviews {
 
 /// The scope the service holds the wish in; personal when it holds none.
-AssignmentScope shotScope(ContentPlanModel& model, const QUuid& id)
+AssignmentScope shotScope(const AssignmentBoardsModel& boards, const QUuid& id)
 {
-    const QList<ShotEntry>& shots = model.assignments().shots();
+    const QList<ShotEntry>& shots = boards.shots();
     const auto held = std::find_if(shots.begin(), shots.end(), [&](const ShotEntry& e) { return e.id() == id; });
     return held != shots.end() ? held->scope : AssignmentScope::solo();
 }
@@ -64,19 +66,20 @@ using namespace detail_shotrequestviews;
 // ---------------------------------------------------------------------------
 // ShotRequestRow
 
-ShotRequestRow::ShotRequestRow(ContentPlanModel* model, const ShotRequest& request,
+ShotRequestRow::ShotRequestRow(const ContentPlanFaces& faces, const ShotRequest& request,
                                const kelvast::tasks::AssignmentBoard& board, QWidget* parent)
-    : QWidget(parent), m_model(model), m_request(request)
+    : QWidget(parent), m_faces(faces), m_request(request)
 {
     Q_UNUSED(board);
     setObjectName(QStringLiteral("shotRequestRow"));
     setMinimumHeight(minimumRowHeight);
     setAttribute(Qt::WA_Hover);
-    const AssignmentScope scope = m_model ? shotScope(*m_model, request.id) : AssignmentScope::solo();
-    if (!request.isFulfilled() && m_model)
-        m_suggestions = m_model->assignments().shotSuggestions(request);
-    if (m_model)
-        m_subtitle = subtitleFor(*m_model, request, scope, m_suggestions.size());
+    AssignmentBoardsModel* boards = m_faces.assignmentBoards;
+    const AssignmentScope scope = boards ? shotScope(*boards, request.id) : AssignmentScope::solo();
+    if (!request.isFulfilled() && boards)
+        m_suggestions = boards->shotSuggestions(request);
+    if (m_faces.assignments)
+        m_subtitle = subtitleFor(*m_faces.assignments, request, scope, m_suggestions.size());
 
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(8, 0, 8, 0);
@@ -119,18 +122,17 @@ QString ShotRequestRow::symbol() const
     return m_request.isFulfilled() ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("camera");
 }
 
-QString ShotRequestRow::subtitleFor(ContentPlanModel& model, const ShotRequest& request, const AssignmentScope& scope,
-                                    qsizetype suggestions)
+QString ShotRequestRow::subtitleFor(const AssignmentReadingsModel& assignments, const ShotRequest& request,
+                                    const AssignmentScope& scope, qsizetype suggestions)
 {
     QStringList parts;
     if (request.place && !request.place->isEmpty())
         parts.append(*request.place);
     if (scope.isTeam()) {
-        const AssignmentService& service = model.assignments();
         const bool mine =
-            request.requestedBy == QStringLiteral("ich") || request.requestedBy == service.myAddress(scope);
+            request.requestedBy == QStringLiteral("ich") || request.requestedBy == assignments.myAddress(scope);
         parts.append(mine ? QStringLiteral("von dir")
-                          : QStringLiteral("von ") + service.personName(request.requestedBy, scope));
+                          : QStringLiteral("von ") + assignments.personName(request.requestedBy, scope));
     }
     if (suggestions == 1)
         parts.append(QStringLiteral("eine Datei neu aus dem Abenteuer"));
@@ -141,18 +143,19 @@ QString ShotRequestRow::subtitleFor(ContentPlanModel& model, const ShotRequest& 
 
 void ShotRequestRow::act()
 {
-    if (!m_model)
+    AssignmentCommandsModel* commands = m_faces.assignmentCommands;
+    if (!commands)
         return;
     // The change runs on the service's own task; the row neither waits for
     // it nor must outlive it.
     if (m_request.isFulfilled()) {
-        m_model->assignments().updateShot(m_request.id, [](ShotRequest& wish, const QString&) { wish.reopen(); });
+        commands->updateShot(m_request.id, [](ShotRequest& wish, const QString&) { wish.reopen(); });
         return;
     }
     const QList<kelvast::RelativePath> paths = m_suggestions;
     const QDateTime at = QDateTime::currentDateTimeUtc();
-    m_model->assignments().updateShot(
-        m_request.id, [paths, at](ShotRequest& wish, const QString& me) { wish.fulfill(paths, me, at); });
+    commands->updateShot(m_request.id,
+                         [paths, at](ShotRequest& wish, const QString& me) { wish.fulfill(paths, me, at); });
 }
 
 void ShotRequestRow::paintEvent(QPaintEvent*)
@@ -165,7 +168,7 @@ void ShotRequestRow::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // OpenShotRequests
 
-OpenShotRequests::OpenShotRequests(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+OpenShotRequests::OpenShotRequests(const ContentPlanFaces& faces, QWidget* parent) : QWidget(parent), m_faces(faces)
 {
     setObjectName(QStringLiteral("OpenShotRequests"));
     setMaximumWidth(maximumWidth);
@@ -195,7 +198,7 @@ void OpenShotRequests::rebuild()
     delete m_rowsBox;
     m_rowsBox = nullptr;
     const QList<ShotRequest> open = m_board.openShotRequests();
-    if (open.isEmpty() || !m_model) {
+    if (open.isEmpty() || !m_faces.assignmentBoards) {
         setVisible(false);
         return;
     }
@@ -206,7 +209,7 @@ void OpenShotRequests::rebuild()
     m_rowsColumn->setContentsMargins(0, 1, 0, 0);
     m_rowsColumn->setSpacing(0);
     for (qsizetype i = 0; i < open.size(); ++i) {
-        auto* row = new ShotRequestRow(m_model, open[i], m_board, m_rowsBox);
+        auto* row = new ShotRequestRow(m_faces, open[i], m_board, m_rowsBox);
         m_rowsColumn->addWidget(row);
         m_rows.append(row);
         if (first)

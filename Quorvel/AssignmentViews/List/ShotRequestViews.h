@@ -7,6 +7,7 @@
 // service, and the rows follow when it publishes the changed wish.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "tasks/AssignmentBoard.h"
 #include "tasks/ShotRequest.h"
@@ -17,7 +18,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class ContentPlanModel;
 class CampaignSectionHeader;
 class LinkButton;
 
@@ -26,7 +26,7 @@ class ShotRequestRow : public QWidget {
 public:
     static constexpr int minimumRowHeight = 40;
 
-    ShotRequestRow(ContentPlanModel* model, const kelvast::tasks::ShotRequest& request,
+    ShotRequestRow(const ContentPlanFaces& faces, const kelvast::tasks::ShotRequest& request,
                    const kelvast::tasks::AssignmentBoard& board, QWidget* parent = nullptr);
 
     const kelvast::tasks::ShotRequest& request() const { return m_request; }
@@ -40,7 +40,7 @@ public:
     LinkButton* action() const { return m_action; }
 
     /// The subtitle of a wish in its scope with its suggestions.
-    static QString subtitleFor(ContentPlanModel& model, const kelvast::tasks::ShotRequest& request,
+    static QString subtitleFor(const AssignmentReadingsModel& assignments, const kelvast::tasks::ShotRequest& request,
                                const AssignmentScope& scope, qsizetype suggestions);
 
 protected:
@@ -49,7 +49,7 @@ protected:
 private:
     void act();
 
-    ContentPlanModel* m_model;
+    ContentPlanFaces m_faces;
     kelvast::tasks::ShotRequest m_request;
     QList<kelvast::RelativePath> m_suggestions;
     QString m_subtitle;
@@ -62,7 +62,7 @@ class OpenShotRequests : public QWidget {
 public:
     static constexpr int maximumWidth = 960;
 
-    explicit OpenShotRequests(ContentPlanModel* model, QWidget* parent = nullptr);
+    explicit OpenShotRequests(const ContentPlanFaces& faces, QWidget* parent = nullptr);
     const kelvast::tasks::AssignmentBoard& board() const { return m_board; }
     void setBoard(const kelvast::tasks::AssignmentBoard& board);
     CampaignSectionHeader* header() const { return m_header; }
@@ -74,7 +74,7 @@ protected:
 private:
     void rebuild();
 
-    ContentPlanModel* m_model;
+    ContentPlanFaces m_faces;
     kelvast::tasks::AssignmentBoard m_board;
     QVBoxLayout* m_column = nullptr;
     QVBoxLayout* m_rowsColumn = nullptr;

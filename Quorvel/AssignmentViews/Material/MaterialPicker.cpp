@@ -108,7 +108,7 @@ MaterialPicker::MaterialPicker(const ContentPlanFaces& faces, AssignmentEntry en
     : MaterialSheet(faces, QStringLiteral("Material hinzufügen"),
                     QStringLiteral("Nur Verweise: Die Dateien bleiben, wo sie liegen."),
                     materialTexts(entry.assignment.material), parent),
-      m_model(faces.plan), m_entry(std::move(entry)), m_task(QtFuture::makeReadyFuture())
+      m_model(faces), m_entry(std::move(entry)), m_task(QtFuture::makeReadyFuture())
 {
     setObjectName(QStringLiteral("MaterialPicker"));
     // The sheet's rule first: the assignment's adventure, or none, so the
@@ -129,23 +129,24 @@ void MaterialPicker::confirm()
 {
     if (!m_model || browser()->chosen().isEmpty())
         return;
-    m_task = add(*m_model, m_entry, chosenPaths(), browser()->adventureID());
+    m_task = add(m_model.faces(), m_entry, chosenPaths(), browser()->adventureID());
     accept();
 }
 
-QFuture<void> MaterialPicker::add(ContentPlanModel& model, AssignmentEntry entry, QList<kelvast::RelativePath> paths,
-                                  std::optional<QString> adventure)
+QFuture<void> MaterialPicker::add(const ContentPlanFaces& faces, AssignmentEntry entry,
+                                  QList<kelvast::RelativePath> paths, std::optional<QString> adventure)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> done = promise->future();
+    ContentPlanModel& model = *faces.plan;
     ContentPlanPointer owner(&model);
     const QUuid id = entry.assignment.id;
     // Whether the assignment had an adventure is read from the entry as the
     // sheet was given it, not from a fresh copy.
     const bool setsAdventure = !entry.assignment.adventureID.has_value() && adventure.has_value();
     kelvast::whenFinished(
-        model.contentPlanObject(), model.assignments().addMaterial(std::move(paths), id),
+        model.contentPlanObject(), faces.assignmentCommands->addMaterial(std::move(paths), id),
         [owner, id, setsAdventure, adventure, promise](const QFuture<void>&) {
             if (!owner || !setsAdventure) {
                 promise->finish();

@@ -88,11 +88,11 @@ public:
     /// assignment's material, then, when `entry` had no adventure and
     /// `adventure` is set, the adventure ("<Abenteuer> ändern", undoable).
     /// Failures are the assignment service's status line.
-    static QFuture<void> add(ContentPlanModel& model, AssignmentEntry entry, QList<kelvast::RelativePath> paths,
+    static QFuture<void> add(const ContentPlanFaces& faces, AssignmentEntry entry, QList<kelvast::RelativePath> paths,
                              std::optional<QString> adventure);
 
 private:
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     QFuture<void> m_task;
 };

@@ -211,7 +211,7 @@ void MaterialVersionsLine::refresh()
 
 bool MaterialVersionsLine::open(const RelativePath& path)
 {
-    if (!m_model)
+    if (!m_model || !m_model.window())
         return false;
     const QList<kelvast::Trip>& trips = m_model.library()->trips();
     const auto trip = std::find_if(trips.cbegin(), trips.cend(),
@@ -224,7 +224,7 @@ bool MaterialVersionsLine::open(const RelativePath& path)
                                       [&path](const MediaItem& item) { return item.id() == path.string(); });
     if (clicked == items.cend())
         return false;
-    m_model->windowState().setViewer(ViewerState{items, qsizetype(clicked - items.cbegin())});
+    m_model.window()->setViewer(ViewerState{items, qsizetype(clicked - items.cbegin())});
     return true;
 }
 

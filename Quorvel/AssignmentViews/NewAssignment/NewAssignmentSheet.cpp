@@ -231,7 +231,7 @@ void NewAssignmentSheet::prepare()
     m_format = m_draft.format;
     if (!m_format && m_draft.templateID && m_model)
         if (const std::optional<kelvast::tasks::AssignmentTemplate> found =
-                m_model->assignments().templates().find(*m_draft.templateID))
+                m_model.assignmentBoards()->templates().find(*m_draft.templateID))
             m_format = found->format;
     if (!m_format)
         m_format = guess.format;
@@ -337,7 +337,7 @@ std::optional<QString> NewAssignmentSheet::personText() const
 {
     if (!m_assignee || !m_model)
         return std::nullopt;
-    return m_model->assignments().personName(m_assignee, m_scope);
+    return m_model.assignments()->personName(m_assignee, m_scope);
 }
 
 std::optional<QString> NewAssignmentSheet::previewImage() const
@@ -374,7 +374,7 @@ QStringList NewAssignmentSheet::clientSuggestions() const
     if (!m_model)
         return {};
     QList<kelvast::tasks::Assignment> assignments;
-    for (const AssignmentEntry& entry : m_model->assignments().entries())
+    for (const AssignmentEntry& entry : m_model.assignments()->entries())
         assignments.append(entry.assignment);
     return kelvast::tasks::NewAssignmentFlow::clients(assignments).mid(0, clientSuggestionCount);
 }
@@ -447,7 +447,7 @@ QList<SummaryCard::Row> NewAssignmentSheet::summaryRows() const
     if (const std::optional<int> index = stepIndex(whoStep)) {
         QString who = QStringLiteral("Ich");
         if (m_assignee && m_model)
-            who = personText().value_or(*m_assignee) + QStringLiteral(" · ") + m_model->assignments().title(m_scope);
+            who = personText().value_or(*m_assignee) + QStringLiteral(" · ") + m_model.assignments()->title(m_scope);
         rows.append({QStringLiteral("Wer"), who, index});
     }
     return rows;
@@ -540,11 +540,11 @@ void NewAssignmentSheet::create()
 {
     if (!m_format || m_busy || !m_model)
         return;
-    AssignmentService& service = m_model->assignments();
+    AssignmentCommandsModel& commands = *m_model.assignmentCommands();
     const QString title = trimBlanks(m_title).isEmpty()
         ? kelvast::tasks::NewAssignmentFlow::suggestedTitle(*m_format, adventureName())
         : m_title;
-    const QString me = service.myAddress(m_scope);
+    const QString me = m_model.assignments()->myAddress(m_scope);
     const QDateTime at = now();
     kelvast::tasks::Assignment made = kelvast::tasks::NewAssignmentFlow::make(
         title, *m_format, m_due, m_adventureID, m_assignee, materialPaths(), clientValue(), me, at);
@@ -566,7 +566,7 @@ void NewAssignmentSheet::create()
     ContentPlanPointer model(m_model.data());
     const QUuid id = made.id;
     const bool closesViewer = m_draft.hasCoverOrCrop();
-    kelvast::whenFinished(this, service.create(made, m_scope),
+    kelvast::whenFinished(this, commands.create(made, m_scope),
                           [this, model, id, closesViewer](const QFuture<void>& done) {
                               m_busy = false;
                               std::optional<QString> failure;
@@ -588,8 +588,9 @@ void NewAssignmentSheet::create()
                               accept();
                               if (!model)
                                   return;
-                              if (closesViewer && model->windowState().viewer())
-                                  model->windowState().setViewer(std::nullopt);
+                              LibraryWindowModel* window = m_model.window();
+                              if (closesViewer && window && window->viewer())
+                                  window->setViewer(std::nullopt);
                               model->setRequestedSelection(SidebarSelection::assignment(id));
                           });
 }
@@ -901,7 +902,7 @@ QWidget* NewAssignmentSheet::makeWho()
     if (m_model) {
         for (const kelvast::team::TeamConnection& connection : m_model->team().connections()) {
             const AssignmentScope team = AssignmentScope::team(connection.id);
-            for (const kelvast::team::TeamMember& member : m_model->assignments().members(team)) {
+            for (const kelvast::team::TeamMember& member : m_model.assignments()->members(team)) {
                 auto* avatarRow = new QWidget;
                 auto* line = new QHBoxLayout(avatarRow);
                 line->setContentsMargins(0, 0, 0, 0);

@@ -235,18 +235,18 @@ TEST_F(AssignmentVersionsTest, TimecodesReadAsSecondsWithAPointWhateverTheLocale
 TEST_F(AssignmentVersionsTest, WithoutVersionsTheRowAndPanelSayNoFinishedFileAndNotesAreOff)
 {
     const QUuid id = add(0);
-    FinishedFilesRow row(*model, id);
+    FinishedFilesRow row(model->contentPlanFaces(), id);
     EXPECT_EQ(row.label(), QStringLiteral("Fertige Datei"));
     EXPECT_EQ(row.value(), QStringLiteral("Noch keine fertige Datei"));
 
-    VersionsPanel panel(*model, id);
+    VersionsPanel panel(model->contentPlanFaces(), id);
     EXPECT_EQ(texts(&panel, "noVersions"), QStringList{QStringLiteral("Noch keine fertige Datei.")});
     EXPECT_TRUE(panel.cards().isEmpty());
     EXPECT_EQ(panel.addButton()->text(), QStringLiteral("Fertige Datei hinzufügen …"));
     EXPECT_TRUE(panel.addButton()->isEnabled());
     EXPECT_EQ(panel.checkButton()->text(), QStringLiteral("Jetzt nachsehen"));
 
-    VersionNoteButton note(*model, id);
+    VersionNoteButton note(model->contentPlanFaces(), id);
     EXPECT_EQ(note.button()->text(), QStringLiteral("Anmerkung …"));
     EXPECT_FALSE(note.button()->isEnabled());
     note.open();
@@ -258,10 +258,10 @@ TEST_F(AssignmentVersionsTest, WithoutVersionsTheRowAndPanelSayNoFinishedFileAnd
 TEST_F(AssignmentVersionsTest, ThreeVersionsShowNewestFirstWithTheApprovalOnTheThird)
 {
     const QUuid id = add(3, true);
-    FinishedFilesRow row(*model, id);
+    FinishedFilesRow row(model->contentPlanFaces(), id);
     EXPECT_EQ(row.value(), QStringLiteral("v3 passt so · 3 Fassungen"));
 
-    VersionsPanel panel(*model, id);
+    VersionsPanel panel(model->contentPlanFaces(), id);
     const QList<VersionCard*> cards = panel.cards();
     ASSERT_EQ(cards.size(), 3);
     QList<qint64> numbers;
@@ -296,8 +296,8 @@ TEST_F(AssignmentVersionsTest, WithdrawingTheApprovalLeavesReadyForReviewAndKeep
               {AssignmentStatus::inProgress, AssignmentStatus::inProgress}};
     for (const auto& c : cases) {
         const QUuid id = add(2, true, c.before);
-        FinishedFilesRow row(*model, id);
-        VersionsPanel panel(*model, id);
+        FinishedFilesRow row(model->contentPlanFaces(), id);
+        VersionsPanel panel(model->contentPlanFaces(), id);
         LinkButton* back = link(panel.cards().value(0), QStringLiteral("Doch nicht abgenommen"));
         ASSERT_TRUE(back);
         back->click();
@@ -318,8 +318,8 @@ TEST_F(AssignmentVersionsTest, WithdrawingTheApprovalLeavesReadyForReviewAndKeep
 TEST_F(AssignmentVersionsTest, ReturnSavesATrimmedNoteOnceOnTheHighestVersion)
 {
     const QUuid id = add(3);
-    VersionsPanel panel(*model, id);
-    VersionNoteButton note(*model, id);
+    VersionsPanel panel(model->contentPlanFaces(), id);
+    VersionNoteButton note(model->contentPlanFaces(), id);
     ASSERT_TRUE(note.button()->isEnabled());
 
     const struct {
@@ -387,7 +387,7 @@ TEST_F(AssignmentVersionsTest, ReturnSavesATrimmedNoteOnceOnTheHighestVersion)
 TEST_F(AssignmentVersionsTest, ABlankNoteCannotBeSaved)
 {
     const QUuid id = add(1);
-    VersionNoteButton note(*model, id);
+    VersionNoteButton note(model->contentPlanFaces(), id);
     note.open();
     ASSERT_TRUE(note.isOpen());
     EXPECT_FALSE(note.saveButton()->isEnabled());
@@ -406,7 +406,7 @@ TEST_F(AssignmentVersionsTest, ABlankNoteCannotBeSaved)
 TEST_F(AssignmentVersionsTest, TheUploadButtonWaitsForTheUploadWhateverItsOutcome)
 {
     const QUuid id = add(1);
-    VersionsPanel panel(*model, id);
+    VersionsPanel panel(model->contentPlanFaces(), id);
     std::optional<QString> answer;
     int asked = 0;
     panel.setFileChooser([&](QWidget*, std::function<void(std::optional<QString>)> chosen) {

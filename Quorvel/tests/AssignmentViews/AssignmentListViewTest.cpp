@@ -649,7 +649,7 @@ TEST_F(AssignmentListViewTest, TheGroupedListPicture)
 
 TEST_F(AssignmentListViewTest, OpenWishesShowOnlyWhileTheBoardHoldsOne)
 {
-    OpenShotRequests wishes(model.get());
+    OpenShotRequests wishes(model->contentPlanFaces());
     wishes.setBoard(AssignmentBoard({}, {}, false));
     EXPECT_TRUE(wishes.isHidden());
     EXPECT_EQ(wishes.header(), nullptr);
@@ -725,7 +725,7 @@ TEST_F(AssignmentListViewTest, AWishRowsSubtitleSymbolAndAction)
         entries.append(ShotEntry{c.team ? AssignmentScope::team(alpen.id) : AssignmentScope::solo(), c.request});
     service().setShots(entries);
     for (const auto& c : cases) {
-        ShotRequestRow row(model.get(), c.request, AssignmentBoard());
+        ShotRequestRow row(model->contentPlanFaces(), c.request, AssignmentBoard());
         EXPECT_EQ(row.subtitle(), c.subtitle) << c.name;
         EXPECT_EQ(row.action()->text(), c.action) << c.name;
         EXPECT_EQ(row.symbol(), c.symbol) << c.name;
@@ -734,11 +734,11 @@ TEST_F(AssignmentListViewTest, AWishRowsSubtitleSymbolAndAction)
             EXPECT_TRUE(row.suggestions().isEmpty()) << c.name;
         }
     }
-    ShotRequestRow one(model.get(), placed, AssignmentBoard());
+    ShotRequestRow one(model->contentPlanFaces(), placed, AssignmentBoard());
     EXPECT_EQ(one.action()->toolTip(), QStringLiteral("Übernimmt die neuen Aufnahmen aus dem Abenteuer als Verweise."));
-    ShotRequestRow none(model.get(), bare, AssignmentBoard());
+    ShotRequestRow none(model->contentPlanFaces(), bare, AssignmentBoard());
     EXPECT_EQ(none.action()->toolTip(), QStringLiteral("Markiert den Wunsch als erfüllt."));
-    EXPECT_EQ(ShotRequestRow::subtitleFor(*model, bare, AssignmentScope::solo(), 1234),
+    EXPECT_EQ(ShotRequestRow::subtitleFor(model->assignments(), bare, AssignmentScope::solo(), 1234),
               QStringLiteral("1.234 Dateien neu aus dem Abenteuer"));
 }
 
@@ -768,20 +768,20 @@ TEST_F(AssignmentListViewTest, FulfillingTwiceAddsEachRecordingOnceAndReopeningK
     ASSERT_TRUE(waitFor([&] { return service().shotSuggestions(service().shots().at(0).request).size() == 3; }));
 
     const auto stored = [&] { return service().shots().at(0).request; };
-    auto fulfil = std::make_unique<ShotRequestRow>(model.get(), stored(), AssignmentBoard());
+    auto fulfil = std::make_unique<ShotRequestRow>(model->contentPlanFaces(), stored(), AssignmentBoard());
     EXPECT_EQ(fulfil->action()->text(), QStringLiteral("Mit 3 erfüllen"));
     fulfil->action()->click();
     ASSERT_TRUE(waitFor([&] { return stored().isFulfilled(); }));
     EXPECT_EQ(stored().material.size(), 3);
 
-    auto reopen = std::make_unique<ShotRequestRow>(model.get(), stored(), AssignmentBoard());
+    auto reopen = std::make_unique<ShotRequestRow>(model->contentPlanFaces(), stored(), AssignmentBoard());
     EXPECT_EQ(reopen->action()->text(), QStringLiteral("Wieder öffnen"));
     reopen->action()->click();
     ASSERT_TRUE(waitFor([&] { return !stored().isFulfilled(); }));
     EXPECT_EQ(stored().material.size(), 3);
 
     // The same recordings again: each path stays once.
-    auto again = std::make_unique<ShotRequestRow>(model.get(), stored(), AssignmentBoard());
+    auto again = std::make_unique<ShotRequestRow>(model->contentPlanFaces(), stored(), AssignmentBoard());
     again->action()->click();
     ASSERT_TRUE(waitFor([&] { return stored().isFulfilled(); }));
     EXPECT_EQ(stored().material.size(), 3);
@@ -797,7 +797,7 @@ TEST_F(AssignmentListViewTest, TheOpenWishesPicture)
     const ShotRequest second(QUuid::createUuid(), QStringLiteral("Hütte von innen"), QStringLiteral("ich"),
                              listViewTime(4));
     service().setShots({ShotEntry{AssignmentScope::team(alpen.id), first}, ShotEntry{AssignmentScope::solo(), second}});
-    OpenShotRequests wishes(model.get());
+    OpenShotRequests wishes(model->contentPlanFaces());
     wishes.setBoard(AssignmentBoard({}, {first, second}, true));
     wishes.resize(900, wishes.sizeHint().height());
     wishes.show();

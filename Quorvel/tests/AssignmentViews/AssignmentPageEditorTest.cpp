@@ -135,7 +135,7 @@ public:
     /// page does, shown.
     AssignmentDocumentView& show(const QUuid& id, int delayMs = AssignmentDocumentView::saveDelayMs)
     {
-        view = std::make_unique<AssignmentDocumentView>(*model, entry(id), nullptr, delayMs);
+        view = std::make_unique<AssignmentDocumentView>(model->contentPlanFaces(), entry(id), nullptr, delayMs);
         followed = id;
         QObject::connect(&service(), &AssignmentService::entriesChanged, view.get(), [this] {
             if (const std::optional<AssignmentEntry> now = service().entry(followed))
@@ -331,7 +331,7 @@ TEST_F(AssignmentPageEditorTest, ARequestIsServedOnceAndOneForAMissingKindStaysS
 {
     const QUuid id = add();
     // Set before the view is on screen: not served when it appears.
-    view = std::make_unique<AssignmentDocumentView>(*model, entry(id));
+    view = std::make_unique<AssignmentDocumentView>(model->contentPlanFaces(), entry(id));
     QSignalSpy served(view.get(), &AssignmentDocumentView::requestServed);
     view->setRequestedPage(PageKind::caption);
     view->show();

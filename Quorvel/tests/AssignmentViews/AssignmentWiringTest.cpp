@@ -166,7 +166,7 @@ protected:
         QList<MediaItem> items;
         for (const QString& path : paths)
             items.append(wiringItem(path));
-        return AddToAssignmentMenu::add(host, model.get(), items);
+        return AddToAssignmentMenu::add(host, model->contentPlanFaces(), items);
     }
 
     std::unique_ptr<WiringServices> services;
@@ -189,7 +189,7 @@ TEST_F(AssignmentWiringTest, TheMenusTitleAndItsPaths)
         wiringItem(QStringLiteral("../aussen.jpg")), wiringItem(QStringLiteral("2026/Alpen/b.jpg"))};
     EXPECT_EQ(AddToAssignmentMenu::paths(items), wiringPaths({"2026/Alpen/a.jpg", "2026/Alpen/b.jpg"}));
     QMenu host;
-    EXPECT_EQ(AddToAssignmentMenu::add(host, model.get(), {items.at(1), items.at(2)}), nullptr);
+    EXPECT_EQ(AddToAssignmentMenu::add(host, model->contentPlanFaces(), {items.at(1), items.at(2)}), nullptr);
     EXPECT_TRUE(host.actions().isEmpty());
     QMenu* three = addedMenu(host, {"2026/Alpen/a.jpg", "2026/Alpen/b.jpg", "2026/Alpen/c.jpg"});
     ASSERT_NE(three, nullptr);
@@ -352,8 +352,8 @@ TEST_F(AssignmentWiringTest, TheSectionsShapeByTitleStatusesAndEntries)
     QWidget page;
     auto* column = new QVBoxLayout(&page);
     for (const auto& c : cases) {
-        auto* section = new AdventureAssignmentsSection(model.get(), QStringLiteral("2026/Alpen"), c.title, c.statuses,
-                                                        c.showsEmpty, &page);
+        auto* section = new AdventureAssignmentsSection(model->contentPlanFaces(), QStringLiteral("2026/Alpen"),
+                                                        c.title, c.statuses, c.showsEmpty, &page);
         column->addWidget(section);
         EXPECT_EQ(section->showsSomething(), c.shows) << c.name;
         EXPECT_EQ(section->isHidden(), !c.shows) << c.name;
@@ -367,7 +367,7 @@ TEST_F(AssignmentWiringTest, TheSectionsShapeByTitleStatusesAndEntries)
     }
 
     // A new assignment of the adventure appears; "Auftrag anlegen" sets a fresh draft for it.
-    auto* followed = new AdventureAssignmentsSection(model.get(), QStringLiteral("2025/See"), heading,
+    auto* followed = new AdventureAssignmentsSection(model->contentPlanFaces(), QStringLiteral("2025/See"), heading,
                                                      std::set<AssignmentStatus>{AssignmentStatus::idea}, false, &page);
     EXPECT_TRUE(followed->isHidden());
     Assignment seeIdea = make(QStringLiteral("Seeidee"), AssignmentStatus::idea);
@@ -416,7 +416,7 @@ TEST_F(AssignmentWiringTest, ARowsSubtitlePillsAndClick)
          QStringLiteral("shippingbox"), QStringLiteral("Zur Abnahme"), StatusPill::Style::status},
     };
     for (const auto& c : cases) {
-        AdventureAssignmentRow row(model.get(), c.entry);
+        AdventureAssignmentRow row(model->contentPlanFaces(), c.entry);
         EXPECT_EQ(row.subtitle(), c.subtitle) << c.name;
         EXPECT_EQ(row.symbol(), c.symbol) << c.name;
         EXPECT_EQ(row.statusPill()->text(), c.word) << c.name;
@@ -424,7 +424,7 @@ TEST_F(AssignmentWiringTest, ARowsSubtitlePillsAndClick)
         EXPECT_EQ(row.accessibleName(), c.entry.assignment.title) << c.name;
     }
 
-    AdventureAssignmentRow row(model.get(), inTeam(kai));
+    AdventureAssignmentRow row(model->contentPlanFaces(), inTeam(kai));
     row.resize(700, row.sizeHint().height());
     row.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
@@ -444,10 +444,12 @@ TEST_F(AssignmentWiringTest, TheSectionPictures)
     b.assignee = QStringLiteral("kai@x.de");
     service().setEntries({solo(a), inTeam(b)});
     const QString heading = QStringLiteral("Aufträge in diesem Abenteuer");
-    AdventureAssignmentsSection filled(model.get(), QStringLiteral("2026/Alpen"), heading, std::nullopt, true);
+    AdventureAssignmentsSection filled(model->contentPlanFaces(), QStringLiteral("2026/Alpen"), heading, std::nullopt,
+                                       true);
     filled.resize(760, filled.sizeHint().height());
     saveGrab(&filled, QStringLiteral("adventure-assignments"), QSize(760, filled.sizeHint().height()));
-    AdventureAssignmentsSection empty(model.get(), QStringLiteral("2025/See"), heading, std::nullopt, true);
+    AdventureAssignmentsSection empty(model->contentPlanFaces(), QStringLiteral("2025/See"), heading, std::nullopt,
+                                      true);
     saveGrab(&empty, QStringLiteral("adventure-assignments-empty"), QSize(760, empty.sizeHint().height()));
     EXPECT_NE(empty.emptyState(), nullptr);
 }
@@ -481,7 +483,7 @@ TEST_F(AssignmentWiringTest, TheAdoptMenusFaceCandidatesAndChoice)
     QPromise<void> pending;
     both.material = wiringPaths({"2026/Alpen/a.jpg"});
     auto menu = std::make_unique<AdoptIntoAssignmentMenu>(
-        model.get(), *kelvast::RelativePath::strict(QStringLiteral("2026/Alpen/a.jpg")),
+        model->contentPlanFaces(), *kelvast::RelativePath::strict(QStringLiteral("2026/Alpen/a.jpg")),
         [&](QUuid id) {
             adopted.append(id);
             return pending.future();
@@ -510,7 +512,7 @@ TEST_F(AssignmentWiringTest, TheAdoptMenusFaceCandidatesAndChoice)
 
     // A page's draft without adventure gets the recording's.
     auto fresh = std::make_unique<AdoptIntoAssignmentMenu>(
-        model.get(), *kelvast::RelativePath::strict(QStringLiteral("2026/Alpen/a.jpg")),
+        model->contentPlanFaces(), *kelvast::RelativePath::strict(QStringLiteral("2026/Alpen/a.jpg")),
         [](QUuid) { return QtFuture::makeReadyFuture(); }, both);
     QMenu again;
     fresh->fill(again);
@@ -523,7 +525,7 @@ TEST_F(AssignmentWiringTest, TheAdoptMenusFaceCandidatesAndChoice)
     // Outside every adventure: by date alone, and the draft keeps no adventure.
     service().setDraft(std::nullopt);
     AdoptIntoAssignmentMenu outside(
-        model.get(), *kelvast::RelativePath::strict(QStringLiteral("Sonstiges/x.jpg")),
+        model->contentPlanFaces(), *kelvast::RelativePath::strict(QStringLiteral("Sonstiges/x.jpg")),
         [](QUuid) { return QtFuture::makeReadyFuture(); }, plain);
     QMenu third;
     outside.fill(third);
@@ -545,7 +547,7 @@ TEST_F(AssignmentWiringTest, TheAdoptMenusFaceCandidatesAndChoice)
 
 TEST_F(AssignmentWiringTest, TheMessageLineWaitsSixSecondsByDefault)
 {
-    AssignmentMessageLine line(model.get());
+    AssignmentMessageLine line(model->contentPlanFaces());
     EXPECT_EQ(line.showsFor(), 6000);
     EXPECT_TRUE(line.isHidden());
 }
@@ -555,7 +557,7 @@ TEST_F(AssignmentWiringTest, TheMessageLineClearsOnlyItsOwnSentence)
     constexpr int interval = 400;
     QWidget page;
     auto* column = new QVBoxLayout(&page);
-    auto* line = new AssignmentMessageLine(model.get(), &page, interval);
+    auto* line = new AssignmentMessageLine(model->contentPlanFaces(), &page, interval);
     column->addWidget(line);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -597,7 +599,7 @@ TEST_F(AssignmentWiringTest, TheMessageLineClearsOnlyItsOwnSentence)
     service().setMessage(QStringLiteral("Vier"));
     EXPECT_EQ(line->waitingFor(), QStringLiteral("Vier"));
     QWidget elsewhere;
-    AssignmentMessageLine offScreen(model.get(), &elsewhere, interval);
+    AssignmentMessageLine offScreen(model->contentPlanFaces(), &elsewhere, interval);
     EXPECT_EQ(offScreen.waitingFor(), std::nullopt);
     page.hide();
     EXPECT_EQ(service().message(), std::nullopt);

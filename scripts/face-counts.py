@@ -39,7 +39,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "WorkAccountModel", "TeamProjectsModel", "CloudTargetsModel", "AutomationServerModel",
                 "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel", "LibraryReadingsModel",
                 "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel", "SetupJourneyModel",
-                "SetupPlacesModel", "UnsplashAccountModel"]
+                "SetupPlacesModel", "UnsplashAccountModel", "TripArrangingModel"]
 
 
 def strip_comments(text: str) -> str:

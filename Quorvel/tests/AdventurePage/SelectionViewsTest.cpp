@@ -505,7 +505,8 @@ protected:
 
 TEST_F(RejectStackSectionTest, TheHeaderFollowsTheNumberOfSuggestions)
 {
-    RejectStackSection section(model.get(), &model->windowState(), &model->rejectSuggestions(), trip);
+    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
+                               trip);
     section.resize(800, 600);
     // Nothing suggested, no analysis: the section takes no room.
     EXPECT_TRUE(section.isHidden());
@@ -590,7 +591,8 @@ TEST_F(RejectStackSectionTest, ARunWithoutSuggestionsYetShowsTheHeaderAndAnEmpty
                     image.setPixel(x, y, ((x / 8 + y / 8) % 2) ? qRgb(200, 190, 180) : qRgb(70, 80, 90));
         ASSERT_TRUE(image.save(library + QLatin1Char('/') + folder + QLatin1Char('/') + name));
     }
-    RejectStackSection section(model.get(), &model->windowState(), &model->rejectSuggestions(), trip);
+    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
+                               trip);
     section.startAnalysis();
     EXPECT_TRUE(section.hasStartedAnalysis());
     ASSERT_TRUE(model->rejects().progress());
@@ -615,7 +617,8 @@ TEST_F(RejectStackSectionTest, ARunWithoutSuggestionsYetShowsTheHeaderAndAnEmpty
 TEST_F(RejectStackSectionTest, KeysDecideTheFocusedTileAndUndoBringsItBack)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-    RejectStackSection section(model.get(), &model->windowState(), &model->rejectSuggestions(), trip);
+    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
+                               trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -659,7 +662,8 @@ TEST_F(RejectStackSectionTest, KeysDecideTheFocusedTileAndUndoBringsItBack)
 TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGoScaledAndFaded)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-    RejectStackSection section(model.get(), &model->windowState(), &model->rejectSuggestions(), trip);
+    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
+                               trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -741,7 +745,8 @@ TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGo
 TEST_F(RejectStackSectionTest, APressedTileActionSpringsTo096AndBack)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-    RejectStackSection section(model.get(), &model->windowState(), &model->rejectSuggestions(), trip);
+    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
+                               trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -776,7 +781,8 @@ TEST_F(RejectStackSectionTest, TheProgressFadesInAndOut)
         image.fill(Qt::black);
         ASSERT_TRUE(image.save(library + QLatin1Char('/') + folder + QLatin1Char('/') + name));
     }
-    RejectStackSection section(model.get(), &model->windowState(), &model->rejectSuggestions(), trip);
+    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
+                               trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -810,7 +816,8 @@ TEST_F(RejectStackSectionTest, TheProgressFadesInAndOut)
 TEST_F(RejectStackSectionTest, ADoubleClickOpensTheViewerAndAClickOnAnActionDecides)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-    RejectStackSection section(model.get(), &model->windowState(), &model->rejectSuggestions(), trip);
+    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
+                               trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -826,7 +833,7 @@ TEST_F(RejectStackSectionTest, ADoubleClickOpensTheViewerAndAClickOnAnActionDeci
     EXPECT_FALSE(section.open(folder + QStringLiteral("/weg.jpg")));
     kelvast::Trip smaller = trip;
     smaller.photos.removeLast();
-    RejectStackSection stale(model.get(), &model->windowState(), &model->rejectSuggestions(), trip);
+    RejectStackSection stale(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(), trip);
     stale.setTrip(smaller);
     EXPECT_EQ(stale.shown().size(), 2);
     EXPECT_FALSE(stale.open(folder + QStringLiteral("/c.jpg")));
@@ -849,7 +856,8 @@ TEST_F(RejectStackSectionTest, ADoubleClickOpensTheViewerAndAClickOnAnActionDeci
 TEST_F(RejectStackSectionTest, ATileIsOneElementWithThreeActionsAndItsNameShortenedInTheMiddle)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-    RejectStackSection section(model.get(), &model->windowState(), &model->rejectSuggestions(), trip);
+    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
+                               trip);
     section.resize(700, 600);
     section.show();
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(section.grid());

@@ -2067,6 +2067,13 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(faces.window, static_cast<AdventureWindowModel*>(&built.windowState()));
     EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));
+    EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(faces.arranging, static_cast<TripArrangingModel*>(&built.library()));
+    // A sheet handed the adventure surface alone reaches the same faces.
+    const AdventureFaces handed = adventure.adventureFaces();
+    EXPECT_EQ(handed.adventure, &adventure);
+    EXPECT_EQ(handed.library, faces.library);
+    EXPECT_EQ(handed.arranging, faces.arranging);
 
     const AdventurePointer held(&built);
     const AdventureFacesPointer heldFaces(faces);
@@ -2085,6 +2092,8 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(heldFaces.assignments(), nullptr);
     EXPECT_EQ(heldFaces.workflow(), nullptr);
     EXPECT_EQ(heldFaces.unsplash(), nullptr);
+    EXPECT_EQ(heldFaces.library(), nullptr);
+    EXPECT_EQ(heldFaces.arranging(), nullptr);
     EXPECT_EQ(heldFaces.window(), nullptr);
     EXPECT_EQ(heldFaces.plan(), nullptr);
     EXPECT_EQ(heldFaces.faces().adventure, nullptr);

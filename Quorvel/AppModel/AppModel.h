@@ -872,6 +872,9 @@ public:
         m_library->setKind(kind, trip);
     }
     TodayWatch* watchToday(QObject* parent) override { return new TodayWatch(this, parent); }
+    /// The tray's: the protection's answer, and a watch owned by `context`.
+    bool hasSecondPlace() const override;
+    void connectStatusChanges(QObject* context, std::function<void()> changed, std::function<void()> ticked) override;
     /// The surfaces of the today page and its sheets.
     TodayFaces todayFaces()
     {

@@ -129,6 +129,7 @@ int main(int argc, char** argv)
     const kelvast::tasks::AssignmentBoard board = service.board();
 
     // The same rows as texts, for the tree view.
+    const ContentPlanFaces faces = model.contentPlanFaces();
     const kelvast::ModeProfile profile = kelvast::profile(model.usageMode());
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QStringList> texts;
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
         for (const AssignmentListView::Section& section : sections)
             for (const Assignment& a : section.assignments) {
                 const std::optional<DueLabel::Look> due = DueLabel::look(a, now);
-                texts.append({a.title + QStringLiteral("  ") + AssignmentListView::summaryFor(a, model),
+                texts.append({a.title + QStringLiteral("  ") + AssignmentListView::summaryFor(a, faces),
                               due ? due->text : QString(), QString(),
                               kelvast::tasks::label(a.status, a.format, profile)});
             }
@@ -161,7 +162,7 @@ int main(int argc, char** argv)
             std::vector<double> times;
             for (int i = 0; i < shows; ++i) {
                 const auto start = std::chrono::steady_clock::now();
-                auto* list = new AssignmentListView(&model, board, kelvast::tasks::AssignmentGrouping::none);
+                auto* list = new AssignmentListView(faces, board, kelvast::tasks::AssignmentGrouping::none);
                 area.setWidget(list);
                 while (list->rows().isEmpty())
                     QCoreApplication::processEvents();

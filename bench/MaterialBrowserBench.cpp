@@ -212,7 +212,7 @@ int main(int argc, char** argv)
         });
 
     // The first display at the picker's size.
-    MaterialBrowser browser(model, {}, 440);
+    MaterialBrowser browser(model.contentPlanFaces(), {}, 440);
     browser.resize(804, 440);
     browser.setAdventureID(trip.folder);
     browser.show();

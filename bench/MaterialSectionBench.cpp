@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     area->show();
     QCoreApplication::processEvents();
     const auto openSection = [&](bench::Run& run) {
-        auto* section = new MaterialSection(&model, entry, [] {});
+        auto* section = new MaterialSection(model.contentPlanFaces(), entry, [] {});
         section->setThumbnailCache(&cache);
         area->setWidget(section);
         QCoreApplication::processEvents();

@@ -63,7 +63,7 @@ struct Window {
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
-        grid = new quorvel::MediaGrid(&model, items, true, {}, true, content);
+        grid = new quorvel::MediaGrid(model.mediaGridFaces(), items, true, {}, true, content);
         grid->pictures().setSource([](const QString&, int, QObject*, quorvel::ThumbnailCache::Result done) {
             static const QImage picture = [] {
                 QImage image(300, 200, QImage::Format_RGB32);

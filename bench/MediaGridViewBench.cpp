@@ -66,7 +66,7 @@ struct Page {
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
-        grid = new quorvel::MediaGrid(&model, items, true, {}, true, content);
+        grid = new quorvel::MediaGrid(model.mediaGridFaces(), items, true, {}, true, content);
         grid->pictures().setSource([](const QString&, int side, QObject*, quorvel::ThumbnailCache::Result done) {
             static QHash<int, QImage> pictures;
             if (!pictures.contains(side))
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         "layout (MediaGrid made at 1600 wide)", bench::rounds(),
         [&] {
             return bench::measure([&](bench::Run& run) {
-                quorvel::MediaGrid grid(&model, items, true, {}, true);
+                quorvel::MediaGrid grid(model.mediaGridFaces(), items, true, {}, true);
                 grid.resize(1600, 1000);
                 run.ok = grid.dayList().size() == kDays && grid.heightForWidth(1600) > 1000;
             });

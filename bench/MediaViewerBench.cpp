@@ -100,8 +100,8 @@ int main(int argc, char** argv)
     // The media area's size in a viewer of 1200 × 800, which the floor paints.
     QSize areaSize;
     {
-        quorvel::MediaViewer viewer(model.libraryPagesFaces(), &model, &model.ratings(), &model.edited(),
-                                    &model.recordingUses(), quorvel::ViewerState{items, 0});
+        quorvel::MediaViewer viewer(model.libraryPagesFaces(), model.mediaGridFaces(), &model.ratings(),
+                                    &model.edited(), quorvel::ViewerState{items, 0});
         viewer.setParts(parts);
         viewer.resize(1200, 800);
         viewer.show();
@@ -111,8 +111,8 @@ int main(int argc, char** argv)
     const bench::Summary steps = bench::compare(
         "one step (MediaViewer::step and the media area painted)", bench::rounds(),
         [&] {
-            quorvel::MediaViewer viewer(model.libraryPagesFaces(), &model, &model.ratings(), &model.edited(),
-                                        &model.recordingUses(), quorvel::ViewerState{items, 0});
+            quorvel::MediaViewer viewer(model.libraryPagesFaces(), model.mediaGridFaces(), &model.ratings(),
+                                        &model.edited(), quorvel::ViewerState{items, 0});
             viewer.setParts(parts);
             viewer.resize(1200, 800);
             viewer.show();

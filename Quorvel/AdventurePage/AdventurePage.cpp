@@ -394,7 +394,8 @@ QWidget* AdventurePage::makeStepView(std::optional<kelvast::WorkflowStage> stage
             m_model, m_trip, [this](int index, const kelvast::Trip&) { choose(index); }, m_stepSection);
     case kelvast::WorkflowStage::select:
         // Its burst switch is the stored view choice of the best of bursts.
-        return new SelectStageView(m_model, faces, m_model ? &m_model->edited() : nullptr,
+        return new SelectStageView(m_model ? m_model->mediaGridFaces() : MediaGridFaces{}, faces,
+                                   m_model ? &m_model->edited() : nullptr,
                                    m_model ? &m_model->rejectSuggestions() : nullptr, m_trip, m_stepSection);
     case kelvast::WorkflowStage::handoff:
         return new HandoffStageView(faces, m_trip, m_stepSection);

@@ -336,13 +336,15 @@ void SelectStageView::setBestOfBurstOnly(bool on)
     ViewChoices::setBestOfBurstOnly(on);
 }
 
-SelectStageView::SelectStageView(MediaGridModel* model, const AdventureFaces& adventure, EditedVersionsModel* edited,
-                                 RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model ? adventure.adventure : nullptr), m_faces(model ? adventure : AdventureFaces{}),
-      m_ratings(model && adventure.adventure ? adventure.ratings : nullptr),
-      m_workflow(model && adventure.adventure ? adventure.workflow : nullptr),
-      m_window(model && adventure.adventure ? adventure.window : nullptr), m_gridModel(model),
-      m_editedVersions(model ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
+SelectStageView::SelectStageView(const MediaGridFaces& grid, const AdventureFaces& adventure,
+                                 EditedVersionsModel* edited, RejectSuggestionsModel* rejects, kelvast::Trip trip,
+                                 QWidget* parent)
+    : QWidget(parent), m_model(grid.grid ? adventure.adventure : nullptr),
+      m_faces(grid.grid ? adventure : AdventureFaces{}),
+      m_ratings(grid.grid && adventure.adventure ? adventure.ratings : nullptr),
+      m_workflow(grid.grid && adventure.adventure ? adventure.workflow : nullptr),
+      m_window(grid.grid && adventure.adventure ? adventure.window : nullptr), m_gridModel(grid),
+      m_editedVersions(grid.grid ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));
     m_scoring = new BurstScoring(m_model, m_faces.library(), m_workflow, this);
@@ -856,7 +858,7 @@ void SelectStageView::showContent()
         // adventure gets a new one.
         if ((!m_edited || m_edited->trip() != m_trip) && m_editedVersions) {
             clearContent();
-            m_edited = new EditedPairsView(m_gridModel->libraryPagesFaces(), *m_editedVersions, m_trip, m_content);
+            m_edited = new EditedPairsView(m_gridModel.pages(), *m_editedVersions, m_trip, m_content);
             m_edited->setMinimumHeight(420);
             m_contentColumn->addWidget(m_edited);
         }
@@ -893,7 +895,7 @@ void SelectStageView::showContent()
             arranging->setCover(kelvast::RelativePath::make(*key), *trip);
     };
     actions.removeTitle = QStringLiteral("Aus Sammlung entfernen");
-    m_grid = new MediaGrid(m_gridModel, items, true, actions, true, m_content);
+    m_grid = new MediaGrid(m_gridModel.faces(), items, true, actions, true, m_content);
     m_gridFilter = m_filter;
     ++m_gridsBuilt;
     m_contentColumn->addWidget(m_grid);

@@ -150,7 +150,7 @@ public:
     /// zoom control and the edited pairs theirs; the pairs show the versions
     /// `edited` knows, and the reject suggestions it counts, starts and shows
     /// come from `rejects`.
-    SelectStageView(MediaGridModel* model, const AdventureFaces& adventure, EditedVersionsModel* edited,
+    SelectStageView(const MediaGridFaces& grid, const AdventureFaces& adventure, EditedVersionsModel* edited,
                     RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent = nullptr);
     ~SelectStageView() override;
 
@@ -247,7 +247,7 @@ private:
     RatingReadingsPointer m_ratings;
     WorkflowReadingsPointer m_workflow;
     AdventureWindowPointer m_window;
-    MediaGridPointer m_gridModel;
+    MediaGridFacesPointer m_gridModel;
     EditedVersionsPointer m_editedVersions;
     RejectSuggestionsPointer m_rejectSuggestions;
     kelvast::Trip m_trip;

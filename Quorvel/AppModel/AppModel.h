@@ -190,7 +190,6 @@ public:
     ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() { return *m_brands; }
     UnsplashService& unsplash() { return *m_unsplash; }
-    UnsplashMarksModel& unsplashMarks() override { return *m_unsplash; }
     PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     /// The launcher icon's badge and progress.
@@ -213,7 +212,6 @@ public:
     UnsplashStudioModel& unsplashStudio() { return *m_unsplashStudio; }
     // AdventureModel
     QObject* adventureModelObject() override { return this; }
-    ContentPlanModel& contentPlan() override { return *this; }
     // What the adventure and content-plan views read as values and call as
     // commands: copies, cards, rejects, edited versions, sign-in, ratings,
     // the hand-off (AppModelAdventure.cpp).
@@ -628,7 +626,7 @@ public:
     /// against, for the collection pages and sheets.
     CollectionFacts& collectionFacts() { return *m_collectionFacts; }
     /// Where a recording is used, for the inspector and the viewer.
-    RecordingUses& recordingUses() override { return *m_recordingUses; }
+    RecordingUses& recordingUses() { return *m_recordingUses; }
     /// Where a recording's copies lie, for the inspector, and how many
     /// places hold each, for the adventure's devices.
     RecordingCopies& recordingCopies() { return *m_recordingCopies; }
@@ -838,10 +836,10 @@ public:
     // NavigationModel, for the sidebar: the calls of the same names above,
     // and these (AppModelSidebar.cpp).
     QObject* navigationModelObject() override { return this; }
-    LibraryPagesModel& libraryPages() override { return *this; }
     void connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed) override;
     /// The sidebar's surfaces: this model's, the lists, the row values, the
-    /// window's prompts and the smart collections.
+    /// window's prompts, the smart collections, the library pages' and the
+    /// planning one.
     SidebarFaces sidebarFaces();
     /// The sidebar's lists and row values.
     SidebarLists& sidebarLists() { return *m_sidebarLists; }
@@ -850,8 +848,10 @@ public:
     QObject* mediaGridObject() override { return this; }
     /// The library pages' surfaces: this model's, the library's readings, the
     /// window state's, the post preparation's and the access list's requests.
-    LibraryPagesFaces libraryPagesFaces() override;
-    GridWindowModel& gridWindow() override { return *m_windowState; }
+    LibraryPagesFaces libraryPagesFaces();
+    /// The grid's surfaces: this model's, the window state's, the recording
+    /// uses', the Unsplash marks', the planning one and the library pages'.
+    MediaGridFaces mediaGridFaces();
     std::optional<kelvast::RatingMerge::Effective> effectiveRating(const QString& key) const override
     {
         return m_ratings->effective(key);

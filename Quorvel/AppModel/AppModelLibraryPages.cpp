@@ -33,4 +33,9 @@ LibraryPagesFaces AppModel::libraryPagesFaces()
     return {this, m_library.get(), m_windowState.get(), m_posting.get(), std::move(access)};
 }
 
+MediaGridFaces AppModel::mediaGridFaces()
+{
+    return {this, m_windowState.get(), m_recordingUses.get(), m_unsplash.get(), this, libraryPagesFaces()};
+}
+
 } // namespace quorvel

@@ -11,7 +11,8 @@ namespace quorvel {
 
 SidebarFaces AppModel::sidebarFaces()
 {
-    return SidebarFaces{this, m_sidebarLists.get(), m_sidebarRows.get(), m_windowState.get(), m_collectionFacts.get()};
+    return SidebarFaces{
+        this, m_sidebarLists.get(), m_sidebarRows.get(), m_windowState.get(), m_collectionFacts.get(), this, this};
 }
 
 void AppModel::connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed)

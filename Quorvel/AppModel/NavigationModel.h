@@ -4,8 +4,10 @@
 // mode, workspace and realm with their changes and those of the rows, the
 // drops into a collection or project and the group changes, which are
 // undoable. The sidebar's lists, row values and prompts come from the
-// modules that own them (`SidebarFaces`); the sidebar reaches the model only
-// through these surfaces and never includes the model's own header.
+// modules that own them, and what the realm switch and a project's menu
+// read and call comes from the library pages' and the planning surfaces,
+// all handed beside this one (`SidebarFaces`); the sidebar reaches the model
+// only through these surfaces and never includes the model's own header.
 
 #include "Quorvel/NightUpload/SidebarRowsModel.h"
 #include "Quorvel/OrganizeStores/SidebarListsModel.h"
@@ -52,11 +54,6 @@ public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* navigationModelObject() = 0;
 
-    /// What the realm switch reads.
-    virtual LibraryPagesModel& libraryPages() = 0;
-    /// What a project's menu reads and calls.
-    virtual ContentPlanModel& contentPlan() = 0;
-
     /// The usage mode; its changes come as `SidebarChange::structure`, as
     /// those of the workspace and the realm do.
     virtual kelvast::UsageMode usageMode() const = 0;
@@ -99,15 +96,19 @@ protected:
 using NavigationPointer = kelvast::ModelPointer<NavigationModel, &NavigationModel::navigationModelObject>;
 
 /// The surfaces the sidebar is built over: the model's own, the lists and
-/// row values of the modules that own them, the window's prompts and the
-/// smart collections. The model hands them out together; all live as long
-/// as the model object.
+/// row values of the modules that own them, the window's prompts, the smart
+/// collections, and what the realm switch and a project's menu read and
+/// call. The model hands them out together; all live as long as the model
+/// object.
 struct SidebarFaces {
     NavigationModel* navigation = nullptr;
     SidebarListsModel* lists = nullptr;
     SidebarRowsModel* rows = nullptr;
     SidebarPrompts* prompts = nullptr;
     CollectionFactsModel* collections = nullptr;
+    // The realm switch and a project's menu.
+    LibraryPagesModel* pages = nullptr;
+    ContentPlanModel* plan = nullptr;
 };
 
 /// The sidebar's surfaces held so that they read null once the model object
@@ -124,6 +125,10 @@ public:
     SidebarRowsModel& rows() const { return *handed().rows; }
     SidebarPrompts& prompts() const { return *handed().prompts; }
     CollectionFactsModel& collections() const { return *handed().collections; }
+    /// The realm switch's and a project's menu's surfaces while the model
+    /// object lives, otherwise null.
+    LibraryPagesModel* pages() const { return face(&SidebarFaces::pages); }
+    ContentPlanModel* plan() const { return face(&SidebarFaces::plan); }
 };
 
 } // namespace quorvel

@@ -41,9 +41,9 @@ constexpr int acceptedPadding = 6;
 
 } // namespace detail_assignmentdetailpage
 
-AssignmentDetailPage::AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, PostPrepModel* prep, QUuid id,
+AssignmentDetailPage::AssignmentDetailPage(const ContentPlanFaces& faces, PostPrepModel* prep, QUuid id,
                                            QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_prep(prep), m_id(id)
+    : QWidget(parent), m_model(faces), m_prep(prep), m_id(id)
 {
     setObjectName(QStringLiteral("AssignmentDetailPage"));
     Palette::fillWithPaper(this);
@@ -51,9 +51,10 @@ AssignmentDetailPage::AssignmentDetailPage(ContentPlanModel* model, BrandsModel*
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
     m_outer->addStretch(1);
+    ContentPlanModel* model = faces.plan;
     if (!model)
         return;
-    connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentDetailPage::refresh);
+    faces.assignments->connectEntryChanges(this, [this] { refresh(); });
     connect(&model->assignments(), &AssignmentService::messageChanged, this, &AssignmentDetailPage::refreshMessage);
     connect(&model->assignments(), &AssignmentService::shotsChanged, this, &AssignmentDetailPage::refreshShots);
     refresh();
@@ -63,7 +64,7 @@ void AssignmentDetailPage::refresh()
 {
     if (!m_model)
         return;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
+    const std::optional<AssignmentEntry> entry = m_model.assignments()->entry(m_id);
     if (!entry) {
         showMissing();
         return;
@@ -112,7 +113,7 @@ void AssignmentDetailPage::showMissing()
     if (!m_hero) {
         auto* all = new PrimaryButton(QStringLiteral("Alle Aufträge"));
         all->setObjectName(QStringLiteral("allAssignments"));
-        ContentPlanPointer model = m_model;
+        ContentPlanPointer model(m_model.data());
         connect(all, &QAbstractButton::clicked, all, [model] {
             if (model)
                 model->setRequestedSelection(SidebarSelection::assignments());
@@ -148,7 +149,7 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
 
     QPointer<AssignmentDetailPage> self(this);
     m_header = new AssignmentHeader(
-        m_model, entry,
+        m_model.faces(), entry,
         [self] {
             if (self)
                 self->openMaterialPicker();
@@ -198,16 +199,16 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
     connect(m_document, &AssignmentDocumentView::requestServed, this, [this] { requestPage(std::nullopt); });
     m_mainColumn->addWidget(m_document);
     m_material = new MaterialSection(
-        m_model, entry,
+        m_model.faces(), entry,
         [self] {
             if (self)
                 self->openMaterialPicker();
         },
         m_main);
     m_mainColumn->addWidget(m_material);
-    m_coverAndCrop = new CoverAndCropFields(m_model, m_prep.data(), entry, m_main);
+    m_coverAndCrop = new CoverAndCropFields(m_model.faces(), m_prep.data(), entry, m_main);
     m_mainColumn->addWidget(m_coverAndCrop);
-    m_handoff = new HandoffSection(m_model, entry, m_main);
+    m_handoff = new HandoffSection(m_model.faces(), entry, m_main);
     m_mainColumn->addWidget(m_handoff);
 
     m_more = new AssignmentMoreMenu(m_model, entry);
@@ -237,7 +238,7 @@ void AssignmentDetailPage::refreshFrame(const AssignmentEntry& entry)
     if (publishes && !m_publish) {
         QPointer<AssignmentDetailPage> self(this);
         m_publish = new PublishSection(
-            m_model, entry,
+            m_model.faces(), entry,
             [self] {
                 if (self)
                     self->requestPage(kelvast::tasks::PageKind::caption);
@@ -254,7 +255,7 @@ void AssignmentDetailPage::refreshFrame(const AssignmentEntry& entry)
     // Shot wishes belong to a team's adventures.
     const bool team = !entry.scope.isSolo();
     if (team && !m_shots) {
-        m_shots = new ShotSection(m_model, entry, m_model->assignments().board(entry.scope), m_main);
+        m_shots = new ShotSection(m_model.faces(), entry, m_model->assignments().board(entry.scope), m_main);
         m_mainColumn->addWidget(m_shots);
     } else if (!team && m_shots) {
         delete m_shots;
@@ -270,7 +271,7 @@ void AssignmentDetailPage::refreshShots()
 {
     if (!m_model || !m_shots)
         return;
-    if (const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id))
+    if (const std::optional<AssignmentEntry> entry = m_model.assignments()->entry(m_id))
         m_shots->setBoard(m_model->assignments().board(entry->scope));
 }
 
@@ -329,11 +330,11 @@ void AssignmentDetailPage::arrange()
     const int columns = m_wide ? 1 : 2;
     if (m_properties && m_properties->columns() == columns)
         return;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
+    const std::optional<AssignmentEntry> entry = m_model.assignments()->entry(m_id);
     if (!entry)
         return;
     delete m_properties;
-    m_properties = new AssignmentPropertyRow(*m_model, m_brands.data(), *entry, columns, m_propertyBlock);
+    m_properties = new AssignmentPropertyRow(m_model.faces(), *entry, columns, m_propertyBlock);
     m_propertyColumn->insertWidget(0, m_properties);
     if (m_propertyBlock->isVisible())
         m_properties->show();
@@ -409,10 +410,10 @@ MaterialPicker* AssignmentDetailPage::openMaterialPicker()
         return nullptr;
     if (m_picker)
         return m_picker;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
+    const std::optional<AssignmentEntry> entry = m_model.assignments()->entry(m_id);
     if (!entry)
         return nullptr;
-    auto* picker = new MaterialPicker(*m_model, *entry, window());
+    auto* picker = new MaterialPicker(m_model.faces(), *entry, window());
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setWindowModality(Qt::WindowModal);
     m_picker = picker;

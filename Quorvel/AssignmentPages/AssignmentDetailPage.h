@@ -61,8 +61,8 @@ public:
     static constexpr int propertySpacing = 8;
     static constexpr int propertyTopPadding = 4;
 
-    AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, PostPrepModel* prep, QUuid id,
-                         QWidget* parent = nullptr);
+    /// The brands come from `faces`.
+    AssignmentDetailPage(const ContentPlanFaces& faces, PostPrepModel* prep, QUuid id, QWidget* parent = nullptr);
     const QUuid& id() const { return m_id; }
     /// Where the header's access button asks for the library folder's
     /// grant; the shell hands it in after building the page.
@@ -140,8 +140,7 @@ private:
     void refreshAccepted(const AssignmentEntry& entry);
     void refreshShots();
 
-    ContentPlanPointer m_model;
-    BrandsPointer m_brands;
+    ContentPlanFacesPointer m_model;
     PostPrepPointer m_prep;
     LibraryAccessButton::Source m_libraryAccess;
     QUuid m_id;

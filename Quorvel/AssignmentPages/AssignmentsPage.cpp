@@ -113,12 +113,14 @@ bool AssignmentsPage::storedInboxOpen() const
     return m_model && m_model->assignments().storedInboxOpen();
 }
 
-AssignmentsPage::AssignmentsPage(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts,
-                                 std::optional<QUuid> initialProject, QWidget* parent)
-    : QWidget(parent), m_model(model), m_drafts(drafts), m_initialProject(std::move(initialProject)),
+AssignmentsPage::AssignmentsPage(const ContentPlanFaces& faces, std::optional<QUuid> initialProject, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_drafts(faces.brandDrafts), m_initialProject(std::move(initialProject)),
       m_project(m_initialProject)
 {
     setObjectName(QStringLiteral("AssignmentsPage"));
+    ContentPlanModel* model = faces.plan;
+    BrandsModel* brands = faces.brands;
+    BrandDraftsModel* drafts = faces.brandDrafts;
     if (!model)
         return;
     m_mode = storedMode();
@@ -140,7 +142,7 @@ AssignmentsPage::AssignmentsPage(ContentPlanModel* model, BrandsModel* brands, B
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(12);
-    m_filterBar = new AssignmentFilterBar(model, brands, m_header);
+    m_filterBar = new AssignmentFilterBar(faces, m_header);
     header->addWidget(m_filterBar, 1);
     m_spacer = new QWidget(m_header);
     m_spacer->setObjectName(QStringLiteral("headerSpacer"));
@@ -164,7 +166,7 @@ AssignmentsPage::AssignmentsPage(ContentPlanModel* model, BrandsModel* brands, B
     m_column->addWidget(m_rhythm);
 
     // 4. The drafts inbox.
-    m_inbox = new DraftInboxView(model, brands, drafts, false, this);
+    m_inbox = new DraftInboxView(faces, false, this);
     m_inbox->setVisible(false);
     m_column->addWidget(m_inbox);
 
@@ -472,21 +474,21 @@ void AssignmentsPage::rebuildModeView(bool animated)
     m_modeView = nullptr;
     switch (m_mode) {
     case AssignmentViewMode::board: {
-        auto* view = new AssignmentBoardView(m_model, &m_model->assignments(), m_shown, m_grouping, this);
+        auto* view = new AssignmentBoardView(m_model, m_model.assignments(), m_shown, m_grouping, this);
         // Column words, covers and people's names are read anew.
         m_model->connectUsageModeChanges(view, [view] { view->refresh(); });
-        connect(&m_model->library(), &LibraryStore::folderChanged, view, &AssignmentBoardView::refresh);
+        m_model.library()->connectFolderChanges(view, [view] { view->refresh(); });
         m_modeView = view;
         break;
     }
     case AssignmentViewMode::list:
-        m_modeView = new AssignmentListView(m_model, m_shown, m_grouping, this);
+        m_modeView = new AssignmentListView(m_model.faces(), m_shown, m_grouping, this);
         break;
     case AssignmentViewMode::calendar: {
         auto* view = new AssignmentCalendarView(m_model, m_shown, m_weekOffset, this);
         connect(view, &AssignmentCalendarView::weekOffsetRequested, this, &AssignmentsPage::setWeekOffset);
         // The chips' pictures are read anew.
-        connect(&m_model->library(), &LibraryStore::folderChanged, view, &AssignmentCalendarView::refresh);
+        m_model.library()->connectFolderChanges(view, [view] { view->refresh(); });
         m_modeView = view;
         break;
     }

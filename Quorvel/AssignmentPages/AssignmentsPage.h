@@ -85,8 +85,8 @@ public:
     /// `initialProject`: the team project the page opens with (none for the
     /// page of all assignments); it is the page's project from the start and
     /// is applied again each time the page is shown.
-    AssignmentsPage(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts,
-                    std::optional<QUuid> initialProject, QWidget* parent = nullptr);
+    /// The brands and the drafts come from `faces`.
+    AssignmentsPage(const ContentPlanFaces& faces, std::optional<QUuid> initialProject, QWidget* parent = nullptr);
     ~AssignmentsPage() override;
 
     const std::optional<QUuid>& initialProject() const { return m_initialProject; }
@@ -195,7 +195,7 @@ private:
     void rebuildModeView(bool animated);
     void refresh();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandDraftsPointer m_drafts;
     std::optional<QUuid> m_initialProject;
 

@@ -56,8 +56,8 @@ private:
 
 // ---- the cover field -------------------------------------------------------------------
 
-CoverField::CoverField(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry, QWidget* parent)
-    : DetailGroup(QStringLiteral("Cover"), nullptr, nullptr, parent), m_model(model), m_prep(prep),
+CoverField::CoverField(const ContentPlanFaces& faces, PostPrepModel* prep, AssignmentEntry entry, QWidget* parent)
+    : DetailGroup(QStringLiteral("Cover"), nullptr, nullptr, parent), m_model(faces), m_prep(prep),
       m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("coverField"));
@@ -65,7 +65,7 @@ CoverField::CoverField(ContentPlanModel* model, PostPrepModel* prep, AssignmentE
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(detail_coverandcropfields::bodySpacing);
-    m_preview = new BriefingCoverPreview(model, kelvast::tasks::BriefingCover{}, m_body);
+    m_preview = new BriefingCoverPreview(faces, kelvast::tasks::BriefingCover{}, m_body);
     column->addWidget(m_preview);
     m_pill = new StatusPill(QStringLiteral("Vorschlag"), StatusPill::Style::neutral, std::nullopt, false, m_preview);
     m_pill->setObjectName(QStringLiteral("proposalPill"));
@@ -92,8 +92,8 @@ CoverField::CoverField(ContentPlanModel* model, PostPrepModel* prep, AssignmentE
 
     if (prep)
         prep->connectCoverChanges(this, [this] { refresh(); });
-    if (model) {
-        connect(&model->library(), &LibraryStore::folderChanged, this, [this] {
+    if (faces.plan) {
+        faces.library->connectFolderChanges(this, [this] {
             m_requested.reset();
             refresh();
         });
@@ -176,7 +176,7 @@ void CoverField::requestSuggestion()
         m_requested = key;
         return;
     }
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = m_model.library()->folder();
     if (!folder || folder->isEmpty())
         return; // asked again when a folder comes
     m_requested = key;
@@ -221,15 +221,15 @@ void CoverField::removeCover()
 
 // ---- both fields -----------------------------------------------------------------------
 
-CoverAndCropFields::CoverAndCropFields(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry,
+CoverAndCropFields::CoverAndCropFields(const ContentPlanFaces& faces, PostPrepModel* prep, AssignmentEntry entry,
                                        QWidget* parent)
-    : QWidget(parent), m_model(model), m_prep(prep), m_entry(std::move(entry))
+    : QWidget(parent), m_model(faces), m_prep(prep), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("coverAndCropFields"));
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(spacing);
-    m_cover = new CoverField(model, prep, m_entry, this);
+    m_cover = new CoverField(faces, prep, m_entry, this);
     m_row->addWidget(m_cover, 1, Qt::AlignTop);
     refresh();
 }
@@ -261,7 +261,7 @@ void CoverAndCropFields::refresh()
     m_cover->setEntry(m_entry);
     const std::optional<QString> aspect = cropAspect();
     if (aspect && !m_crop) {
-        m_crop = new CropField(m_model, m_prep.data(), m_entry, *aspect, this);
+        m_crop = new CropField(m_model.faces(), m_prep.data(), m_entry, *aspect, this);
         m_row->addWidget(m_crop, 1, Qt::AlignTop);
     } else if (!aspect && m_crop) {
         delete m_crop;

@@ -35,7 +35,7 @@ class StatusPill;
 class CoverField : public DetailGroup {
     Q_OBJECT
 public:
-    CoverField(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry, QWidget* parent = nullptr);
+    CoverField(const ContentPlanFaces& faces, PostPrepModel* prep, AssignmentEntry entry, QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -68,7 +68,7 @@ private:
     void refresh();
     void requestSuggestion();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     PostPrepPointer m_prep;
     AssignmentEntry m_entry;
     std::optional<QString> m_requested;
@@ -87,7 +87,8 @@ class CoverAndCropFields : public QWidget {
 public:
     static constexpr int spacing = 16;
 
-    CoverAndCropFields(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry, QWidget* parent = nullptr);
+    CoverAndCropFields(const ContentPlanFaces& faces, PostPrepModel* prep, AssignmentEntry entry,
+                       QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -104,7 +105,7 @@ public:
 private:
     void refresh();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     PostPrepPointer m_prep;
     AssignmentEntry m_entry;
     QHBoxLayout* m_row = nullptr;

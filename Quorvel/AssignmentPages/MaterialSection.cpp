@@ -293,9 +293,9 @@ void MaterialGrid::resizeEvent(QResizeEvent* event)
 
 // ---- the section -----------------------------------------------------------------------
 
-MaterialSection::MaterialSection(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> add,
+MaterialSection::MaterialSection(const ContentPlanFaces& faces, AssignmentEntry entry, std::function<void()> add,
                                  QWidget* parent)
-    : DetailGroup(titleFor(entry.assignment.material.size()), nullptr, nullptr, parent), m_app(model),
+    : DetailGroup(titleFor(entry.assignment.material.size()), nullptr, nullptr, parent), m_app(faces),
       m_entry(std::move(entry)), m_add(std::move(add))
 {
     setObjectName(QStringLiteral("materialSection"));
@@ -326,7 +326,7 @@ MaterialSection::MaterialSection(ContentPlanModel* model, AssignmentEntry entry,
     connect(m_model, &QAbstractItemModel::modelReset, m_grid, &MaterialGrid::relayout);
     connect(m_grid, &QWidget::customContextMenuRequested, this, &MaterialSection::showMenu);
     filled->addWidget(m_grid);
-    m_versions = new MaterialVersionsLine(model, m_entry, m_filled);
+    m_versions = new MaterialVersionsLine(faces, m_entry, m_filled);
     filled->addWidget(m_versions);
     column->addWidget(m_filled);
 
@@ -346,8 +346,8 @@ MaterialSection::MaterialSection(ContentPlanModel* model, AssignmentEntry entry,
     column->addWidget(m_empty);
     layout()->addWidget(m_body);
 
-    if (model) {
-        connect(&model->library(), &LibraryStore::folderChanged, this, &MaterialSection::refresh);
+    if (faces.plan) {
+        faces.library->connectFolderChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -398,7 +398,7 @@ void MaterialSection::refresh()
         const auto next = m_app->nextAction(m_entry);
         m_emptyAdd->setVisible(next != kelvast::tasks::AssignmentDocument::NextAction::addMaterial);
     }
-    const std::optional<QString> folder = m_app ? m_app->library().folder() : std::nullopt;
+    const std::optional<QString> folder = m_app.library() ? m_app.library()->folder() : std::nullopt;
     m_model->setTiles(MaterialTileModel::tilesFor(assignment.material, folder, assignment.briefing.cover));
     m_grid->relayout();
 }

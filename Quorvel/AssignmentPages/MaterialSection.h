@@ -142,7 +142,7 @@ public:
     /// Shows files in the file manager (tests replace it).
     using Reveal = std::function<void(const QStringList& paths)>;
 
-    MaterialSection(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> add,
+    MaterialSection(const ContentPlanFaces& faces, AssignmentEntry entry, std::function<void()> add,
                     QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
@@ -177,7 +177,7 @@ private:
     void refresh();
     void showMenu(const QPoint& at);
 
-    ContentPlanPointer m_app;
+    ContentPlanFacesPointer m_app;
     AssignmentEntry m_entry;
     std::function<void()> m_add;
     Reveal m_reveal;

@@ -12,9 +12,9 @@
 
 namespace quorvel {
 
-ShotSection::ShotSection(ContentPlanModel* model, AssignmentEntry entry, kelvast::tasks::AssignmentBoard board,
+ShotSection::ShotSection(const ContentPlanFaces& faces, AssignmentEntry entry, kelvast::tasks::AssignmentBoard board,
                          QWidget* parent)
-    : DetailGroup(QStringLiteral("Shot-Wünsche"), nullptr, nullptr, parent), m_model(model), m_entry(std::move(entry)),
+    : DetailGroup(QStringLiteral("Shot-Wünsche"), nullptr, nullptr, parent), m_model(faces), m_entry(std::move(entry)),
       m_board(std::move(board))
 {
     setObjectName(QStringLiteral("shotSection"));
@@ -81,7 +81,7 @@ ShotWishSheet* ShotSection::openSheet()
         return m_sheet;
     if (!m_model)
         return nullptr;
-    auto* sheet = new ShotWishSheet(m_model, m_entry.assignment.adventureID, m_entry.scope, window());
+    auto* sheet = new ShotWishSheet(m_model.faces(), m_entry.assignment.adventureID, m_entry.scope, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     m_sheet = sheet;

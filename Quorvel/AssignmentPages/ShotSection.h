@@ -28,7 +28,7 @@ class ShotWishSheet;
 class ShotSection : public DetailGroup {
     Q_OBJECT
 public:
-    ShotSection(ContentPlanModel* model, AssignmentEntry entry, kelvast::tasks::AssignmentBoard board,
+    ShotSection(const ContentPlanFaces& faces, AssignmentEntry entry, kelvast::tasks::AssignmentBoard board,
                 QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
@@ -53,7 +53,7 @@ public:
 private:
     void rebuild();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     kelvast::tasks::AssignmentBoard m_board;
     QList<kelvast::tasks::ShotRequest> m_requests;

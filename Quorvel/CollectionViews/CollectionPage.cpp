@@ -138,10 +138,11 @@ QString CollectionPage::gridIdentity(const kelvast::SmartCollection& collection)
         + QString::number(detail_collectionpage::stableHash(kelvast::json::compact(groups)));
 }
 
-CollectionPage::CollectionPage(const LibraryPagesFaces& model, MediaGridModel* grid, CollectionFactsModel* collections,
-                               kelvast::SmartCollection collection, QWidget* parent)
-    : QWidget(parent), m_model(collections ? model : LibraryPagesFaces{}), m_gridModel(m_model ? grid : nullptr),
-      m_collections(m_model ? collections : nullptr), m_collection(std::move(collection))
+CollectionPage::CollectionPage(const LibraryPagesFaces& model, const MediaGridFaces& grid,
+                               CollectionFactsModel* collections, kelvast::SmartCollection collection, QWidget* parent)
+    : QWidget(parent), m_model(collections ? model : LibraryPagesFaces{}),
+      m_gridModel(m_model ? grid : MediaGridFaces{}), m_collections(m_model ? collections : nullptr),
+      m_collection(std::move(collection))
 {
     setObjectName(QStringLiteral("CollectionPage"));
     m_column = new QVBoxLayout(this);
@@ -333,7 +334,7 @@ void CollectionPage::present(const Evaluation& evaluation, const QString& identi
     if (!items.isEmpty() && !m_grid) {
         MediaGridActions actions;
         actions.removeTitle = removeTitle;
-        m_grid = new MediaGrid(m_model ? m_gridModel.data() : nullptr, items, true, actions, false, this);
+        m_grid = new MediaGrid(m_model ? m_gridModel.faces() : MediaGridFaces{}, items, true, actions, false, this);
         m_grid->setObjectName(QStringLiteral("grid"));
         m_column->insertWidget(m_column->indexOf(m_empty), m_grid);
         m_gridIdentity = identity;

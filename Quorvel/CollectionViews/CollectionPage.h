@@ -100,7 +100,7 @@ public:
 
     /// Without either surface the page shows the collection as without a
     /// model; its grid takes `grid`.
-    CollectionPage(const LibraryPagesFaces& model, MediaGridModel* grid, CollectionFactsModel* collections,
+    CollectionPage(const LibraryPagesFaces& model, const MediaGridFaces& grid, CollectionFactsModel* collections,
                    kelvast::SmartCollection collection, QWidget* parent = nullptr);
     ~CollectionPage() override;
 
@@ -136,7 +136,7 @@ private:
     void readFacts(bool sizes, bool durations);
 
     LibraryFacesPointer m_model;
-    MediaGridPointer m_gridModel;
+    MediaGridFacesPointer m_gridModel;
     CollectionFactsPointer m_collections;
     kelvast::SmartCollection m_collection;
     QVBoxLayout* m_column = nullptr;

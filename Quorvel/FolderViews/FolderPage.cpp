@@ -108,9 +108,9 @@ QString FolderPage::missingText(LibraryReadingsModel::State state, bool needsAcc
                           "bleibt, bis du ihn entfernst.");
 }
 
-FolderPage::FolderPage(const LibraryPagesFaces& model, MediaGridModel* grid, CollectionFactsModel* facts,
+FolderPage::FolderPage(const LibraryPagesFaces& model, const MediaGridFaces& grid, CollectionFactsModel* facts,
                        ManualCollectionsModel* collections, kelvast::LogicalFolder folder, QWidget* parent)
-    : QWidget(parent), m_model(facts ? model : LibraryPagesFaces{}), m_gridModel(m_model ? grid : nullptr),
+    : QWidget(parent), m_model(facts ? model : LibraryPagesFaces{}), m_gridModel(m_model ? grid : MediaGridFaces{}),
       m_facts(m_model ? facts : nullptr), m_collections(m_model ? collections : nullptr), m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("FolderPage"));
@@ -304,7 +304,7 @@ void FolderPage::present(Values values)
                 model->removeReferences(keys, id);
         };
         actions.removeTitle = QStringLiteral("Aus Sammlung entfernen");
-        m_grid = new MediaGrid(m_model ? m_gridModel.data() : nullptr, {}, false, actions, false, this);
+        m_grid = new MediaGrid(m_model ? m_gridModel.faces() : MediaGridFaces{}, {}, false, actions, false, this);
         m_grid->setObjectName(QStringLiteral("grid"));
         m_column->insertWidget(m_column->indexOf(m_missingSection), m_grid);
     }

@@ -76,7 +76,7 @@ public:
 
     /// Without either surface the page shows the folder as without a model;
     /// its grid takes `grid`, its edit menu changes `collections`.
-    FolderPage(const LibraryPagesFaces& model, MediaGridModel* grid, CollectionFactsModel* facts,
+    FolderPage(const LibraryPagesFaces& model, const MediaGridFaces& grid, CollectionFactsModel* facts,
                ManualCollectionsModel* collections, kelvast::LogicalFolder folder, QWidget* parent = nullptr);
     ~FolderPage() override;
 
@@ -117,7 +117,7 @@ private:
     void fillEditMenu();
 
     LibraryFacesPointer m_model;
-    MediaGridPointer m_gridModel;
+    MediaGridFacesPointer m_gridModel;
     /// The facts the derived values read.
     CollectionFactsPointer m_facts;
     ManualCollectionsPointer m_collections;

@@ -430,22 +430,23 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
                                          model ? &model->adventurePlans() : nullptr,
                                          model ? &model->cardRoad() : nullptr, *page.plannedAdventure);
     case Kind::collection:
-        return new CollectionPage(model ? model->libraryPagesFaces() : LibraryPagesFaces{}, model,
+        return new CollectionPage(model ? model->libraryPagesFaces() : LibraryPagesFaces{},
+                                  model ? model->mediaGridFaces() : MediaGridFaces{},
                                   model ? &model->collectionFacts() : nullptr, *page.collection);
     case Kind::folder:
-        return new FolderPage(model ? model->libraryPagesFaces() : LibraryPagesFaces{}, model,
+        return new FolderPage(model ? model->libraryPagesFaces() : LibraryPagesFaces{},
+                              model ? model->mediaGridFaces() : MediaGridFaces{},
                               model ? &model->collectionFacts() : nullptr, model ? &model->folders() : nullptr,
                               *page.folder);
     case Kind::project:
-        return new ProjectPage(model, *page.project, projectIncludesSubprojects());
+        return new ProjectPage(model ? model->mediaGridFaces() : MediaGridFaces{}, *page.project,
+                               projectIncludesSubprojects());
     case Kind::teamAssignments:
-        return new AssignmentsPage(model, model ? &model->brands() : nullptr, model ? &model->brands() : nullptr,
-                                   page.id);
+        return new AssignmentsPage(model ? model->contentPlanFaces() : ContentPlanFaces{}, page.id);
     case Kind::assignments:
-        return new AssignmentsPage(model, model ? &model->brands() : nullptr, model ? &model->brands() : nullptr,
-                                   std::nullopt);
+        return new AssignmentsPage(model ? model->contentPlanFaces() : ContentPlanFaces{}, std::nullopt);
     case Kind::assignmentDetail: {
-        auto* detail = new AssignmentDetailPage(model, model ? &model->brands() : nullptr,
+        auto* detail = new AssignmentDetailPage(model ? model->contentPlanFaces() : ContentPlanFaces{},
                                                 model ? &model->postPrep() : nullptr, page.id.value_or(QUuid()));
         detail->setLibraryAccess(
             libraryAccessSource(model ? model->libraryPagesFaces().access : AccessRequestCommands{}));
@@ -540,7 +541,7 @@ void DetailColumn::updateToolbar()
 FloatingSelectionBar* DetailColumn::selectionBar()
 {
     if (!m_selectionBar) {
-        m_selectionBar = new FloatingSelectionBar(m_model, {}, this);
+        m_selectionBar = new FloatingSelectionBar(m_model ? m_model->mediaGridFaces() : MediaGridFaces{}, {}, this);
         m_selectionBar->hide();
     }
     return m_selectionBar;

@@ -521,7 +521,7 @@ void KelvastCommands::fillPictureMenu()
     enable(AddToFolderMenu::add(*m_picture, manualCollections(model->libraryPagesFaces()), keys, std::nullopt));
     enable(AddToProjectMenu::add(*m_picture, model, keys));
     const QList<QAction*> before = m_picture->actions();
-    UnsplashMarkMenuItems::add(*m_picture, model, keys);
+    UnsplashMarkMenuItems::add(*m_picture, &model->unsplash(), model->workSetup(), keys);
     for (QAction* added : m_picture->actions())
         if (!before.contains(added))
             added->setEnabled(added->isEnabled() && rateable);

@@ -500,9 +500,10 @@ void RootView::updateViewer()
     }
     if (m_viewer)
         m_viewer->deleteLater();
-    m_viewer = new MediaViewer(m_model ? m_model->libraryPagesFaces() : LibraryPagesFaces{}, m_model,
-                               m_model ? &m_model->ratings() : nullptr, m_model ? &m_model->edited() : nullptr,
-                               m_model ? &m_model->recordingUses() : nullptr, *state, this);
+    m_viewer =
+        new MediaViewer(m_model ? m_model->libraryPagesFaces() : LibraryPagesFaces{},
+                        m_model ? m_model->mediaGridFaces() : MediaGridFaces{}, m_model ? &m_model->ratings() : nullptr,
+                        m_model ? &m_model->edited() : nullptr, *state, this);
     m_viewer->show();
     m_viewer->setFocus();
     placeLayers();

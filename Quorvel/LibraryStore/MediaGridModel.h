@@ -5,9 +5,11 @@
 // and the Unsplash entries of their menus. The model implements it; these
 // views reach the model only through this surface and never include the
 // model's own header. The window state they share is the window state's own
-// face (`GridWindowModel`), the uses of a recording the recording uses'. The
-// project page reaches the planning surface through it too; the select stage
-// takes the adventure page's beside it.
+// face (`GridWindowModel`), the uses of a recording the recording uses', the
+// Unsplash marks the Unsplash service's; they, the planning surface for the
+// project and assignment menus and the library pages' surfaces are handed
+// beside this one in `MediaGridFaces`. The select stage takes the adventure
+// page's beside them.
 
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/GridZoom.h"
@@ -36,13 +38,6 @@ class MediaGridModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* mediaGridObject() = 0;
-    /// The window's unstored state the grid shares with the selection bar,
-    /// the viewer and the inspector.
-    virtual GridWindowModel& gridWindow() = 0;
-    /// Where a recording is used, for the grid's menu.
-    virtual RecordingUsesModel& recordingUses() = 0;
-    /// What the Unsplash lines and menu entries read and do of Unsplash.
-    virtual UnsplashMarksModel& unsplashMarks() = 0;
     /// The kinds of work the user does (stock photography offers Unsplash).
     virtual kelvast::WorkSetup workSetup() const = 0;
 
@@ -70,12 +65,6 @@ public:
     /// A navigation request the main window takes as its selection.
     virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
 
-    /// The model's other surfaces: the library pages' for the collection
-    /// menu and the edited pairs, the planning one for the project and
-    /// assignment menus.
-    virtual LibraryPagesFaces libraryPagesFaces() = 0;
-    virtual ContentPlanModel& contentPlan() = 0;
-
 protected:
     ~MediaGridModel() = default;
 };
@@ -84,17 +73,42 @@ protected:
 /// the model object is gone, the way a guarded pointer to the model would.
 using MediaGridPointer = kelvast::ModelPointer<MediaGridModel, &MediaGridModel::mediaGridObject>;
 
-/// The library pages' surfaces of `model` for the menus a grid's views hand
-/// them to; none without a model.
-inline LibraryPagesFaces libraryPagesOf(MediaGridModel* model)
-{
-    return model ? model->libraryPagesFaces() : LibraryPagesFaces{};
-}
+/// The surfaces the media grid and the views around it reach: the model's
+/// own, the window's unstored state the grid shares with the selection bar,
+/// the viewer and the inspector, where a recording is used (the grid's menu
+/// and the viewer's header), what the Unsplash lines and menu entries read
+/// and do, the planning surface for the project and assignment menus, and
+/// the library pages' surfaces for the collection menu and the edited pairs.
+/// The model hands them out together; all live as long as the model object.
+struct MediaGridFaces {
+    MediaGridModel* grid = nullptr;
+    GridWindowModel* window = nullptr;
+    RecordingUsesModel* uses = nullptr;
+    UnsplashMarksModel* unsplash = nullptr;
+    ContentPlanModel* plan = nullptr;
+    LibraryPagesFaces pages;
 
-/// The planning surface of `model`; null without a model.
-inline ContentPlanModel* contentPlanOf(MediaGridModel* model)
-{
-    return model ? &model->contentPlan() : nullptr;
-}
+    /// Whether every surface is there.
+    bool complete() const { return grid && window && uses && unsplash && plan; }
+};
+
+/// The grid's surfaces held so that they read null once the model object is
+/// gone: `->` and the conversion reach the model's own surface, the others
+/// are reached only while it is there. Faces that are not complete are held
+/// as none, so a view that has the model has them all.
+class MediaGridFacesPointer : public kelvast::FacesPointer<MediaGridFaces, MediaGridModel, &MediaGridFaces::grid,
+                                                           &MediaGridModel::mediaGridObject> {
+public:
+    MediaGridFacesPointer() = default;
+    /// Faces that are not complete are held as none.
+    MediaGridFacesPointer(const MediaGridFaces& faces) : FacesPointer(faces.complete() ? faces : MediaGridFaces{}) {}
+
+    GridWindowModel* window() const { return face(&MediaGridFaces::window); }
+    RecordingUsesModel* uses() const { return face(&MediaGridFaces::uses); }
+    UnsplashMarksModel* unsplash() const { return face(&MediaGridFaces::unsplash); }
+    ContentPlanModel* plan() const { return face(&MediaGridFaces::plan); }
+    /// The library pages' surfaces while the model lives, otherwise none.
+    LibraryPagesFaces pages() const { return faces().pages; }
+};
 
 } // namespace quorvel

@@ -280,7 +280,7 @@ QString FloatingSelectionBar::countText(qsizetype count)
     return kelvast::GermanFormat::number(count) + QStringLiteral(" ausgewählt");
 }
 
-FloatingSelectionBar::FloatingSelectionBar(MediaGridModel* model, SelectionInfo info, QWidget* parent)
+FloatingSelectionBar::FloatingSelectionBar(const MediaGridFaces& model, SelectionInfo info, QWidget* parent)
     : QWidget(parent), m_model(model), m_info(std::move(info)), m_programs(MediaGrid::Programs::system())
 {
     setObjectName(QStringLiteral("FloatingSelectionBar"));
@@ -295,7 +295,7 @@ FloatingSelectionBar::FloatingSelectionBar(MediaGridModel* model, SelectionInfo 
     m_count = new RollingLabel(Font::text(13, Font::Weight::semibold), Palette::ink(), this);
     m_count->setObjectName(QStringLiteral("selectionCount"));
     m_row->addWidget(m_count, 0, Qt::AlignVCenter);
-    m_rating = new RatingButtons(model, {}, this);
+    m_rating = new RatingButtons(m_model, {}, this);
     m_row->addWidget(m_rating, 0, Qt::AlignVCenter);
     // The flexible space, an element of its own at least 12 wide.
     auto* flexible = new QWidget(this);
@@ -372,8 +372,8 @@ FloatingSelectionBar::FloatingSelectionBar(MediaGridModel* model, SelectionInfo 
                 done();
         }
     });
-    if (model)
-        model->connectUsageModeChanges(this, [this] { refresh(); });
+    if (m_model)
+        m_model->connectUsageModeChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -570,20 +570,20 @@ void FloatingSelectionBar::openViewer()
         return;
     const QList<MediaItem>& list = m_info.selected.size() == 1 ? m_info.all : m_info.selected;
     const qsizetype found = list.indexOf(m_info.selected.first());
-    m_model->gridWindow().setViewer(ViewerState{list, found < 0 ? 0 : found});
+    m_model.window()->setViewer(ViewerState{list, found < 0 ? 0 : found});
 }
 
 void FloatingSelectionBar::clearSelection()
 {
     if (m_model)
-        m_model->gridWindow().setGridSelection({});
+        m_model.window()->setGridSelection({});
 }
 
 void FloatingSelectionBar::run(Slot slot)
 {
     // The selection and the model as they are at the click.
     const SelectionInfo info = m_info;
-    const MediaGridPointer model = m_model;
+    const MediaGridFacesPointer model = m_model;
     switch (slot) {
     case Slot::openPhotos:
         if (m_programs.open && m_programs.photoProgram)
@@ -594,14 +594,14 @@ void FloatingSelectionBar::run(Slot slot)
             m_programs.open(EditorApp::davinci, fileURLs(values(info).videos));
         break;
     case Slot::remove:
-        if (const GridWindowModel::RemoveAction remove = model ? model->gridWindow().selectionRemoveAction() : nullptr)
+        if (const GridWindowModel::RemoveAction remove = model ? model.window()->selectionRemoveAction() : nullptr)
             remove(info.selected);
         // The selection goes even when the page took its action away.
         if (model)
-            model->gridWindow().setGridSelection({});
+            model.window()->setGridSelection({});
         break;
     case Slot::setCover:
-        if (const GridWindowModel::CoverAction cover = model ? model->gridWindow().selectionCoverAction() : nullptr;
+        if (const GridWindowModel::CoverAction cover = model ? model.window()->selectionCoverAction() : nullptr;
             cover && info.selected.size() == 1)
             cover(info.selected.first());
         break;
@@ -622,12 +622,11 @@ QMenu* FloatingSelectionBar::slotMenu(Slot slot)
     const Values& values = m_values;
     switch (slot) {
     case Slot::addToFolder:
-        return AddToFolderMenu::add(*m_buttonMenu, manualCollections(libraryPagesOf(m_model)), values.paths,
-                                    std::nullopt);
+        return AddToFolderMenu::add(*m_buttonMenu, manualCollections(m_model.pages()), values.paths, std::nullopt);
     case Slot::addToProject:
-        return AddToProjectMenu::add(*m_buttonMenu, contentPlanOf(m_model), values.paths);
+        return AddToProjectMenu::add(*m_buttonMenu, m_model.plan(), values.paths);
     case Slot::addToAssignment:
-        return AddToAssignmentMenu::add(*m_buttonMenu, contentPlanOf(m_model), m_info.selected);
+        return AddToAssignmentMenu::add(*m_buttonMenu, m_model.plan(), m_info.selected);
     default:
         return nullptr;
     }
@@ -651,13 +650,13 @@ void FloatingSelectionBar::fillMore(QMenu& menu)
     for (const Slot slot : std::as_const(m_slots)) {
         switch (slot) {
         case Slot::addToFolder:
-            AddToFolderMenu::add(menu, manualCollections(libraryPagesOf(m_model)), values.paths, std::nullopt);
+            AddToFolderMenu::add(menu, manualCollections(m_model.pages()), values.paths, std::nullopt);
             break;
         case Slot::addToProject:
-            AddToProjectMenu::add(menu, contentPlanOf(m_model), values.paths);
+            AddToProjectMenu::add(menu, m_model.plan(), values.paths);
             break;
         case Slot::addToAssignment:
-            AddToAssignmentMenu::add(menu, contentPlanOf(m_model), m_info.selected);
+            AddToAssignmentMenu::add(menu, m_model.plan(), m_info.selected);
             break;
         default: {
             QAction* action = menu.addAction(slotTitle(slot));

@@ -124,7 +124,7 @@ public:
     static constexpr int sideMargin = 24;
     static constexpr int bottomMargin = 22;
 
-    FloatingSelectionBar(MediaGridModel* model, SelectionInfo info, QWidget* parent = nullptr);
+    FloatingSelectionBar(const MediaGridFaces& model, SelectionInfo info, QWidget* parent = nullptr);
     void setInfo(const SelectionInfo& info);
     const SelectionInfo& info() const { return m_info; }
     /// The programs the two opening slots hand files to; tests give fakes.
@@ -197,7 +197,7 @@ private:
     void fillMore(QMenu& menu);
     void animateTo(double amount);
 
-    MediaGridPointer m_model;
+    MediaGridFacesPointer m_model;
     SelectionInfo m_info;
     /// Read off `m_info` once per change.
     Values m_values;

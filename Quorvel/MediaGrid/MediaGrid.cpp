@@ -118,8 +118,8 @@ public:
         }
         if (!m_header) {
             s.selectable = true;
-            s.selected = m_grid->model()
-                && m_grid->model()->gridWindow().gridSelection().contains(m_grid->ordered()[m_index].id());
+            s.selected =
+                m_grid->gridWindow() && m_grid->gridWindow()->gridSelection().contains(m_grid->ordered()[m_index].id());
         }
         const QRect shown = visiblePart(m_grid);
         const QRectF local = m_header ? m_grid->headerRect(m_index) : m_grid->tileRect(m_index);
@@ -318,8 +318,8 @@ QString MediaGrid::shortDayTitle(const QDateTime& day, const kelvast::Calendar& 
 
 // ---- construction and lifecycle -----------------------------------------------------
 
-MediaGrid::MediaGrid(MediaGridModel* model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions,
-                     bool zoomable, QWidget* parent)
+MediaGrid::MediaGrid(const MediaGridFaces& model, const QList<MediaItem>& items, bool newestFirst,
+                     MediaGridActions actions, bool zoomable, QWidget* parent)
     : QWidget(parent), m_model(model), m_calendar(kelvast::Calendar::system()), m_newestFirst(newestFirst),
       m_actions(std::move(actions)), m_zoomable(zoomable), m_pictures(new TilePictures(this)),
       m_keyMonitor(new LocalKeyMonitor(
@@ -348,11 +348,11 @@ MediaGrid::MediaGrid(MediaGridModel* model, const QList<MediaItem>& items, bool 
         if (m_hovered >= 0)
             update(tileRect(m_hovered).toAlignedRect().adjusted(-2, -2, 2, 2));
     });
-    if (model) {
-        model->gridWindow().connectGridSelectionChanges(this, [this] { selectionChanged(); });
+    if (m_model) {
+        m_model.window()->connectGridSelectionChanges(this, [this] { selectionChanged(); });
         if (zoomable)
-            model->connectGridZoomChanges(this, [this] { zoomChanged(); });
-        model->connectRatingMarkChanges(this, [this] {
+            m_model->connectGridZoomChanges(this, [this] { zoomChanged(); });
+        m_model->connectRatingMarkChanges(this, [this] {
             // Tiles on screen whose rating changed bounce their stars.
             for (const qsizetype index : visibleTiles(0.01)) {
                 const MediaItem& item = m_ordered[index];
@@ -373,6 +373,11 @@ MediaGridModel* MediaGrid::model() const
     return m_model.data();
 }
 
+GridWindowModel* MediaGrid::gridWindow() const
+{
+    return m_model.window();
+}
+
 QAbstractScrollArea* MediaGrid::scrollArea() const
 {
     return m_scrollArea.data();
@@ -382,9 +387,9 @@ MediaGrid::~MediaGrid()
 {
     m_keyMonitor->remove();
     if (m_model && m_counted) {
-        m_model->gridWindow().setZoomableGrids(std::max<qint64>(0, m_model->gridWindow().zoomableGrids() - 1));
-        m_model->gridWindow().setGridSelection({});
-        m_model->gridWindow().setSelectionInfo(std::nullopt);
+        m_model.window()->setZoomableGrids(std::max<qint64>(0, m_model.window()->zoomableGrids() - 1));
+        m_model.window()->setGridSelection({});
+        m_model.window()->setSelectionInfo(std::nullopt);
     }
 }
 
@@ -427,7 +432,7 @@ void MediaGrid::showEvent(QShowEvent* event)
     followScrollArea();
     setSelection({});
     if (m_model && m_zoomable && !m_counted) {
-        m_model->gridWindow().setZoomableGrids(m_model->gridWindow().zoomableGrids() + 1);
+        m_model.window()->setZoomableGrids(m_model.window()->zoomableGrids() + 1);
         m_counted = true;
     }
     relayout();
@@ -442,7 +447,7 @@ void MediaGrid::hideEvent(QHideEvent* event)
         return;
     m_keyMonitor->remove();
     if (m_model && m_counted) {
-        m_model->gridWindow().setZoomableGrids(std::max<qint64>(0, m_model->gridWindow().zoomableGrids() - 1));
+        m_model.window()->setZoomableGrids(std::max<qint64>(0, m_model.window()->zoomableGrids() - 1));
         m_counted = false;
     }
     setPreview(std::nullopt);
@@ -454,13 +459,13 @@ void MediaGrid::hideEvent(QHideEvent* event)
         return;
     setSelection({});
     if (m_model)
-        m_model->gridWindow().setSelectionInfo(std::nullopt);
+        m_model.window()->setSelectionInfo(std::nullopt);
 }
 
 void MediaGrid::setSelection(const QSet<QString>& selection)
 {
     if (m_model)
-        m_model->gridWindow().setGridSelection(selection);
+        m_model.window()->setGridSelection(selection);
 }
 
 void MediaGrid::followScrollArea()
@@ -837,9 +842,9 @@ MediaTileState MediaGrid::tileState(qsizetype index) const
     state.isCompact = isCompact();
     state.rating = rating(state.item);
     state.isProtected = isProtected(state.item);
-    state.isSelected = m_model && m_model->gridWindow().gridSelection().contains(state.item.id());
+    state.isSelected = m_model && m_model.window()->gridSelection().contains(state.item.id());
     state.isHovering = index == m_hovered;
-    const MediaGridPointer model = m_model;
+    const MediaGridPointer model(m_model.data());
     const MediaItem item = state.item;
     state.rate = [model, item](std::optional<qint64> stars) {
         if (model)
@@ -983,7 +988,7 @@ QList<MediaItem> MediaGrid::selectedItems() const
     QList<MediaItem> selected;
     if (!m_model)
         return selected;
-    const QSet<QString>& selection = m_model->gridWindow().gridSelection();
+    const QSet<QString>& selection = m_model.window()->gridSelection();
     if (selection.isEmpty())
         return selected;
     if (m_firstOf.size() == m_ordered.size()) {
@@ -1012,14 +1017,14 @@ void MediaGrid::openViewer(const MediaItem& item, const std::optional<QList<Medi
     const qsizetype index = items.indexOf(item);
     if (index < 0 || !m_model)
         return;
-    m_model->gridWindow().setViewer(ViewerState{items, index});
+    m_model.window()->setViewer(ViewerState{items, index});
 }
 
 void MediaGrid::select(const MediaItem& item, Qt::KeyboardModifiers modifiers)
 {
     if (!m_model)
         return;
-    QSet<QString> selection = m_model->gridWindow().gridSelection();
+    QSet<QString> selection = m_model.window()->gridSelection();
     const QString& id = item.id();
     if (modifiers & Qt::ControlModifier) {
         if (!selection.remove(id))
@@ -1051,7 +1056,7 @@ void MediaGrid::selectionChanged()
 {
     if (!m_model)
         return;
-    const QSet<QString>& now = m_model->gridWindow().gridSelection();
+    const QSet<QString>& now = m_model.window()->gridSelection();
     // Tiles on screen whose selection changed fade their ring in or out
     // (the tiles on screen asked, not the selection, which may be large).
     for (const qsizetype index : visibleTiles(0.0001)) {
@@ -1068,11 +1073,11 @@ void MediaGrid::publishSelection()
 {
     if (!m_model)
         return;
-    m_model->gridWindow().setSelectionActions(m_actions.setCover, m_actions.removeFromFolder);
-    if (m_model->gridWindow().gridSelection().isEmpty())
-        m_model->gridWindow().setSelectionInfo(std::nullopt);
+    m_model.window()->setSelectionActions(m_actions.setCover, m_actions.removeFromFolder);
+    if (m_model.window()->gridSelection().isEmpty())
+        m_model.window()->setSelectionInfo(std::nullopt);
     else
-        m_model->gridWindow().setSelectionInfo(m_actions.selectionInfo(selectedItems(), m_ordered));
+        m_model.window()->setSelectionInfo(m_actions.selectionInfo(selectedItems(), m_ordered));
 }
 
 QStringList MediaGrid::previewList() const
@@ -1116,7 +1121,7 @@ QMimeData* MediaGrid::dragData(qsizetype index) const
         return nullptr;
     const MediaItem& item = m_ordered[index];
     QStringList ids;
-    if (m_model && m_model->gridWindow().gridSelection().contains(item.id()))
+    if (m_model && m_model.window()->gridSelection().contains(item.id()))
         for (const MediaItem& selected : selectedItems())
             ids.append(selected.id());
     else

@@ -81,7 +81,8 @@ public:
     /// Publishes the grid's selection to the model: with a selection in
     /// the window state's grid selection, the summary over `shown` (the grid's items
     /// in display order) and the page's two actions; without one, no summary.
-    static void publishSelection(MediaGridModel& model, const MediaGridActions& actions, const QList<MediaItem>& shown);
+    static void publishSelection(GridWindowModel& window, const MediaGridActions& actions,
+                                 const QList<MediaItem>& shown);
 
     /// Brings the tile at `index` into view with the least scrolling that
     /// shows it whole, animated with the quick spring (the reduced motion
@@ -130,7 +131,7 @@ public:
     /// `items` in day sections (newest first when asked), `actions` lent by
     /// the page; a zoomable grid follows the model's grid zoom, counts in
     /// the window state's zoomable grids and records what is on screen.
-    MediaGrid(MediaGridModel* model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions,
+    MediaGrid(const MediaGridFaces& model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions,
               bool zoomable, QWidget* parent = nullptr);
     ~MediaGrid() override;
 
@@ -143,6 +144,8 @@ public:
     bool isZoomable() const { return m_zoomable; }
     const MediaGridActions& actions() const { return m_actions; }
     MediaGridModel* model() const;
+    /// The window's unstored state the grid shares, while the model lives.
+    GridWindowModel* gridWindow() const;
 
     /// The items of `ordered` whose id is selected, in grid order.
     QList<MediaItem> selectedItems() const;
@@ -329,7 +332,7 @@ private:
     void addCollectionGroup(QMenu& menu, const QList<MediaItem>& items);
     bool handleGesture(QEvent* event);
 
-    MediaGridPointer m_model;
+    MediaGridFacesPointer m_model;
     kelvast::Calendar m_calendar;
     bool m_newestFirst;
     MediaGridActions m_actions;

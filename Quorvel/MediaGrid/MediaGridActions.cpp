@@ -88,21 +88,22 @@ QList<MediaGrid::Day> MediaGrid::days(const QList<MediaItem>& items, const kelva
     return days;
 }
 
-void MediaGrid::publishSelection(MediaGridModel& model, const MediaGridActions& actions, const QList<MediaItem>& shown)
+void MediaGrid::publishSelection(GridWindowModel& window, const MediaGridActions& actions,
+                                 const QList<MediaItem>& shown)
 {
     // The page's actions go to the model on every publish, with a selection
     // or without, so the model always holds those of the grid shown last.
-    model.gridWindow().setSelectionActions(actions.setCover, actions.removeFromFolder);
-    const QSet<QString>& selection = model.gridWindow().gridSelection();
+    window.setSelectionActions(actions.setCover, actions.removeFromFolder);
+    const QSet<QString>& selection = window.gridSelection();
     if (selection.isEmpty()) {
-        model.gridWindow().setSelectionInfo(std::nullopt);
+        window.setSelectionInfo(std::nullopt);
         return;
     }
     QList<MediaItem> selected;
     for (const MediaItem& item : shown)
         if (selection.contains(item.id()))
             selected.append(item);
-    model.gridWindow().setSelectionInfo(actions.selectionInfo(std::move(selected), shown));
+    window.setSelectionInfo(actions.selectionInfo(std::move(selected), shown));
 }
 
 void MediaGrid::bringIntoView(QAbstractItemView& view, const QModelIndex& index, std::optional<QString>& request)

@@ -93,7 +93,7 @@ std::function<void()> MediaGrid::keyAction(QKeyEvent* event, QWidget* receiver)
         return [this] { setPreview(std::nullopt); };
     if (!isVisible() || !receiver || receiver->window() != window())
         return {};
-    if (m_model->gridWindow().viewer() || QApplication::activeModalWidget())
+    if (m_model.window()->viewer() || QApplication::activeModalWidget())
         return {};
     if (const QWidget* focus = QApplication::focusWidget();
         focus && focus != this && (takesTyping(focus) || qobject_cast<const QAbstractItemView*>(focus)))
@@ -119,7 +119,7 @@ std::function<void()> MediaGrid::keyAction(QKeyEvent* event, QWidget* receiver)
         return [this, move = std::move(*planned)] { apply(move); };
     }
 
-    if (m_model->gridWindow().gridSelection().isEmpty())
+    if (m_model.window()->gridSelection().isEmpty())
         return {};
     QList<MediaItem> selected = selectedItems();
     if (selected.isEmpty())
@@ -177,7 +177,7 @@ std::optional<MediaGrid::Move> MediaGrid::plannedMove(kelvast::GridDirection dir
 {
     if (!m_model || m_ordered.isEmpty())
         return std::nullopt;
-    const QSet<QString>& selection = m_model->gridWindow().gridSelection();
+    const QSet<QString>& selection = m_model.window()->gridSelection();
     // Where the keyboard stands: the anchor, else the first selected item.
     std::optional<qsizetype> current;
     if (m_anchor)

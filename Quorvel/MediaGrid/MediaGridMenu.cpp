@@ -75,7 +75,7 @@ void MediaGrid::setPrograms(Programs programs)
 
 QList<MediaItem> MediaGrid::menuItems(const MediaItem& clicked) const
 {
-    if (m_model && m_model->gridWindow().gridSelection().contains(clicked.id())) {
+    if (m_model && m_model.window()->gridSelection().contains(clicked.id())) {
         QList<MediaItem> selected = selectedItems();
         if (!selected.isEmpty())
             return selected;
@@ -91,7 +91,7 @@ QMenu* MediaGrid::menu(const MediaItem& clicked, QWidget* parent)
     const QList<MediaItem> items = menuItems(clicked);
     const qsizetype n = items.size();
     const QPointer<MediaGrid> self(this);
-    const MediaGridPointer model(m_model);
+    const MediaGridPointer model(m_model.data());
 
     QAction* view = menu->addAction(n < 2 ? QStringLiteral("Ansehen und bewerten")
                                           : kelvast::GermanFormat::number(n) + QStringLiteral(" ansehen und bewerten"));
@@ -120,7 +120,7 @@ QMenu* MediaGrid::menu(const MediaItem& clicked, QWidget* parent)
 
     addEditorEntries(*menu, items);
     if (m_model && kelvast::profile(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
-        AddToAssignmentMenu::add(*menu, contentPlanOf(m_model), items);
+        AddToAssignmentMenu::add(*menu, m_model.plan(), items);
     if (n == 1)
         addUsageMenu(*menu, items.first());
 
@@ -186,13 +186,13 @@ void MediaGrid::addUsageMenu(QMenu& menu, const MediaItem& item)
     const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::make(*key);
     if (!path)
         return;
-    const QList<AssignmentEntry> entries = m_model->recordingUses().assignmentsUsing(*path);
+    const QList<AssignmentEntry> entries = m_model.uses()->assignmentsUsing(*path);
     if (entries.isEmpty())
         return;
     QMenu* usage = menu.addMenu(entries.size() == 1 ? QStringLiteral("Verwendet in 1 Auftrag")
                                                     : QStringLiteral("Verwendet in ") + QString::number(entries.size())
                                         + QStringLiteral(" Aufträgen"));
-    const MediaGridPointer model(m_model);
+    const MediaGridPointer model(m_model.data());
     for (const AssignmentEntry& entry : entries) {
         QAction* action = usage->addAction(entry.assignment.title + QStringLiteral(" · ")
                                            + kelvast::tasks::label(entry.assignment.status));
@@ -207,9 +207,9 @@ void MediaGrid::addCollectionGroup(QMenu& menu, const QList<MediaItem>& items)
 {
     const QStringList paths = detail_mediagridmenu::ratingKeys(items);
     menu.addSeparator();
-    AddToFolderMenu::add(menu, manualCollections(libraryPagesOf(m_model)), paths, std::nullopt);
-    AddToProjectMenu::add(menu, contentPlanOf(m_model), paths);
-    UnsplashMarkMenuItems::add(menu, m_model, paths);
+    AddToFolderMenu::add(menu, manualCollections(m_model.pages()), paths, std::nullopt);
+    AddToProjectMenu::add(menu, m_model.plan(), paths);
+    UnsplashMarkMenuItems::add(menu, m_model.unsplash(), m_model ? m_model->workSetup() : kelvast::WorkSetup{}, paths);
     if (m_actions.removeFromFolder) {
         QAction* remove = menu.addAction(m_actions.removeTitle);
         const QPointer<MediaGrid> self(this);
@@ -221,14 +221,14 @@ void MediaGrid::addCollectionGroup(QMenu& menu, const QList<MediaItem>& items)
             removeFromFolder(items);
             if (!self || !self->m_model)
                 return;
-            QSet<QString> selection = self->m_model->gridWindow().gridSelection();
+            QSet<QString> selection = self->m_model.window()->gridSelection();
             for (const MediaItem& item : items)
                 selection.remove(item.id());
             self->setSelection(selection);
         });
     }
     if (paths.size() == 1 && m_model) {
-        const QList<kelvast::LogicalFolder> folders = m_model->recordingUses().foldersHolding(paths.first());
+        const QList<kelvast::LogicalFolder> folders = m_model.uses()->foldersHolding(paths.first());
         if (!folders.isEmpty()) {
             QStringList names;
             for (const kelvast::LogicalFolder& folder : folders)
@@ -250,7 +250,7 @@ void MediaGrid::contextMenuEvent(QContextMenuEvent* event)
         // The menu key opens the menu of the keyboard's tile: the anchor
         // when it is selected, else the first selected item.
         const QList<MediaItem> selected = selectedItems();
-        if (m_anchor && m_model && m_model->gridWindow().gridSelection().contains(*m_anchor))
+        if (m_anchor && m_model && m_model.window()->gridSelection().contains(*m_anchor))
             index = m_firstOf.value(*m_anchor, -1);
         if (index < 0 && !selected.isEmpty())
             index = m_firstOf.value(selected.first().id(), -1);

@@ -386,8 +386,8 @@ void MediaViewer::setAccessButtonMaker(AccessButtonMaker maker)
 
 // ---- construction ----------------------------------------------------------------------
 
-MediaViewer::MediaViewer(const LibraryPagesFaces& model, MediaGridModel* grid, RatingReadingsModel* ratings,
-                         EditedVersionsModel* edited, RecordingUsesModel* uses, ViewerState state, QWidget* parent)
+MediaViewer::MediaViewer(const LibraryPagesFaces& model, const MediaGridFaces& grid, RatingReadingsModel* ratings,
+                         EditedVersionsModel* edited, ViewerState state, QWidget* parent)
     : QWidget(parent), m_model(model), m_ratings(m_model ? ratings : nullptr), m_state(std::move(state)),
       m_parts(Parts::system()), m_prep(PostPrep::of(m_model.postPrep()))
 {
@@ -403,16 +403,16 @@ MediaViewer::MediaViewer(const LibraryPagesFaces& model, MediaGridModel* grid, R
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // The header takes the grid's surface, the format bar and the cover panel the planning one.
-    MediaGridModel* shared = m_model ? grid : nullptr;
-    ContentPlanModel* plan = m_model ? contentPlanOf(grid) : nullptr;
-    m_header = new ViewerHeader(shared, uses,
-                                ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
-                                ViewerFlag{[this] { return m_showVersions; },
-                                           [this](bool on) {
-                                               m_showVersions = on;
-                                               placeBars();
-                                           }},
-                                this);
+    const MediaGridFaces shared = m_model ? grid : MediaGridFaces{};
+    ContentPlanModel* plan = shared.plan;
+    m_header =
+        new ViewerHeader(shared, ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
+                         ViewerFlag{[this] { return m_showVersions; },
+                                    [this](bool on) {
+                                        m_showVersions = on;
+                                        placeBars();
+                                    }},
+                         this);
     m_header->close = [this] { close(); };
     m_header->quickLook = [this] { showQuickLook(); };
     column->addWidget(m_header);

@@ -96,11 +96,11 @@ public:
                                                      std::function<void()> granted, QWidget* parent)>;
     static void setAccessButtonMaker(AccessButtonMaker maker);
 
-    /// The header takes `grid` and counts and lists the recording's uses
-    /// through `uses`; the footer's rating and the hint read `ratings`, the
-    /// versions strip `edited`.
-    MediaViewer(const LibraryPagesFaces& model, MediaGridModel* grid, RatingReadingsModel* ratings,
-                EditedVersionsModel* edited, RecordingUsesModel* uses, ViewerState state, QWidget* parent = nullptr);
+    /// The header takes the grid's surfaces (and counts and lists the
+    /// recording's uses through them); the footer's rating and the hint read
+    /// `ratings`, the versions strip `edited`.
+    MediaViewer(const LibraryPagesFaces& model, const MediaGridFaces& grid, RatingReadingsModel* ratings,
+                EditedVersionsModel* edited, ViewerState state, QWidget* parent = nullptr);
     ~MediaViewer() override;
 
     /// Before the viewer is first shown.

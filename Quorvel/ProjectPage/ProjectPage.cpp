@@ -192,9 +192,9 @@ AssignmentDraft ProjectPage::newDraft(const QUuid& project)
 // ---------------------------------------------------------------------------
 // The page
 
-ProjectPage::ProjectPage(MediaGridModel* model, kelvast::CampaignProject project, bool includesSubprojects,
+ProjectPage::ProjectPage(const MediaGridFaces& model, kelvast::CampaignProject project, bool includesSubprojects,
                          QWidget* parent)
-    : QWidget(parent), m_model(contentPlanOf(model)), m_gridModel(model), m_project(std::move(project)),
+    : QWidget(parent), m_model(model.plan), m_gridModel(model), m_project(std::move(project)),
       m_includesSubprojects(includesSubprojects)
 {
     setObjectName(QStringLiteral("ProjectPage"));
@@ -408,7 +408,7 @@ void ProjectPage::showBreadcrumb()
     auto* crumb = new Breadcrumb(links, m_project.name, this);
     crumb->setObjectName(QStringLiteral("breadcrumb"));
     if (m_crumb) {
-        m_column->replaceWidget(m_crumb, crumb);
+        delete m_column->replaceWidget(m_crumb, crumb);
         m_crumb->hide();
         m_crumb->deleteLater();
     } else {
@@ -588,7 +588,7 @@ void ProjectPage::showMedia()
                 if (page)
                     page->removeMedia(media);
             };
-        m_grid = new MediaGrid(m_gridModel, d.media, true, actions, false, this);
+        m_grid = new MediaGrid(m_gridModel.faces(), d.media, true, actions, false, this);
         m_grid->setObjectName(QStringLiteral("grid"));
         m_mediaColumn->insertWidget(m_mediaColumn->indexOf(m_empty), m_grid, 1);
         m_gridIdentity = identity;

@@ -87,7 +87,7 @@ public:
 
     /// `includesSubprojects` is the stored setting "projectIncludesSubprojects".
     /// The page reads the model's planning surface and hands the grid its own.
-    ProjectPage(MediaGridModel* model, kelvast::CampaignProject project, bool includesSubprojects,
+    ProjectPage(const MediaGridFaces& model, kelvast::CampaignProject project, bool includesSubprojects,
                 QWidget* parent = nullptr);
 
     const kelvast::CampaignProject& project() const { return m_project; }
@@ -140,7 +140,7 @@ private:
     void showMedia();
 
     ContentPlanPointer m_model;
-    MediaGridPointer m_gridModel;
+    MediaGridFacesPointer m_gridModel;
     kelvast::CampaignProject m_project;
     bool m_includesSubprojects;
     bool m_refreshPending = false;

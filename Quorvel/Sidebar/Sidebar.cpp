@@ -761,7 +761,7 @@ void Sidebar::placeIndexWidgets()
             auto* holder = new QWidget;
             auto* layout = new QHBoxLayout(holder);
             layout->setContentsMargins(14, 0, 14, 12);
-            layout->addWidget(new RealmSwitch(realmSwitchSource(&m_model->libraryPages()), holder));
+            layout->addWidget(new RealmSwitch(realmSwitchSource(m_model.pages()), holder));
             m_list->setIndexWidget(index, holder);
         } else if (row->kind == SidebarRow::Kind::brands) {
             auto* button = new RowButton(row->title, row->symbol, nullptr);
@@ -916,7 +916,7 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
     }
     if (const std::optional<QUuid> project = ProjectsSidebarSection::projectOf(*row)) {
         auto* menu = new QMenu(this);
-        ProjectActions::fill(*menu, &m_model->contentPlan(), *project);
+        ProjectActions::fill(*menu, m_model.plan(), *project);
         return menu;
     }
     if (const std::optional<QUuid> collection = CollectionsSidebarSection::collectionOf(*row)) {

@@ -2,7 +2,6 @@
 
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/UnsplashService/UnsplashMarksModel.h"
 #include "core/RelativePath.h"
 #include "core/WorkSetup.h"
@@ -48,12 +47,12 @@ bool offered(const UnsplashMarksModel& unsplash, const kelvast::WorkSetup& setup
     return unsplash.inUse() || setup.kinds.contains(kelvast::WorkSetup::Kind::stock);
 }
 
-int add(QMenu& menu, MediaGridModel* model, const QStringList& paths)
+int add(QMenu& menu, UnsplashMarksModel* marks, const kelvast::WorkSetup& setup, const QStringList& paths)
 {
-    if (paths.isEmpty() || !model)
+    if (paths.isEmpty() || !marks)
         return 0;
-    UnsplashMarksModel& unsplash = model->unsplashMarks();
-    if (!offered(unsplash, model->workSetup()))
+    UnsplashMarksModel& unsplash = *marks;
+    if (!offered(unsplash, setup))
         return 0;
 
     const Standing state = standing(unsplash.portfolio(), paths);

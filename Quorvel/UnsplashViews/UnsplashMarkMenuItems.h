@@ -15,7 +15,6 @@ class QMenu;
 
 namespace quorvel {
 
-class MediaGridModel;
 class UnsplashMarksModel;
 
 namespace UnsplashMarkMenuItems {
@@ -38,9 +37,9 @@ QString markText(const QStringList& paths);
 bool offered(const UnsplashMarksModel& unsplash, const kelvast::WorkSetup& setup);
 
 /// Appends the entries for the paths to `menu`; the number appended (none
-/// for an empty selection, or when Unsplash is not in use and the work is
-/// not stock photography).
-int add(QMenu& menu, MediaGridModel* model, const QStringList& paths);
+/// for an empty selection, without the marks, or when Unsplash is not in
+/// use and the work (`setup`) is not stock photography).
+int add(QMenu& menu, UnsplashMarksModel* marks, const kelvast::WorkSetup& setup, const QStringList& paths);
 
 } // namespace UnsplashMarkMenuItems
 

@@ -70,9 +70,9 @@ ViewerHeader::Programs ViewerHeader::Programs::system()
     return programs;
 }
 
-ViewerHeader::ViewerHeader(MediaGridModel* model, RecordingUsesModel* uses, ViewerFlag showsFormats,
-                           ViewerFlag showsVersions, QWidget* parent)
-    : QWidget(parent), m_model(model), m_uses(uses), m_showsFormats(std::move(showsFormats)),
+ViewerHeader::ViewerHeader(const MediaGridFaces& model, ViewerFlag showsFormats, ViewerFlag showsVersions,
+                           QWidget* parent)
+    : QWidget(parent), m_model(model), m_uses(m_model.uses()), m_showsFormats(std::move(showsFormats)),
       m_showsVersions(std::move(showsVersions)), m_programs(Programs::system())
 {
     setObjectName(QStringLiteral("ViewerHeader"));
@@ -109,8 +109,8 @@ ViewerHeader::ViewerHeader(MediaGridModel* model, RecordingUsesModel* uses, View
     metaRow->addWidget(m_versions, 0, Qt::AlignVCenter);
     metaRow->addStretch(1);
     title->addLayout(metaRow);
-    title->addWidget(new AssignmentMessageLine(contentPlanOf(model), this));
-    m_unsplash = new UnsplashLine(model ? &model->unsplashMarks() : nullptr, this);
+    title->addWidget(new AssignmentMessageLine(m_model.plan(), this));
+    m_unsplash = new UnsplashLine(m_model.unsplash(), this);
     title->addWidget(m_unsplash);
     row->addLayout(title, 1);
     row->addSpacing(16);
@@ -153,8 +153,8 @@ ViewerHeader::ViewerHeader(MediaGridModel* model, RecordingUsesModel* uses, View
     row->addLayout(controls);
     row->setAlignment(controls, Qt::AlignVCenter);
 
-    if (uses)
-        uses->connectUsesChanges(this, [this] { rebuild(); });
+    if (m_uses)
+        m_uses->connectUsesChanges(this, [this] { rebuild(); });
     if (m_model)
         m_model->connectUsageModeChanges(this, [this] { rebuild(); });
     rebuild();
@@ -284,7 +284,7 @@ void ViewerHeader::fillAddMenu()
     const std::optional<QString> key = item.ratingKey();
     const QList<kelvast::LogicalFolder> folders =
         key && m_uses ? m_uses->foldersHolding(*key) : QList<kelvast::LogicalFolder>{};
-    const MediaGridPointer model(m_model);
+    const MediaGridPointer model(m_model.data());
     if (!entries.isEmpty() || !folders.isEmpty()) {
         m_addMenu->addSection(QStringLiteral("Steckt in"));
         for (const AssignmentEntry& entry : entries) {
@@ -311,10 +311,10 @@ void ViewerHeader::fillAddMenu()
     }
     const QStringList keys = key ? QStringList{*key} : QStringList{};
     if (kelvast::profile(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
-        AddToAssignmentMenu::add(*m_addMenu, contentPlanOf(m_model), {item});
-    AddToFolderMenu::add(*m_addMenu, manualCollections(libraryPagesOf(m_model)), keys, std::nullopt);
-    AddToProjectMenu::add(*m_addMenu, contentPlanOf(m_model), keys);
-    UnsplashMarkMenuItems::add(*m_addMenu, m_model, keys);
+        AddToAssignmentMenu::add(*m_addMenu, m_model.plan(), {item});
+    AddToFolderMenu::add(*m_addMenu, manualCollections(m_model.pages()), keys, std::nullopt);
+    AddToProjectMenu::add(*m_addMenu, m_model.plan(), keys);
+    UnsplashMarkMenuItems::add(*m_addMenu, m_model.unsplash(), m_model->workSetup(), keys);
 }
 
 void ViewerHeader::fillOpenMenu()

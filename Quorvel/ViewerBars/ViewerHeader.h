@@ -78,8 +78,9 @@ public:
 
     static constexpr double buttonSize = 30;
 
-    /// Without the recording uses the header counts and lists no uses.
-    ViewerHeader(MediaGridModel* model, RecordingUsesModel* uses, ViewerFlag showsFormats, ViewerFlag showsVersions,
+    /// Without the grid's surfaces the header counts and lists no uses and
+    /// offers no menus to add to.
+    ViewerHeader(const MediaGridFaces& model, ViewerFlag showsFormats, ViewerFlag showsVersions,
                  QWidget* parent = nullptr);
 
     /// Rebuilds only when the values differ (the viewer hands them again
@@ -138,7 +139,7 @@ private:
     /// Fills the menus whose contents a rebuild left stale.
     void fillStaleMenus();
 
-    MediaGridPointer m_model;
+    MediaGridFacesPointer m_model;
     RecordingUsesPointer m_uses;
     ViewerFlag m_showsFormats;
     ViewerFlag m_showsVersions;

@@ -9,9 +9,8 @@ namespace quorvel {
 using kelvast::tasks::Assignment;
 using kelvast::tasks::BrandProfile;
 
-BrandPropertyPill::BrandPropertyPill(ContentPlanModel& model, BrandsModel* brands, AssignmentEntry entry,
-                                     QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::menu, parent), m_brands(brands)
+BrandPropertyPill::BrandPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : AssignmentPill(faces, std::move(entry), Opens::menu, parent), m_brands(faces.brands)
 {
     setMenuContent([this](QMenu& menu) { fill(menu); });
     refresh();

@@ -13,7 +13,8 @@ namespace quorvel {
 class BrandPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    BrandPropertyPill(ContentPlanModel& model, BrandsModel* brands, AssignmentEntry entry, QWidget* parent = nullptr);
+    /// The brands come from `faces`.
+    BrandPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
 
     /// "Ohne" without a brand; the brand's name, with " · " and the pillar
     /// when the brand lists the stored pillar.

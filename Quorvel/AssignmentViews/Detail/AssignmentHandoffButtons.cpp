@@ -27,17 +27,17 @@ void placeAlone(QWidget* owner, QWidget* button)
 
 // ---- OpenInEditorButton ------------------------------------------------------
 
-OpenInEditorButton::OpenInEditorButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report,
-                                       QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_primary(primary), m_report(std::move(report))
+OpenInEditorButton::OpenInEditorButton(const ContentPlanFaces& faces, AssignmentEntry entry, bool primary,
+                                       Report report, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_entry(std::move(entry)), m_primary(primary), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("openInEditorButton"));
     m_button = kindOfButton(primary, QString(), this);
     m_button->setObjectName(QStringLiteral("handoffButton"));
     detail_assignmenthandoffbuttons::placeAlone(this, m_button);
     connect(m_button, &QAbstractButton::clicked, this, &OpenInEditorButton::handOff);
-    if (model)
-        connect(&model->library(), &LibraryStore::folderChanged, this, &OpenInEditorButton::refresh);
+    if (faces.plan)
+        faces.library->connectFolderChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -90,18 +90,18 @@ void OpenInEditorButton::handOff()
 
 // ---- OpenInEditsButton -------------------------------------------------------
 
-OpenInEditsButton::OpenInEditsButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report,
+OpenInEditsButton::OpenInEditsButton(const ContentPlanFaces& faces, AssignmentEntry entry, bool primary, Report report,
                                      QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_primary(primary), m_report(std::move(report))
+    : QWidget(parent), m_model(faces), m_entry(std::move(entry)), m_primary(primary), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("openInEditsButton"));
     m_button = kindOfButton(primary, QStringLiteral("In Edits planen"), this);
     m_button->setObjectName(QStringLiteral("planInEditsButton"));
     detail_assignmenthandoffbuttons::placeAlone(this, m_button);
     connect(m_button, &QAbstractButton::clicked, this, &OpenInEditsButton::press);
-    if (model) {
-        connect(&model->workflow(), &WorkflowStore::exportFolderChanged, this, &OpenInEditsButton::refresh);
-        connect(&model->library(), &LibraryStore::folderChanged, this, &OpenInEditsButton::refresh);
+    if (faces.plan) {
+        faces.workflow->connectExportFolderChanges(this, [this] { refresh(); });
+        faces.library->connectFolderChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -180,10 +180,10 @@ PlanInEditsSheet* OpenInEditsButton::openSheet()
     if (m_sheet)
         return m_sheet;
     // The sheet plans the assignment as it is now.
-    const AssignmentEntry entry = m_model->assignments().entry(m_entry.assignment.id).value_or(m_entry);
+    const AssignmentEntry entry = m_model.assignments()->entry(m_entry.assignment.id).value_or(m_entry);
     QPointer<OpenInEditsButton> self(this);
     auto* sheet = new PlanInEditsSheet(
-        m_model, entry,
+        m_model.faces(), entry,
         [self](const QString& message) {
             if (self && self->m_report && !message.isEmpty())
                 self->m_report(message);

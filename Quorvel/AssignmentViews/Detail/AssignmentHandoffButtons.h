@@ -37,7 +37,7 @@ public:
     using Opener = std::function<QFuture<QString>(const AssignmentEntry& entry, const QList<MediaItem>& items)>;
 
     /// `primary` draws the dark call to action, otherwise a text link.
-    OpenInEditorButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report,
+    OpenInEditorButton(const ContentPlanFaces& faces, AssignmentEntry entry, bool primary, Report report,
                        QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -58,7 +58,7 @@ public:
 private:
     void refresh();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     bool m_primary;
     Report m_report;
@@ -74,7 +74,7 @@ public:
     /// Where Edits is installed; none when it is not.
     using EditsLocator = std::function<std::optional<QString>()>;
 
-    OpenInEditsButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report,
+    OpenInEditsButton(const ContentPlanFaces& faces, AssignmentEntry entry, bool primary, Report report,
                       QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -103,7 +103,7 @@ private:
     void refresh();
     void openConnect();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     bool m_primary;
     Report m_report;

@@ -49,8 +49,8 @@ QLabel* messageLabel(QWidget* parent)
 
 // ---- HandoffSection ----------------------------------------------------------
 
-HandoffSection::HandoffSection(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
-    : DetailGroup(QStringLiteral("Übergeben"), nullptr, new QWidget, parent), m_model(model), m_entry(std::move(entry))
+HandoffSection::HandoffSection(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : DetailGroup(QStringLiteral("Übergeben"), nullptr, new QWidget, parent), m_model(faces), m_entry(std::move(entry))
 {
     namespace here = detail_assignmenthandoffsections;
     setObjectName(QStringLiteral("handoffSection"));
@@ -65,7 +65,7 @@ HandoffSection::HandoffSection(ContentPlanModel* model, AssignmentEntry entry, Q
     statusRow->addWidget(m_status, 0, Qt::AlignTop);
     m_chooseFolder = new LinkButton(QStringLiteral("Export-Ordner wählen …"), false, status);
     m_chooseFolder->setObjectName(QStringLiteral("chooseExportFolder"));
-    ContentPlanPointer sheets(model);
+    ContentPlanPointer sheets(faces.plan);
     connect(m_chooseFolder, &QAbstractButton::clicked, this, [sheets] {
         if (sheets)
             sheets->windowState().setSetupSheet(SetupSheet::exportFolder());
@@ -78,20 +78,20 @@ HandoffSection::HandoffSection(ContentPlanModel* model, AssignmentEntry entry, Q
     m_messageLine->setObjectName(QStringLiteral("handoffAnswer"));
     column->addWidget(m_messageLine);
 
-    if (model) {
+    if (faces.plan) {
         QPointer<HandoffSection> self(this);
         m_exports = new AssignmentExportsLine(
-            model, m_entry,
+            faces, m_entry,
             [self](const QString& message) {
                 if (self)
                     self->setMessage(message);
             },
             content());
         column->addWidget(m_exports);
-        m_steps = new StepsList(*model, m_entry, content());
+        m_steps = new StepsList(*faces.plan, m_entry, content());
         column->addWidget(m_steps);
-        connect(&model->workflow(), &WorkflowStore::exportFolderChanged, this, &HandoffSection::refresh);
-        connect(&model->library(), &LibraryStore::folderChanged, this, &HandoffSection::refresh);
+        faces.workflow->connectExportFolderChanges(this, [this] { refresh(); });
+        faces.library->connectFolderChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -108,7 +108,7 @@ void HandoffSection::refresh()
 {
     if (!m_model)
         return;
-    const bool exportFolderSet = m_model->workflow().exportFolder().has_value();
+    const bool exportFolderSet = m_model.workflow()->exportFolder().has_value();
     m_exports->setEntry(m_entry);
     // The status counts the versions the line below shows: a listed one
     // gone from the export folder is in neither.
@@ -144,7 +144,7 @@ void HandoffSection::refresh()
         return;
     }
     QPointer<HandoffSection> self(this);
-    m_editor = new OpenInEditorButton(m_model, m_entry, false, [self](const QString& message) {
+    m_editor = new OpenInEditorButton(m_model.faces(), m_entry, false, [self](const QString& message) {
         if (self)
             self->setMessage(message);
     });
@@ -160,9 +160,9 @@ void HandoffSection::setMessage(const QString& message)
 
 // ---- PublishSection ----------------------------------------------------------
 
-PublishSection::PublishSection(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> showCaption,
+PublishSection::PublishSection(const ContentPlanFaces& faces, AssignmentEntry entry, std::function<void()> showCaption,
                                QWidget* parent)
-    : DetailGroup(QStringLiteral("Posten"), nullptr, new QWidget, parent), m_model(model), m_entry(std::move(entry)),
+    : DetailGroup(QStringLiteral("Posten"), nullptr, new QWidget, parent), m_model(faces), m_entry(std::move(entry)),
       m_showCaption(std::move(showCaption))
 {
     namespace here = detail_assignmenthandoffsections;
@@ -173,8 +173,8 @@ PublishSection::PublishSection(ContentPlanModel* model, AssignmentEntry entry, s
     m_messageLine->setObjectName(QStringLiteral("publishAnswer"));
     column->addWidget(m_messageLine);
 
-    if (model) {
-        m_postDate = new PostDateRow(model, m_entry, content());
+    if (faces.plan) {
+        m_postDate = new PostDateRow(faces.plan, m_entry, content());
         column->addWidget(m_postDate);
     }
 
@@ -218,10 +218,10 @@ PublishSection::PublishSection(ContentPlanModel* model, AssignmentEntry entry, s
     posted->addStretch(1);
     column->addWidget(m_posted);
 
-    if (model) {
-        m_teamLink = new TeamShareLink(model, m_entry, content());
+    if (faces.plan) {
+        m_teamLink = new TeamShareLink(faces.plan, m_entry, content());
         column->addWidget(m_teamLink, 0, Qt::AlignLeading);
-        model->connectUsageModeChanges(this, [this] { refreshTitle(); });
+        faces.plan->connectUsageModeChanges(this, [this] { refreshTitle(); });
     }
     refreshTitle();
     refresh();
@@ -281,7 +281,7 @@ void PublishSection::refresh()
         return;
     }
     QPointer<PublishSection> self(this);
-    m_edits = new OpenInEditsButton(m_model, m_entry, false, [self](const QString& message) {
+    m_edits = new OpenInEditsButton(m_model.faces(), m_entry, false, [self](const QString& message) {
         if (self)
             self->setMessage(message);
     });

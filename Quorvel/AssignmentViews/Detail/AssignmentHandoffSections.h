@@ -42,7 +42,7 @@ class TeamShareLink;
 class HandoffSection : public DetailGroup {
     Q_OBJECT
 public:
-    HandoffSection(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    HandoffSection(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
     /// The last answer of a hand-off started here; none at first, then only
@@ -65,7 +65,7 @@ private:
     void refresh();
     void setMessage(const QString& message);
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     std::optional<QString> m_message;
     OpenInEditorButton* m_editor = nullptr;
@@ -81,7 +81,7 @@ class PublishSection : public DetailGroup {
     Q_OBJECT
 public:
     /// `showCaption` asks the page to open the caption page in its document.
-    PublishSection(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> showCaption,
+    PublishSection(const ContentPlanFaces& faces, AssignmentEntry entry, std::function<void()> showCaption,
                    QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -113,7 +113,7 @@ private:
     void refreshCopy();
     void setMessage(const QString& message);
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     std::function<void()> m_showCaption;
     std::optional<QString> m_message;

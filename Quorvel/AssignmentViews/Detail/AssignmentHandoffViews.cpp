@@ -103,9 +103,9 @@ constexpr int exportsSpacing = 10;
 
 } // namespace detail_assignmenthandoffviews
 
-AssignmentExportsLine::AssignmentExportsLine(ContentPlanModel* model, AssignmentEntry entry, Report report,
+AssignmentExportsLine::AssignmentExportsLine(const ContentPlanFaces& faces, AssignmentEntry entry, Report report,
                                              QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_report(std::move(report))
+    : QWidget(parent), m_model(faces), m_entry(std::move(entry)), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("assignmentExportsLine"));
     auto* row = new QHBoxLayout(this);
@@ -129,10 +129,10 @@ AssignmentExportsLine::AssignmentExportsLine(ContentPlanModel* model, Assignment
     connect(m_adopt, &QAbstractButton::clicked, this, &AssignmentExportsLine::adopt);
     row->addWidget(m_adopt, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    if (model) {
-        connect(&model->workflow(), &WorkflowStore::exportFolderChanged, this, &AssignmentExportsLine::refresh);
-        connect(&model->library(), &LibraryStore::folderChanged, this, &AssignmentExportsLine::refresh);
-        connect(&model->library(), &LibraryStore::stateChanged, this, &AssignmentExportsLine::refresh);
+    if (faces.plan) {
+        faces.workflow->connectExportFolderChanges(this, [this] { refresh(); });
+        faces.library->connectFolderChanges(this, [this] { refresh(); });
+        faces.library->connectStateChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -148,7 +148,7 @@ void AssignmentExportsLine::refresh()
     m_files.clear();
     if (m_model) {
         // A version listed but gone from the export folder is neither counted nor shown.
-        for (const QString& file : resolvedExports(m_entry, m_model->workflow().exportFolder()))
+        for (const QString& file : resolvedExports(m_entry, m_model.workflow()->exportFolder()))
             if (QFileInfo::exists(file))
                 m_files.append(file);
     }
@@ -157,8 +157,8 @@ void AssignmentExportsLine::refresh()
     if (parentWidget() || m_files.isEmpty())
         setVisible(!m_files.isEmpty());
     m_count->setText(kelvast::EditedVersionIndex::versionsLabel(m_files.size()));
-    const LibraryStore* library = m_model ? &m_model->library() : nullptr;
-    m_adopt->setVisible(library && library->folder() && library->state() == LibraryStore::State::ready
+    const LibraryReadingsModel* library = m_model.library();
+    m_adopt->setVisible(library && library->folder() && library->state() == LibraryReadingsModel::State::ready
                         && m_entry.assignment.adventureID);
 }
 
@@ -176,12 +176,12 @@ void AssignmentExportsLine::adopt()
 {
     if (!m_model || m_files.isEmpty() || !m_entry.assignment.adventureID)
         return;
-    const std::optional<QString> library = m_model->library().folder();
-    if (!library || m_model->library().state() != LibraryStore::State::ready)
+    const std::optional<QString> library = m_model.library()->folder();
+    if (!library || m_model.library()->state() != LibraryReadingsModel::State::ready)
         return;
     const QString adventure = *m_entry.assignment.adventureID;
     QPointer<AssignmentExportsLine> self(this);
-    ContentPlanPointer model(m_model);
+    ContentPlanPointer model(m_model.data());
     // The copy finishes on the model; the line hears of it while it is there.
     kelvast::whenFinished(m_model.object(), WorkflowStore::copyEditedExports(m_files, adventure, *library),
                           [self, model, adventure](const QFuture<EditedCopyCounts>& done) {

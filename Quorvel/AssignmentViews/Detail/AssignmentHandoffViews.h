@@ -63,7 +63,8 @@ public:
     /// Shows files selected in the file manager.
     using Reveal = std::function<void(const QStringList& files)>;
 
-    AssignmentExportsLine(ContentPlanModel* model, AssignmentEntry entry, Report report, QWidget* parent = nullptr);
+    AssignmentExportsLine(const ContentPlanFaces& faces, AssignmentEntry entry, Report report,
+                          QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
     /// The finished versions shown: the resolved exports that lie on disk.
@@ -86,7 +87,7 @@ public:
 private:
     void refresh();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     Report m_report;
     Reveal m_reveal;

@@ -103,9 +103,9 @@ void AssignmentTitleField::resizeEvent(QResizeEvent* event)
 
 // ---- AssignmentHeader -------------------------------------------------------------
 
-AssignmentHeader::AssignmentHeader(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
-                                   QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(std::move(entry))
+AssignmentHeader::AssignmentHeader(const ContentPlanFaces& faces, AssignmentEntry entry,
+                                   std::function<void()> addMaterial, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("assignmentHeader"));
     m_column = new QVBoxLayout(this);
@@ -120,7 +120,7 @@ AssignmentHeader::AssignmentHeader(ContentPlanModel* model, AssignmentEntry entr
     titleLine->addWidget(m_title, 1, Qt::AlignVCenter);
     QPointer<AssignmentHeader> self(this);
     m_next = new NextStepButton(
-        model, m_entry, std::move(addMaterial),
+        faces, m_entry, std::move(addMaterial),
         [self](const QString& text) {
             if (self)
                 self->setNote(text);
@@ -143,9 +143,9 @@ AssignmentHeader::AssignmentHeader(ContentPlanModel* model, AssignmentEntry entr
 
     connect(m_title, &AssignmentTitleField::returnPressed, this, &AssignmentHeader::commitTitle);
     connect(m_title, &AssignmentTitleField::focusLost, this, &AssignmentHeader::commitTitle);
-    if (model) {
-        connect(&model->projects(), &ProjectStore::listChanged, this, &AssignmentHeader::refreshCrumbs);
-        connect(&model->library(), &LibraryStore::stateChanged, this, &AssignmentHeader::refreshNote);
+    if (faces.plan) {
+        connect(&faces.plan->projects(), &ProjectStore::listChanged, this, &AssignmentHeader::refreshCrumbs);
+        faces.library->connectStateChanges(this, [this] { refreshNote(); });
     }
     refreshCrumbs();
 }
@@ -167,7 +167,7 @@ void AssignmentHeader::commitTitle()
     if (!m_model)
         return;
     const QString typed = m_title->toPlainText().trimmed();
-    const std::optional<AssignmentEntry> stored = m_model->assignments().entry(m_entry.assignment.id);
+    const std::optional<AssignmentEntry> stored = m_model.assignments()->entry(m_entry.assignment.id);
     const QString current = stored ? stored->assignment.title : m_entry.assignment.title;
     if (typed.isEmpty()) {
         m_title->setPlainText(current);
@@ -189,7 +189,7 @@ void AssignmentHeader::refreshCrumbs()
 {
     if (!m_model)
         return;
-    ContentPlanPointer model = m_model;
+    ContentPlanPointer model(m_model.data());
     QList<Breadcrumb::Link> links{{QUuid(), QStringLiteral("Aufträge"), [model] {
                                        if (model)
                                            model->setRequestedSelection(SidebarSelection::assignments());
@@ -205,7 +205,7 @@ void AssignmentHeader::refreshCrumbs()
         }
     QString current = kelvast::tasks::label(m_entry.assignment.format);
     if (!m_entry.scope.isSolo())
-        current += QStringLiteral(" · ") + m_model->assignments().title(m_entry.scope);
+        current += QStringLiteral(" · ") + m_model.assignments()->title(m_entry.scope);
     QStringList titles;
     for (const Breadcrumb::Link& link : std::as_const(links))
         titles << link.title;

@@ -58,7 +58,7 @@ public:
     static constexpr int titleSpacing = 24;
     static constexpr int noteSpacing = 10;
 
-    AssignmentHeader(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
+    AssignmentHeader(const ContentPlanFaces& faces, AssignmentEntry entry, std::function<void()> addMaterial,
                      QWidget* parent = nullptr);
     /// Takes the assignment as it is now: the breadcrumb, and the title
     /// while the field has no focus.
@@ -89,7 +89,7 @@ private:
     void refreshNote();
     void setNote(const std::optional<QString>& note);
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     QVBoxLayout* m_column;
     Breadcrumb* m_crumbs = nullptr;

@@ -16,6 +16,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "platform/DefaultsChanges.h"
 
 #include "core/QuickDate.h"
 #include "tasks/AssignmentDocument.h"
@@ -415,8 +416,8 @@ void PropertyPill::openPopover()
 // ---------------------------------------------------------------------------
 // AssignmentPill
 
-AssignmentPill::AssignmentPill(ContentPlanModel& model, AssignmentEntry entry, Opens opens, QWidget* parent)
-    : PropertyPill(PillFace{}, opens, parent), m_model(&model), m_entry(std::move(entry))
+AssignmentPill::AssignmentPill(const ContentPlanFaces& faces, AssignmentEntry entry, Opens opens, QWidget* parent)
+    : PropertyPill(PillFace{}, opens, parent), m_model(faces), m_entry(std::move(entry))
 {}
 
 ContentPlanModel* AssignmentPill::model() const
@@ -460,7 +461,7 @@ QAction* AssignmentPill::addChoice(QMenu& menu, const QString& title, const QStr
     }
     if (!m_model)
         return choice;
-    const ContentPlanPointer on = m_model;
+    const ContentPlanPointer on(m_model.data());
     const QUuid id = m_entry.id();
     QObject::connect(choice, &QAction::triggered, m_model.object(), [on, id, actionName, change] {
         if (on)
@@ -472,8 +473,8 @@ QAction* AssignmentPill::addChoice(QMenu& menu, const QString& title, const QStr
 // ---------------------------------------------------------------------------
 // The row's own pills
 
-FormatPropertyPill::FormatPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::popover, parent)
+FormatPropertyPill::FormatPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : AssignmentPill(faces, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) -> QWidget* {
         const ContentPlanPointer on = this->model();
@@ -510,8 +511,8 @@ void FormatPropertyPill::choose(ContentPlanModel& model, const QUuid& id, Assign
     });
 }
 
-DuePropertyPill::DuePropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::popover, parent)
+DuePropertyPill::DuePropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : AssignmentPill(faces, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) -> QWidget* {
         const ContentPlanPointer on = this->model();
@@ -562,8 +563,8 @@ void DuePropertyPill::setClock(std::function<QDateTime()> now, std::optional<kel
     refresh();
 }
 
-PostPropertyPill::PostPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::popover, parent)
+PostPropertyPill::PostPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : AssignmentPill(faces, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) -> QWidget* {
         const ContentPlanPointer on = this->model();
@@ -614,10 +615,10 @@ void PostPropertyPill::setClock(std::function<QDateTime()> now, std::optional<ke
 // ---------------------------------------------------------------------------
 // AssignmentPropertyRow
 
-AssignmentPropertyRow::AssignmentPropertyRow(ContentPlanModel& model, BrandsModel* brands, AssignmentEntry entry,
-                                             int columns, QWidget* parent)
-    : QWidget(parent), m_model(&model), m_brands(brands), m_entry(std::move(entry)), m_columns(std::max(1, columns)),
-      m_grid(new QGridLayout(this))
+AssignmentPropertyRow::AssignmentPropertyRow(const ContentPlanFaces& faces, AssignmentEntry entry, int columns,
+                                             QWidget* parent)
+    : QWidget(parent), m_model(faces), m_brands(faces.brands), m_entry(std::move(entry)),
+      m_columns(std::max(1, columns)), m_grid(new QGridLayout(this))
 {
     setObjectName(QStringLiteral("AssignmentPropertyRow"));
     m_grid->setContentsMargins(0, 0, 0, 0);
@@ -629,31 +630,33 @@ AssignmentPropertyRow::AssignmentPropertyRow(ContentPlanModel& model, BrandsMode
         m_grid->setColumnMinimumWidth(column, 10);
     }
     m_pills = {
-        {Pill::status, new StatusPropertyPill(model, m_entry, this)},
-        {Pill::format, new FormatPropertyPill(model, m_entry, this)},
-        {Pill::due, new DuePropertyPill(model, m_entry, this)},
-        {Pill::post, new PostPropertyPill(model, m_entry, this)},
-        {Pill::platform, new PlatformPropertyPill(model, m_entry, this)},
-        {Pill::brand, new BrandPropertyPill(model, brands, m_entry, this)},
-        {Pill::adventure, new AdventurePropertyPill(model, m_entry, this)},
-        {Pill::project, new ProjectPropertyPill(model, m_entry, this)},
-        {Pill::person, new PersonPropertyPill(model, m_entry, this)},
-        {Pill::client, new ClientPropertyPill(model, m_entry, this)},
+        {Pill::status, new StatusPropertyPill(faces, m_entry, this)},
+        {Pill::format, new FormatPropertyPill(faces, m_entry, this)},
+        {Pill::due, new DuePropertyPill(faces, m_entry, this)},
+        {Pill::post, new PostPropertyPill(faces, m_entry, this)},
+        {Pill::platform, new PlatformPropertyPill(faces, m_entry, this)},
+        {Pill::brand, new BrandPropertyPill(faces, m_entry, this)},
+        {Pill::adventure, new AdventurePropertyPill(faces, m_entry, this)},
+        {Pill::project, new ProjectPropertyPill(faces, m_entry, this)},
+        {Pill::person, new PersonPropertyPill(faces, m_entry, this)},
+        {Pill::client, new ClientPropertyPill(faces, m_entry, this)},
     };
     for (const auto& [which, pill] : std::as_const(m_pills))
         pill->hide();
 
     // Everything the pills show or that shows and hides them.
-    connect(&model.assignments(), &AssignmentService::entriesChanged, this, &AssignmentPropertyRow::refresh);
+    ContentPlanModel& model = *faces.plan;
+    faces.assignments->connectEntryChanges(this, [this] { refresh(); });
     model.connectUsageModeChanges(this, [this] { refresh(); });
-    connect(&model.workflow(), &WorkflowStore::homeChanged, this, &AssignmentPropertyRow::refresh);
+    kelvast::platform::connectKeyChanges(this, {WorkflowStore::homeTimeZoneKey(), WorkflowStore::homeHourKey()},
+                                         [this] { refresh(); });
     connect(&model.projects(), &ProjectStore::listChanged, this, &AssignmentPropertyRow::refresh);
-    connect(&model.library(), &LibraryStore::tripsChanged, this, &AssignmentPropertyRow::refresh);
-    connect(&model.library(), &LibraryStore::arrangementChanged, this, &AssignmentPropertyRow::refresh);
+    faces.library->connectTripsChanges(this, [this] { refresh(); });
+    faces.library->connectArrangementChanges(this, [this] { refresh(); });
     connect(&model.team(), &TeamService::statesChanged, this, &AssignmentPropertyRow::refresh);
     connect(&model.team(), &TeamService::connectionsChanged, this, &AssignmentPropertyRow::refresh);
-    if (brands)
-        brands->connectBrandChanges(this, [this] { refresh(); });
+    if (faces.brands)
+        faces.brands->connectBrandChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -705,7 +708,7 @@ void AssignmentPropertyRow::refresh()
 {
     if (!m_model)
         return;
-    if (const std::optional<AssignmentEntry> stored = m_model->assignments().entry(m_entry.id()))
+    if (const std::optional<AssignmentEntry> stored = m_model.assignments()->entry(m_entry.id()))
         m_entry = *stored;
     for (const auto& [which, pill] : std::as_const(m_pills))
         pill->setEntry(m_entry);

@@ -166,7 +166,7 @@ private:
 class AssignmentPill : public PropertyPill {
     Q_OBJECT
 public:
-    AssignmentPill(ContentPlanModel& model, AssignmentEntry entry, Opens opens, QWidget* parent = nullptr);
+    AssignmentPill(const ContentPlanFaces& faces, AssignmentEntry entry, Opens opens, QWidget* parent = nullptr);
     const AssignmentEntry& entry() const { return m_entry; }
     /// Shows another state of the assignment (and reads the model again).
     void setEntry(const AssignmentEntry& entry);
@@ -176,6 +176,8 @@ public:
 protected:
     virtual PillFace makeFace() const = 0;
     ContentPlanModel* model() const;
+    /// The faces the pill was given, null once the model object is gone.
+    const ContentPlanFacesPointer& faces() const { return m_model; }
     kelvast::ModeProfile profile() const;
     /// Starts the named change of the assignment and returns at once.
     void change(const QString& actionName, AssignmentService::Change change) const;
@@ -185,7 +187,7 @@ protected:
                        bool checked = false) const;
 
 private:
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
 };
 
@@ -193,7 +195,7 @@ private:
 class FormatPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    FormatPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    FormatPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment);
     /// "Format ändern": the format and the safe-zone profile of its frames.
     static void choose(ContentPlanModel& model, const QUuid& id, kelvast::tasks::AssignmentFormat format);
@@ -209,7 +211,7 @@ class DuePropertyPill : public AssignmentPill {
 public:
     /// The hour a due date chosen by its day lands on.
     static constexpr int dueHour = 18;
-    DuePropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    DuePropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment, const kelvast::ModeProfile& profile,
                            const QDateTime& now, const kelvast::Calendar& calendar);
     /// The clock and calendar of the face and the pickers (tests).
@@ -228,7 +230,7 @@ private:
 class PostPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    PostPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    PostPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment, const QTimeZone& home, const QDateTime& now,
                            const kelvast::Calendar& calendar);
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar);
@@ -250,8 +252,8 @@ public:
     static constexpr int columnSpacing = 16;
     static constexpr int rowSpacing = 2;
 
-    AssignmentPropertyRow(ContentPlanModel& model, BrandsModel* brands, AssignmentEntry entry, int columns,
-                          QWidget* parent = nullptr);
+    /// The brands come from `faces`.
+    AssignmentPropertyRow(const ContentPlanFaces& faces, AssignmentEntry entry, int columns, QWidget* parent = nullptr);
 
     const AssignmentEntry& entry() const { return m_entry; }
     /// The page shows another state of the assignment.
@@ -289,7 +291,7 @@ public:
 private:
     void place();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     AssignmentEntry m_entry;
     int m_columns;

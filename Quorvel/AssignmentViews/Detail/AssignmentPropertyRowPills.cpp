@@ -43,8 +43,8 @@ using namespace detail_assignmentpropertyrowpills;
 // ---------------------------------------------------------------------------
 // Status
 
-StatusPropertyPill::StatusPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::menu, parent)
+StatusPropertyPill::StatusPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : AssignmentPill(faces, std::move(entry), Opens::menu, parent)
 {
     // The card's status rows: the model's status action, never waited for.
     setMenuContent([this](QMenu& menu) {
@@ -68,8 +68,8 @@ PillFace StatusPropertyPill::faceOf(const Assignment& assignment, const kelvast:
 // ---------------------------------------------------------------------------
 // Platform
 
-PlatformPropertyPill::PlatformPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::menu, parent)
+PlatformPropertyPill::PlatformPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : AssignmentPill(faces, std::move(entry), Opens::menu, parent)
 {
     setMenuContent([this](QMenu& menu) { fill(menu); });
     refresh();
@@ -129,8 +129,8 @@ void PlatformPropertyPill::fill(QMenu& menu)
 // ---------------------------------------------------------------------------
 // Project
 
-ProjectPropertyPill::ProjectPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::menu, parent)
+ProjectPropertyPill::ProjectPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : AssignmentPill(faces, std::move(entry), Opens::menu, parent)
 {
     setMenuContent([this](QMenu& menu) { fill(menu); });
     refresh();
@@ -169,8 +169,8 @@ void ProjectPropertyPill::fill(QMenu& menu)
 // ---------------------------------------------------------------------------
 // Adventure
 
-AdventurePropertyPill::AdventurePropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::menu, parent)
+AdventurePropertyPill::AdventurePropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : AssignmentPill(faces, std::move(entry), Opens::menu, parent)
 {
     setMenuContent([this](QMenu& menu) { fill(menu); });
     refresh();
@@ -181,7 +181,8 @@ PillFace AdventurePropertyPill::makeFace() const
     const std::optional<QString>& folder = entry().assignment.adventureID;
     QString value = pillNone();
     if (folder) {
-        const std::optional<kelvast::Trip> trip = model()->library().trip(*folder);
+        const LibraryReadingsModel* library = faces().library();
+        const std::optional<kelvast::Trip> trip = library ? library->trip(*folder) : std::nullopt;
         value = trip ? trip->title : *folder;
     }
     return PillFace{profile().words.adventure, value, QStringLiteral("map"), std::nullopt, false, std::nullopt};
@@ -194,7 +195,7 @@ void AdventurePropertyPill::fill(QMenu& menu)
     const QString name = profile().words.adventure + QStringLiteral(" ändern");
     addChoice(menu, pillNone(), name, [](Assignment& a, const QString&) { a.adventureID = std::nullopt; });
     menu.addSeparator();
-    const LibraryStore& library = model()->library();
+    const LibraryReadingsModel& library = *faces().library();
     for (const kelvast::Trip& trip : library.arrangement().apply(library.trips()).all) {
         const QString folder = trip.folder;
         addChoice(menu, trip.title, name, [folder](Assignment& a, const QString&) { a.adventureID = folder; });
@@ -247,8 +248,8 @@ void MemberChoiceRow::paintEvent(QPaintEvent*)
         painter.fillPath(roundedShape(QRectF(rect()), 8), Palette::withOpacity(Palette::ink(), 0.04));
 }
 
-PersonPropertyPill::PersonPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::popover, parent)
+PersonPropertyPill::PersonPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : AssignmentPill(faces, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) { return build(parent, close); });
     refresh();
@@ -313,8 +314,8 @@ QAbstractButton* PersonPropertyPill::noneButton() const
 // ---------------------------------------------------------------------------
 // Client
 
-ClientPropertyPill::ClientPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::popover, parent)
+ClientPropertyPill::ClientPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : AssignmentPill(faces, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) { return build(parent, close); });
     refresh();

@@ -23,7 +23,7 @@ class SuggestionChips;
 class StatusPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    StatusPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    StatusPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment, const kelvast::ModeProfile& profile);
 
 protected:
@@ -35,7 +35,7 @@ protected:
 class PlatformPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    PlatformPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    PlatformPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment);
     static QString value(const kelvast::tasks::Assignment& assignment);
 
@@ -50,7 +50,7 @@ private:
 class ProjectPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    ProjectPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    ProjectPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     /// Three spaces per level, then the name.
     static QString outlineTitle(const QString& name, int depth);
 
@@ -66,7 +66,7 @@ private:
 class AdventurePropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    AdventurePropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    AdventurePropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
 
 protected:
     PillFace makeFace() const override;
@@ -100,7 +100,7 @@ private:
 class PersonPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    PersonPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    PersonPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     /// The rows of the open popover.
     QList<MemberChoiceRow*> memberRows() const;
     /// "Ohne" of the open popover; null when it offers none.
@@ -118,7 +118,7 @@ class ClientPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
     static constexpr int shownSuggestions = 6;
-    ClientPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    ClientPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment);
     /// The field of the open popover, else null.
     QLineEdit* field() const { return m_field; }

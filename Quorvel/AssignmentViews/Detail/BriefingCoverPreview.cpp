@@ -36,9 +36,9 @@ struct StillAnswer {
 
 } // namespace detail_briefingcoverpreview
 
-BriefingCoverPreview::BriefingCoverPreview(ContentPlanModel* model, kelvast::tasks::BriefingCover cover,
+BriefingCoverPreview::BriefingCoverPreview(const ContentPlanFaces& faces, kelvast::tasks::BriefingCover cover,
                                            QWidget* parent)
-    : QWidget(parent), m_model(model), m_cover(std::move(cover))
+    : QWidget(parent), m_model(faces), m_cover(std::move(cover))
 {
     setObjectName(QStringLiteral("BriefingCoverPreview"));
     m_sampler = [](const QString& path, const QList<double>& times, int maxSide) {
@@ -61,8 +61,8 @@ BriefingCoverPreview::BriefingCoverPreview(ContentPlanModel* model, kelvast::tas
     column->addWidget(m_seconds);
     row->addLayout(column, 1);
     setMinimumHeight(areaHeight);
-    if (model)
-        connect(&model->library(), &LibraryStore::folderChanged, this, [this] {
+    if (faces.plan)
+        faces.library->connectFolderChanges(this, [this] {
             m_key.clear();
             load();
         });
@@ -98,7 +98,7 @@ std::optional<QString> BriefingCoverPreview::fileURL() const
 {
     if (!m_model)
         return std::nullopt;
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = m_model.library()->folder();
     if (!folder || folder->isEmpty())
         return std::nullopt;
     return m_cover.path.url(*folder);

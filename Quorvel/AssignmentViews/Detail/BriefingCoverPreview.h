@@ -48,7 +48,7 @@ public:
     /// What the picture area shows.
     enum class Shown { still, thumbnail, symbol };
 
-    BriefingCoverPreview(ContentPlanModel* model, kelvast::tasks::BriefingCover cover, QWidget* parent = nullptr);
+    BriefingCoverPreview(const ContentPlanFaces& faces, kelvast::tasks::BriefingCover cover, QWidget* parent = nullptr);
 
     /// Another cover; a new path or second loads afresh, the same one keeps
     /// what is shown.
@@ -102,7 +102,7 @@ private:
     void load();
     ThumbnailCache* cache() const;
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::tasks::BriefingCover m_cover;
     Sampler m_sampler;
     ThumbnailCache* m_cache = nullptr;

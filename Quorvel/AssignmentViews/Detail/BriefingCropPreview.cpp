@@ -11,17 +11,17 @@
 
 namespace quorvel {
 
-BriefingCropPreview::BriefingCropPreview(ContentPlanModel* model, const kelvast::tasks::BriefingCrop& crop,
+BriefingCropPreview::BriefingCropPreview(const ContentPlanFaces& faces, const kelvast::tasks::BriefingCrop& crop,
                                          double height, QWidget* parent)
-    : QWidget(parent), m_model(model), m_crop(crop), m_height(std::max(0.0, height))
+    : QWidget(parent), m_model(faces), m_crop(crop), m_height(std::max(0.0, height))
 {
     setObjectName(QStringLiteral("BriefingCropPreview"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Picture, mask and caption are painted here, so the whole preview is
     // one element for a screen reader.
     applyCrop();
-    if (model)
-        connect(&model->library(), &LibraryStore::folderChanged, this, [this] {
+    if (faces.plan)
+        faces.library->connectFolderChanges(this, [this] {
             if (isVisible())
                 load();
         });
@@ -95,7 +95,7 @@ void BriefingCropPreview::load()
 {
     if (!m_model)
         return;
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = m_model.library()->folder();
     const std::optional<QString> file =
         folder && !folder->isEmpty() ? m_crop.path().url(*folder) : std::optional<QString>();
     if (file == m_requested)

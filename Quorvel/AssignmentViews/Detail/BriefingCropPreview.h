@@ -35,7 +35,7 @@ public:
     /// shortened in the middle.
     static constexpr double captionLimit = 220;
 
-    BriefingCropPreview(ContentPlanModel* model, const kelvast::tasks::BriefingCrop& crop, double height,
+    BriefingCropPreview(const ContentPlanFaces& faces, const kelvast::tasks::BriefingCrop& crop, double height,
                         QWidget* parent = nullptr);
 
     /// Shows another crop; the picture is loaded again only for another path.
@@ -75,7 +75,7 @@ private:
     void load();
     void applyCrop();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::tasks::BriefingCrop m_crop;
     double m_height;
     std::optional<QImage> m_image;

@@ -75,11 +75,11 @@ protected:
 /// One chosen crop: its preview with the remove button over the picture's
 /// top-trailing corner.
 struct CropField::Entry : public QWidget {
-    Entry(ContentPlanModel* model, const BriefingCrop& crop, QWidget* parent) : QWidget(parent)
+    Entry(const ContentPlanFaces& faces, const BriefingCrop& crop, QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("chosenCrop"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        preview = new BriefingCropPreview(model, crop, previewHeight, this);
+        preview = new BriefingCropPreview(faces, crop, previewHeight, this);
         remove = new detail_cropfield::CropRemoveButton(this);
         QObject::connect(preview, &BriefingCropPreview::loaded, this, [this] { place(); });
         place();
@@ -103,9 +103,9 @@ struct CropField::Entry : public QWidget {
     QAbstractButton* remove;
 };
 
-CropField::CropField(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry, QString aspect,
+CropField::CropField(const ContentPlanFaces& faces, PostPrepModel* prep, AssignmentEntry entry, QString aspect,
                      QWidget* parent)
-    : QWidget(parent), m_model(model), m_prep(prep), m_entry(std::move(entry)), m_aspect(std::move(aspect))
+    : QWidget(parent), m_model(faces), m_prep(prep), m_entry(std::move(entry)), m_aspect(std::move(aspect))
 {
     setObjectName(QStringLiteral("CropField"));
     build();
@@ -116,8 +116,8 @@ CropField::CropField(ContentPlanModel* model, PostPrepModel* prep, AssignmentEnt
         });
         prep->connectSearchChanges(this, [this] { resolveChoice(true); });
     }
-    if (model) {
-        connect(&model->library(), &LibraryStore::folderChanged, this, [this] {
+    if (faces.plan) {
+        faces.library->connectFolderChanges(this, [this] {
             refresh();
             prepare();
         });
@@ -236,7 +236,7 @@ void CropField::resolveChoice(bool searchEnded)
 
 bool CropField::requestProposal(const RelativePath& photo)
 {
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = m_model.library()->folder();
     if (!folder || folder->isEmpty())
         return false;
     const QList<MediaItem> items = m_model->materialItems(m_entry);
@@ -272,7 +272,7 @@ void CropField::prepare()
     if (!m_model || !isVisible())
         return;
     const QList<RelativePath> photos = materialPhotos(m_entry.assignment);
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = m_model.library()->folder();
     const std::pair<QString, QString> key{folder.value_or(QString()),
                                           photos.isEmpty() ? QString() : photos.first().string()};
     if (m_prepared == key)
@@ -346,7 +346,7 @@ void CropField::build()
     auto* suggestion = new QHBoxLayout(m_suggestionPage);
     suggestion->setContentsMargins(0, 0, 0, 0);
     suggestion->setSpacing(itemSpacing);
-    m_suggestionPreview = new BriefingCropPreview(m_model, BriefingCrop(), previewHeight, m_suggestionPage);
+    m_suggestionPreview = new BriefingCropPreview(m_model.faces(), BriefingCrop(), previewHeight, m_suggestionPage);
     m_pill = new StatusPill(QStringLiteral("Vorschlag"), StatusPill::Style::neutral, std::nullopt, false,
                             m_suggestionPreview);
     m_pill->setObjectName(QStringLiteral("suggestionPill"));
@@ -450,7 +450,7 @@ void CropField::refreshChosen(const QList<BriefingCrop>& crops)
             m_entries[i]->setCrop(crops[i]);
             continue;
         }
-        auto* made = new Entry(m_model, crops[i], m_row);
+        auto* made = new Entry(m_model.faces(), crops[i], m_row);
         const QPointer<Entry> entry(made);
         connect(made->remove, &QAbstractButton::clicked, this, [this, entry] {
             if (entry)

@@ -56,7 +56,7 @@ public:
     static constexpr double noPhotoSize = 13;
 
     /// `aspect` is the result's aspect ratio as text, such as "4:5".
-    CropField(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry, QString aspect,
+    CropField(const ContentPlanFaces& faces, PostPrepModel* prep, AssignmentEntry entry, QString aspect,
               QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
@@ -123,7 +123,7 @@ private:
     void resolveChoice(bool searchEnded);
     void chooseNow(const QString& path);
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     PostPrepPointer m_prep;
     AssignmentEntry m_entry;
     QString m_aspect;

@@ -1,4 +1,5 @@
 #include "Quorvel/AssignmentViews/Detail/NextStepButton.h"
+#include "Quorvel/AssignmentViews/PlanFaces.h"
 
 #include "Quorvel/AssignmentViews/Detail/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
@@ -66,7 +67,12 @@ bool textInputHasFocus()
 
 NextStepButton::NextStepButton(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
                                std::function<void(const QString&)> report, QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_addMaterial(std::move(addMaterial)),
+    : NextStepButton(planFacesOf(model), std::move(entry), std::move(addMaterial), std::move(report), parent)
+{}
+
+NextStepButton::NextStepButton(const ContentPlanFaces& faces, AssignmentEntry entry, std::function<void()> addMaterial,
+                               std::function<void(const QString&)> report, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_entry(std::move(entry)), m_addMaterial(std::move(addMaterial)),
       m_report(std::move(report))
 {
     setObjectName(QStringLiteral("nextStepButton"));
@@ -89,14 +95,14 @@ NextStepButton::NextStepButton(ContentPlanModel* model, AssignmentEntry entry, s
         });
     }
     connect(qApp, &QApplication::focusChanged, this, &NextStepButton::updateShortcut);
-    if (model) {
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, [this] {
+    if (faces.plan) {
+        faces.assignments->connectEntryChanges(this, [this] {
             if (!m_model)
                 return;
-            if (const std::optional<AssignmentEntry> now = m_model->assignments().entry(m_entry.assignment.id))
+            if (const std::optional<AssignmentEntry> now = m_model.assignments()->entry(m_entry.assignment.id))
                 setEntry(*now);
         });
-        model->connectUsageModeChanges(this, [this] { refresh(); });
+        faces.plan->connectUsageModeChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -252,12 +258,12 @@ void NextStepButton::build()
         break;
     }
     case NextAction::openInEditor:
-        m_editor = new OpenInEditorButton(m_model, m_entry, true, m_report, control);
+        m_editor = new OpenInEditorButton(m_model.faces(), m_entry, true, m_report, control);
         m_button = m_editor->button();
         row->addWidget(m_editor, 0, Qt::AlignVCenter);
         break;
     case NextAction::planInEdits:
-        m_edits = new OpenInEditsButton(m_model, m_entry, true, m_report, control);
+        m_edits = new OpenInEditsButton(m_model.faces(), m_entry, true, m_report, control);
         m_button = m_edits->button();
         row->addWidget(m_edits, 0, Qt::AlignVCenter);
         break;
@@ -302,7 +308,7 @@ void NextStepButton::approve()
     // The list is sorted by number: the last is the newest.
     const qint64 number = m_entry.assignment.versions.last().number;
     const QUuid id = m_entry.assignment.id;
-    ContentPlanPointer model = m_model;
+    ContentPlanPointer model(m_model.data());
     // The move follows whatever the approval returned; a team refuses it
     // unless the newest version is approved, and says so.
     kelvast::whenFinished(

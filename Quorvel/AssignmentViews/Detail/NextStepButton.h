@@ -39,6 +39,9 @@ public:
 
     /// `addMaterial` runs for "Material hinzufügen"; `report` receives a
     /// notice for the page that shows the button.
+    NextStepButton(const ContentPlanFaces& faces, AssignmentEntry entry, std::function<void()> addMaterial,
+                   std::function<void(const QString&)> report, QWidget* parent = nullptr);
+    /// The same over the stores the planning surface works with.
     NextStepButton(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
                    std::function<void(const QString&)> report, QWidget* parent = nullptr);
     /// Stops following the focus before the widget goes (closing a window
@@ -82,7 +85,7 @@ private:
     void approve();
     void updateShortcut();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     std::function<void()> m_addMaterial;
     std::function<void(const QString&)> m_report;

@@ -48,8 +48,8 @@ Curve planSmoothSpring()
 
 using namespace detail_planineditssheet;
 
-PlanInEditsSheet::PlanInEditsSheet(ContentPlanModel* model, AssignmentEntry entry, Report report, QWidget* parent)
-    : QDialog(parent), m_model(model), m_entry(std::move(entry)), m_report(std::move(report))
+PlanInEditsSheet::PlanInEditsSheet(const ContentPlanFaces& faces, AssignmentEntry entry, Report report, QWidget* parent)
+    : QDialog(parent), m_model(faces), m_entry(std::move(entry)), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("PlanInEditsSheet"));
     setWindowTitle(QStringLiteral("In Edits planen"));
@@ -136,7 +136,7 @@ QString PlanInEditsSheet::suggestedCaption() const
     const Assignment& assignment = m_entry.assignment;
     std::optional<kelvast::Trip> trip;
     if (m_model && assignment.adventureID)
-        trip = m_model->library().trip(*assignment.adventureID);
+        trip = m_model.library()->trip(*assignment.adventureID);
     QStringList devices;
     std::optional<QDateTime> earliest;
     if (trip) {
@@ -265,7 +265,7 @@ void PlanInEditsSheet::plan()
     // The model carries every step on, so a sheet closed meanwhile still
     // saves, hands off and reports; the sheet hears of the end only while
     // it is there.
-    ContentPlanPointer model = m_model;
+    ContentPlanPointer model(m_model.data());
     QPointer<PlanInEditsSheet> sheet(this);
     const AssignmentEntry entry = m_entry;
     const Report report = m_report;

@@ -50,7 +50,7 @@ public:
         std::function<QFuture<QString>(const QStringList& files, const QString& title, const QString& caption)>;
 
     /// For the assignment as it is now.
-    PlanInEditsSheet(ContentPlanModel* model, AssignmentEntry entry, Report report, QWidget* parent = nullptr);
+    PlanInEditsSheet(const ContentPlanFaces& faces, AssignmentEntry entry, Report report, QWidget* parent = nullptr);
 
     /// The clock and the calendar whose zone is this computer's (tests);
     /// default: now and the system's calendar.
@@ -112,7 +112,7 @@ private:
     void refreshText();
     QDateTime now() const;
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     Report m_report;
     HandOff m_handOff;

@@ -47,9 +47,9 @@ QStringList ShotWishSheet::wishSuggestions()
             QStringLiteral("Porträt im Gegenlicht"), QStringLiteral("Detail Ausrüstung")};
 }
 
-ShotWishSheet::ShotWishSheet(ContentPlanModel* model, std::optional<QString> adventureID, AssignmentScope scope,
+ShotWishSheet::ShotWishSheet(const ContentPlanFaces& faces, std::optional<QString> adventureID, AssignmentScope scope,
                              QWidget* parent)
-    : QDialog(parent), m_model(model), m_adventureID(std::move(adventureID)), m_scope(std::move(scope))
+    : QDialog(parent), m_model(faces), m_adventureID(std::move(adventureID)), m_scope(std::move(scope))
 {
     setObjectName(QStringLiteral("ShotWishSheet"));
     setWindowTitle(QStringLiteral("Shot-Wunsch"));
@@ -95,7 +95,7 @@ QStringList ShotWishSheet::placeSuggestions() const
 {
     if (!m_adventureID || !m_model)
         return {};
-    const std::optional<kelvast::Trip> trip = m_model->library().trip(*m_adventureID);
+    const std::optional<kelvast::Trip> trip = m_model.library()->trip(*m_adventureID);
     if (!trip)
         return {};
     QStringList names;
@@ -111,7 +111,7 @@ QString ShotWishSheet::summaryLine() const
         return line;
     std::optional<kelvast::Trip> trip;
     if (m_model)
-        trip = m_model->library().trip(*m_adventureID);
+        trip = m_model.library()->trip(*m_adventureID);
     return line + QStringLiteral(" in ") + (trip ? trip->title : *m_adventureID);
 }
 

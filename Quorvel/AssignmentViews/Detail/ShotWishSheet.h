@@ -39,7 +39,7 @@ public:
 
     /// For the assignment's adventure (its folder path; none without one)
     /// and the scope whose store takes the wish.
-    ShotWishSheet(ContentPlanModel* model, std::optional<QString> adventureID, AssignmentScope scope,
+    ShotWishSheet(const ContentPlanFaces& faces, std::optional<QString> adventureID, AssignmentScope scope,
                   QWidget* parent = nullptr);
 
     /// The clock of the wish's creation time (tests); default: now.
@@ -93,7 +93,7 @@ private:
     void refreshFrame();
     QDateTime now() const;
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     std::optional<QString> m_adventureID;
     AssignmentScope m_scope;
     QString m_text;

@@ -143,8 +143,8 @@ void FilterPill::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // AssignmentFilterBar
 
-AssignmentFilterBar::AssignmentFilterBar(ContentPlanModel* model, BrandsModel* brands, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands)
+AssignmentFilterBar::AssignmentFilterBar(const ContentPlanFaces& faces, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_brands(faces.brands)
 {
     setObjectName(QStringLiteral("AssignmentFilterBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -154,7 +154,7 @@ AssignmentFilterBar::AssignmentFilterBar(ContentPlanModel* model, BrandsModel* b
         // Everything the pills and their menus name.
         m_model->connectUsageModeChanges(this, [this] { rebuild(); });
         connect(&m_model->team(), &TeamService::connectionsChanged, this, &AssignmentFilterBar::rebuild);
-        connect(&m_model->library(), &LibraryStore::tripsChanged, this, &AssignmentFilterBar::rebuild);
+        m_model.library()->connectTripsChanges(this, [this] { rebuild(); });
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentFilterBar::rebuild);
     }
     if (m_brands)
@@ -224,7 +224,7 @@ QString AssignmentFilterBar::personLabel(const QString& address) const
 QString AssignmentFilterBar::adventureText(const QString& id) const
 {
     if (m_model)
-        if (const std::optional<kelvast::Trip> trip = m_model->library().trip(id))
+        if (const std::optional<kelvast::Trip> trip = m_model.library()->trip(id))
             return trip->title;
     return id;
 }

@@ -13,6 +13,7 @@
 // scope board; names come from the library, the team projects, the brands
 // and the assignment service, and the bar redraws when any of them change.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/AssignmentBoard.h"
 #include "tasks/AssignmentFilter.h"
 
@@ -58,7 +59,8 @@ private:
 class AssignmentFilterBar : public QWidget {
     Q_OBJECT
 public:
-    AssignmentFilterBar(ContentPlanModel* model, BrandsModel* brands, QWidget* parent = nullptr);
+    /// The brands come from `faces`.
+    AssignmentFilterBar(const ContentPlanFaces& faces, QWidget* parent = nullptr);
 
     /// The page's three values and the board of its scope, before filtering.
     void setState(const kelvast::tasks::AssignmentFilter& filter, bool mine, const std::optional<QUuid>& project,
@@ -115,7 +117,7 @@ private:
 
     QString adventureText(const QString& id) const;
 
-    ContentPlanModel* m_model;
+    ContentPlanFacesPointer m_model;
     BrandsModel* m_brands;
     kelvast::tasks::AssignmentFilter m_filter;
     bool m_mine = false;

@@ -48,9 +48,9 @@ QString listJoinDot(const QStringList& parts)
     return parts.join(QStringLiteral(" · "));
 }
 
-AssignmentScope listScopeOf(ContentPlanModel& model, const QUuid& id)
+AssignmentScope listScopeOf(const ContentPlanFaces& faces, const QUuid& id)
 {
-    const std::optional<AssignmentEntry> held = model.assignments().entry(id);
+    const std::optional<AssignmentEntry> held = faces.assignments ? faces.assignments->entry(id) : std::nullopt;
     return held ? held->scope : AssignmentScope::solo();
 }
 
@@ -210,12 +210,13 @@ struct AssignmentListRow::Cells {
     QString summary;
 };
 
-AssignmentListRow::Cells AssignmentListRow::cellsFor(ContentPlanModel* model, const Assignment& assignment,
+AssignmentListRow::Cells AssignmentListRow::cellsFor(const ContentPlanFaces& faces, const Assignment& assignment,
                                                      const QList<DataColumn>& columns)
 {
     Cells made;
-    const AssignmentScope scope = model ? listScopeOf(*model, assignment.id) : AssignmentScope::solo();
-    made.summary = model ? AssignmentListView::summaryFor(assignment, *model) : assignment.formatSummary();
+    ContentPlanModel* model = faces.plan;
+    const AssignmentScope scope = model ? listScopeOf(faces, assignment.id) : AssignmentScope::solo();
+    made.summary = model ? AssignmentListView::summaryFor(assignment, faces) : assignment.formatSummary();
     for (const DataColumn& column : columns) {
         QWidget* cell = nullptr;
         if (column.id == QStringLiteral("Auftrag")) {
@@ -246,7 +247,7 @@ AssignmentListRow::Cells AssignmentListRow::cellsFor(ContentPlanModel* model, co
         } else if (column.id == QStringLiteral("Wer")) {
             made.personCell = true;
             if (scope.isTeam() && model) {
-                made.avatar = new MemberAvatar(model->assignments().member(assignment.assignee, scope), 20);
+                made.avatar = new MemberAvatar(faces.assignments->member(assignment.assignee, scope), 20);
                 cell = listAlignedCell(made.avatar, Qt::AlignHCenter, nullptr);
                 cell->setAttribute(Qt::WA_TransparentForMouseEvents);
             } else {
@@ -261,9 +262,9 @@ AssignmentListRow::Cells AssignmentListRow::cellsFor(ContentPlanModel* model, co
     return made;
 }
 
-AssignmentListRow::AssignmentListRow(ContentPlanModel* model, const Assignment& assignment,
+AssignmentListRow::AssignmentListRow(const ContentPlanFaces& faces, const Assignment& assignment,
                                      const QList<DataColumn>& columns, int index, QWidget* parent)
-    : AssignmentListRow(model, assignment, cellsFor(model, assignment, columns), index, parent)
+    : AssignmentListRow(faces.plan, assignment, cellsFor(faces, assignment, columns), index, parent)
 {}
 
 AssignmentListRow::AssignmentListRow(ContentPlanModel* model, const Assignment& assignment, Cells cells, int index,
@@ -375,9 +376,9 @@ void AssignmentListHeading::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // AssignmentListView
 
-AssignmentListView::AssignmentListView(ContentPlanModel* model, AssignmentBoard board, AssignmentGrouping grouping,
-                                       QWidget* parent)
-    : QWidget(parent), m_model(model), m_board(std::move(board)), m_grouping(grouping)
+AssignmentListView::AssignmentListView(const ContentPlanFaces& faces, AssignmentBoard board,
+                                       AssignmentGrouping grouping, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_board(std::move(board)), m_grouping(grouping)
 {
     setObjectName(QStringLiteral("AssignmentListView"));
     setMaximumWidth(maximumWidth);
@@ -385,8 +386,8 @@ AssignmentListView::AssignmentListView(ContentPlanModel* model, AssignmentBoard 
     if (m_model) {
         // Status words, covers, adventure titles, scopes and people.
         m_model->connectUsageModeChanges(this, [this] { refill(); });
-        connect(&m_model->library(), &LibraryStore::folderChanged, this, &AssignmentListView::refill);
-        connect(&m_model->library(), &LibraryStore::tripsChanged, this, &AssignmentListView::refill);
+        m_model.library()->connectFolderChanges(this, [this] { refill(); });
+        m_model.library()->connectTripsChanges(this, [this] { refill(); });
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentListView::refill);
     }
     refill();
@@ -408,10 +409,10 @@ void AssignmentListView::setGrouping(AssignmentGrouping grouping)
     refill();
 }
 
-QList<DataColumn> AssignmentListView::columnsFor(const AssignmentBoard& board, ContentPlanModel& model)
+QList<DataColumn> AssignmentListView::columnsFor(const AssignmentBoard& board, const ContentPlanFaces& faces)
 {
     const bool shared = std::any_of(board.assignments().begin(), board.assignments().end(), [&](const Assignment& a) {
-        const std::optional<AssignmentEntry> held = model.assignments().entry(a.id);
+        const std::optional<AssignmentEntry> held = faces.assignments ? faces.assignments->entry(a.id) : std::nullopt;
         return !held || held->scope.isTeam();
     });
     QList<DataColumn> columns{
@@ -450,18 +451,19 @@ QList<AssignmentListView::Section> AssignmentListView::sectionsFor(const Assignm
     return sections;
 }
 
-QString AssignmentListView::summaryFor(const Assignment& assignment, ContentPlanModel& model)
+QString AssignmentListView::summaryFor(const Assignment& assignment, const ContentPlanFaces& faces)
 {
     QStringList parts{assignment.formatSummary()};
     if (assignment.adventureID) {
-        const std::optional<kelvast::Trip> trip = model.library().trip(*assignment.adventureID);
+        const std::optional<kelvast::Trip> trip =
+            faces.library ? faces.library->trip(*assignment.adventureID) : std::nullopt;
         parts.append(trip ? trip->title : *assignment.adventureID);
     }
     if (assignment.client())
         parts.append(*assignment.client());
-    const AssignmentScope scope = listScopeOf(model, assignment.id);
-    if (scope.isTeam())
-        parts.append(model.assignments().title(scope));
+    const AssignmentScope scope = listScopeOf(faces, assignment.id);
+    if (scope.isTeam() && faces.assignments)
+        parts.append(faces.assignments->title(scope));
     parts.removeAll(QString());
     return listJoinDot(parts);
 }
@@ -524,7 +526,7 @@ void AssignmentListView::refill()
         updateGeometry();
         return;
     }
-    QList<DataColumn> columns = columnsFor(m_board, *m_model);
+    QList<DataColumn> columns = columnsFor(m_board, m_model.faces());
     if (!m_header || columns != m_columns) {
         delete m_header;
         m_header = new DataTableHeader(columns, this);
@@ -556,7 +558,7 @@ QWidget* AssignmentListView::makeLine(const Line& line)
     if (line.row < 0)
         return new AssignmentListHeading(section.title, section.assignments.size(), section.symbol, this);
     ++m_rowsMade;
-    return new AssignmentListRow(m_model, section.assignments[line.row], m_columns, line.row, this);
+    return new AssignmentListRow(m_model.faces(), section.assignments[line.row], m_columns, line.row, this);
 }
 
 void AssignmentListView::relayoutLines()

@@ -15,6 +15,7 @@
 // away, so the number of row widgets stays near one screenful whatever the
 // board holds.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Surfaces/DataTable.h"
 
@@ -62,7 +63,7 @@ class AssignmentListRow : public DataTableRow {
 public:
     static constexpr int rowHeight = 40;
 
-    AssignmentListRow(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment,
+    AssignmentListRow(const ContentPlanFaces& faces, const kelvast::tasks::Assignment& assignment,
                       const QList<DataColumn>& columns, int index, QWidget* parent = nullptr);
     const kelvast::tasks::Assignment& assignment() const { return m_assignment; }
     QString summary() const { return m_summary; }
@@ -82,7 +83,7 @@ protected:
 
 private:
     struct Cells;
-    static Cells cellsFor(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment,
+    static Cells cellsFor(const ContentPlanFaces& faces, const kelvast::tasks::Assignment& assignment,
                           const QList<DataColumn>& columns);
     AssignmentListRow(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment, Cells cells, int index,
                       QWidget* parent);
@@ -137,7 +138,7 @@ public:
         bool operator==(const Section&) const = default;
     };
 
-    AssignmentListView(ContentPlanModel* model, kelvast::tasks::AssignmentBoard board,
+    AssignmentListView(const ContentPlanFaces& faces, kelvast::tasks::AssignmentBoard board,
                        kelvast::tasks::AssignmentGrouping grouping, QWidget* parent = nullptr);
 
     const kelvast::tasks::AssignmentBoard& board() const { return m_board; }
@@ -147,13 +148,13 @@ public:
 
     /// The table's columns: "Auftrag", "Termin", "Wer" when some assignment
     /// is shared (not held by the service, or held in a team), "Stand".
-    static QList<DataColumn> columnsFor(const kelvast::tasks::AssignmentBoard& board, ContentPlanModel& model);
+    static QList<DataColumn> columnsFor(const kelvast::tasks::AssignmentBoard& board, const ContentPlanFaces& faces);
     /// The non-empty status sections, or the groups of the grouping.
     static QList<Section> sectionsFor(const kelvast::tasks::AssignmentBoard& board,
                                       kelvast::tasks::AssignmentGrouping grouping, ContentPlanModel& model);
     /// The row's summary: the format summary, the adventure, the client and
     /// the team project, those present, joined by " · ".
-    static QString summaryFor(const kelvast::tasks::Assignment& assignment, ContentPlanModel& model);
+    static QString summaryFor(const kelvast::tasks::Assignment& assignment, const ContentPlanFaces& faces);
 
     const QList<DataColumn>& columns() const { return m_columns; }
     const QList<Section>& sections() const { return m_sections; }
@@ -194,7 +195,7 @@ private:
     QWidget* makeLine(const Line& line);
     int contentHeight() const;
 
-    ContentPlanModel* m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::tasks::AssignmentBoard m_board;
     kelvast::tasks::AssignmentGrouping m_grouping;
     QList<DataColumn> m_columns;

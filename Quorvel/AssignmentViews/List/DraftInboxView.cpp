@@ -212,9 +212,8 @@ void DraftPictures::paintEvent(QPaintEvent*)
 
 // --- DraftRow ----------------------------------------------------------------------
 
-DraftRow::DraftRow(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts, ContentDraft draft,
-                   QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_drafts(drafts), m_draft(std::move(draft))
+DraftRow::DraftRow(const ContentPlanFaces& faces, ContentDraft draft, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_brands(faces.brands), m_drafts(faces.brandDrafts), m_draft(std::move(draft))
 {
     setObjectName(QStringLiteral("DraftRow"));
     setAttribute(Qt::WA_Hover);
@@ -264,7 +263,7 @@ void DraftRow::refresh()
 {
     const std::optional<BrandProfile> brand = m_brands ? m_brands->brand(m_draft.brandID) : std::nullopt;
     const std::optional<QString> name = brand ? std::optional<QString>(brand->name) : std::nullopt;
-    const QStringList files = pictureFiles(m_draft, m_model ? m_model->library().folder() : std::nullopt);
+    const QStringList files = pictureFiles(m_draft, m_model.library() ? m_model.library()->folder() : std::nullopt);
     if (name != m_shownBrand || files != m_shownFiles)
         build();
 }
@@ -286,7 +285,7 @@ void DraftRow::build()
 
     const std::optional<BrandProfile> brand = m_brands ? m_brands->brand(m_draft.brandID) : std::nullopt;
     m_shownBrand = brand ? std::optional<QString>(brand->name) : std::nullopt;
-    m_shownFiles = pictureFiles(m_draft, m_model ? m_model->library().folder() : std::nullopt);
+    m_shownFiles = pictureFiles(m_draft, m_model.library() ? m_model.library()->folder() : std::nullopt);
 
     m_pictures = new DraftPictures(m_shownFiles, m_draft.format, this);
     row->addWidget(m_pictures);
@@ -495,9 +494,8 @@ void DraftMessageLine::finish()
 
 // --- DraftInboxView ------------------------------------------------------------------
 
-DraftInboxView::DraftInboxView(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts, bool showsOpen,
-                               QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_drafts(drafts), m_showsOpen(showsOpen)
+DraftInboxView::DraftInboxView(const ContentPlanFaces& faces, bool showsOpen, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_brands(faces.brands), m_drafts(faces.brandDrafts), m_showsOpen(showsOpen)
 {
     setObjectName(QStringLiteral("DraftInboxView"));
     auto* column = new QVBoxLayout(this);
@@ -518,7 +516,7 @@ DraftInboxView::DraftInboxView(ContentPlanModel* model, BrandsModel* brands, Bra
     stackOf(m_rejectedList);
     m_rejectedFade = opacityEffect(m_rejectedList, rejectedOpacity);
     column->addWidget(m_rejectedList);
-    m_message = new DraftMessageLine(drafts, this);
+    m_message = new DraftMessageLine(faces.brandDrafts, this);
     column->addWidget(m_message);
     connect(&m_unfold, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& height) { setMaximumHeight(height.toInt()); });
@@ -527,8 +525,8 @@ DraftInboxView::DraftInboxView(ContentPlanModel* model, BrandsModel* brands, Bra
         m_drafts->connectDraftChanges(this, [this] { refresh(); });
     if (m_brands)
         m_brands->connectBrandChanges(this, [this] { refresh(); });
-    if (m_model)
-        connect(&m_model->library(), &LibraryStore::folderChanged, this, &DraftInboxView::refresh);
+    if (LibraryReadingsModel* library = m_model.library())
+        library->connectFolderChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -592,7 +590,7 @@ void DraftInboxView::fill(QWidget* list, QList<DraftRow*>& rows, const QList<Con
             row->setDraft(draft);
             row->refresh();
         } else {
-            row = new DraftRow(m_model, m_brands, m_drafts, draft, list);
+            row = new DraftRow(m_model.faces(), draft, list);
         }
         stack->addWidget(row);
         row->show();

@@ -96,8 +96,8 @@ private:
 class DraftRow : public QWidget {
     Q_OBJECT
 public:
-    DraftRow(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts, kelvast::tasks::ContentDraft draft,
-             QWidget* parent = nullptr);
+    /// The brands and the drafts come from `faces`.
+    DraftRow(const ContentPlanFaces& faces, kelvast::tasks::ContentDraft draft, QWidget* parent = nullptr);
     const kelvast::tasks::ContentDraft& draft() const { return m_draft; }
     /// Rebuilds the row when the draft or what it shows of the model changed.
     void setDraft(const kelvast::tasks::ContentDraft& draft);
@@ -145,7 +145,7 @@ private:
     void build();
     void setActiveParts(bool hovering, bool choiceFocus);
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     BrandDraftsPointer m_drafts;
     kelvast::tasks::ContentDraft m_draft;
@@ -205,8 +205,8 @@ private:
 class DraftInboxView : public QWidget {
     Q_OBJECT
 public:
-    DraftInboxView(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts, bool showsOpen,
-                   QWidget* parent = nullptr);
+    /// The brands and the drafts come from `faces`.
+    DraftInboxView(const ContentPlanFaces& faces, bool showsOpen, QWidget* parent = nullptr);
 
     bool showsOpen() const { return m_showsOpen; }
     void setShowsOpen(bool shows);
@@ -237,7 +237,7 @@ private:
     /// Shows exactly these drafts in the stack, reusing rows by id.
     void fill(QWidget* list, QList<DraftRow*>& rows, const QList<kelvast::tasks::ContentDraft>& drafts);
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     BrandDraftsPointer m_drafts;
     bool m_showsOpen;

@@ -30,8 +30,8 @@ kelvast::ModeProfile::Words wordsOf(const ContentPlanModel* model)
 
 } // namespace detail_materialbrowser
 
-MaterialBrowser::MaterialBrowser(ContentPlanModel& model, QSet<QString> existing, int height, QWidget* parent)
-    : QWidget(parent), m_model(&model), m_existing(std::move(existing))
+MaterialBrowser::MaterialBrowser(const ContentPlanFaces& faces, QSet<QString> existing, int height, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_existing(std::move(existing))
 {
     setObjectName(QStringLiteral("MaterialBrowser"));
     setFixedHeight(height);
@@ -110,14 +110,15 @@ MaterialBrowser::MaterialBrowser(ContentPlanModel& model, QSet<QString> existing
     connect(m_grid, &materialbrowser::TileGrid::toggled, this, &MaterialBrowser::toggle);
     connect(m_bulkButton, &QAbstractButton::clicked, this, &MaterialBrowser::pressBulk);
 
-    LibraryStore& library = model.library();
+    LibraryReadingsModel& library = *faces.library;
+    ContentPlanModel& model = *faces.plan;
     const auto libraryChanged = [this] {
         refreshAdventures();
         refreshCandidates();
     };
-    connect(&library, &LibraryStore::tripsChanged, this, libraryChanged);
-    connect(&library, &LibraryStore::folderChanged, this, libraryChanged);
-    connect(&library, &LibraryStore::arrangementChanged, this, &MaterialBrowser::refreshAdventures);
+    library.connectTripsChanges(this, libraryChanged);
+    library.connectFolderChanges(this, libraryChanged);
+    library.connectArrangementChanges(this, [this] { refreshAdventures(); });
     model.connectRatingChanges(this, [this] { refreshCandidates(); });
     model.connectUsageModeChanges(this, [this] {
         refreshWords();
@@ -271,7 +272,7 @@ void MaterialBrowser::refreshAdventures()
 {
     if (!m_model)
         return;
-    LibraryStore& library = m_model->library();
+    const LibraryReadingsModel& library = *m_model.library();
     m_adventures = materialbrowser::adventureList(library.trips(), m_search->text());
     m_list->setFolder(library.folder());
     m_list->rows().setRows(
@@ -289,7 +290,7 @@ void MaterialBrowser::refreshCandidates()
 {
     if (!m_model)
         return;
-    LibraryStore& library = m_model->library();
+    const LibraryReadingsModel& library = *m_model.library();
     m_chosenAdventure = m_adventureID ? library.trip(*m_adventureID) : std::nullopt;
     m_candidates = m_chosenAdventure
         ? materialbrowser::candidates(

@@ -45,7 +45,7 @@ public:
 
     /// `existing`: the path texts that already are material; `height` the
     /// height of the whole browser.
-    MaterialBrowser(ContentPlanModel& model, QSet<QString> existing, int height, QWidget* parent = nullptr);
+    MaterialBrowser(const ContentPlanFaces& faces, QSet<QString> existing, int height, QWidget* parent = nullptr);
 
     // The owner's two values.
     const std::optional<QString>& adventureID() const { return m_adventureID; }
@@ -115,7 +115,7 @@ private:
     void refreshSelection();
     void rebuildChips();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     QSet<QString> m_existing;
     std::optional<QString> m_adventureID;
     QSet<QString> m_chosen;

@@ -1,6 +1,7 @@
 #include "Quorvel/AssignmentViews/Material/MaterialPicker.h"
 
 #include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
+#include "Quorvel/AssignmentViews/PlanFaces.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -21,6 +22,11 @@
 namespace quorvel {
 
 MaterialSheet::MaterialSheet(ContentPlanModel& model, const QString& title, const QString& detail,
+                             QSet<QString> existing, QWidget* parent)
+    : MaterialSheet(planFacesOf(&model), title, detail, std::move(existing), parent)
+{}
+
+MaterialSheet::MaterialSheet(const ContentPlanFaces& faces, const QString& title, const QString& detail,
                              QSet<QString> existing, QWidget* parent)
     : QDialog(parent)
 {
@@ -44,7 +50,7 @@ MaterialSheet::MaterialSheet(ContentPlanModel& model, const QString& title, cons
     header->addWidget(line);
     column->addLayout(header);
 
-    m_browser = new MaterialBrowser(model, std::move(existing), browserHeight, this);
+    m_browser = new MaterialBrowser(faces, std::move(existing), browserHeight, this);
     column->addWidget(m_browser);
     column->addStretch(1);
 
@@ -98,11 +104,11 @@ QSet<QString> materialTexts(const QList<kelvast::RelativePath>& material)
 
 } // namespace
 
-MaterialPicker::MaterialPicker(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : MaterialSheet(model, QStringLiteral("Material hinzufügen"),
+MaterialPicker::MaterialPicker(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : MaterialSheet(faces, QStringLiteral("Material hinzufügen"),
                     QStringLiteral("Nur Verweise: Die Dateien bleiben, wo sie liegen."),
                     materialTexts(entry.assignment.material), parent),
-      m_model(&model), m_entry(std::move(entry)), m_task(QtFuture::makeReadyFuture())
+      m_model(faces.plan), m_entry(std::move(entry)), m_task(QtFuture::makeReadyFuture())
 {
     setObjectName(QStringLiteral("MaterialPicker"));
     // The sheet's rule first: the assignment's adventure, or none, so the

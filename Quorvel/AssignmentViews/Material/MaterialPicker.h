@@ -52,8 +52,11 @@ public:
 
 protected:
     /// `existing`: the paths shown as already there.
+    MaterialSheet(const ContentPlanFaces& faces, const QString& title, const QString& detail, QSet<QString> existing,
+                  QWidget* parent = nullptr);
+    /// The same over the stores the planning surface works with.
     MaterialSheet(ContentPlanModel& model, const QString& title, const QString& detail, QSet<QString> existing,
-                  QWidget* parent);
+                  QWidget* parent = nullptr);
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -69,7 +72,7 @@ class MaterialPicker : public MaterialSheet {
     Q_OBJECT
 public:
     /// For the assignment as it is now; the browser opens on its adventure.
-    MaterialPicker(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    MaterialPicker(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
 
     const AssignmentEntry& entry() const { return m_entry; }
     /// The task of the last confirm (finished before any).

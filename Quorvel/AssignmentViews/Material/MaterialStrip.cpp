@@ -36,7 +36,11 @@ constexpr double cornerRadius = 4;
 } // namespace detail_materialstrip
 
 MaterialStrip::MaterialStrip(ContentPlanModel* model, QList<kelvast::RelativePath> paths, QWidget* parent)
-    : QWidget(parent), m_model(model)
+    : MaterialStrip(model ? &model->library() : nullptr, std::move(paths), parent)
+{}
+
+MaterialStrip::MaterialStrip(LibraryReadingsModel* library, QList<kelvast::RelativePath> paths, QWidget* parent)
+    : QWidget(parent), m_library(library)
 {
     setObjectName(QStringLiteral("MaterialStrip"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -60,7 +64,7 @@ void MaterialStrip::rebuild()
     qDeleteAll(m_entries);
     m_entries.clear();
     m_files.clear();
-    const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
+    const std::optional<QString> folder = m_library ? m_library->folder() : std::nullopt;
     for (const kelvast::RelativePath& path : std::as_const(m_paths)) {
         std::optional<QString> file = folder ? path.url(*folder) : std::nullopt;
         QWidget* entry = file

@@ -9,6 +9,7 @@
 // clicks, so a click reaches what lies around it.
 
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "core/RelativePath.h"
 
 #include <QList>
@@ -28,6 +29,8 @@ public:
     static constexpr double aspect = 0.75;
     static constexpr int maximumHeight = 96;
 
+    MaterialStrip(LibraryReadingsModel* library, QList<kelvast::RelativePath> paths, QWidget* parent = nullptr);
+    /// The same over the library the planning surface works with.
     MaterialStrip(ContentPlanModel* model, QList<kelvast::RelativePath> paths, QWidget* parent = nullptr);
     void setPaths(QList<kelvast::RelativePath> paths);
     const QList<kelvast::RelativePath>& paths() const { return m_paths; }
@@ -50,7 +53,7 @@ protected:
 private:
     void rebuild();
     void place();
-    ContentPlanPointer m_model;
+    LibraryReadingsPointer m_library;
     QList<kelvast::RelativePath> m_paths;
     QList<std::optional<QString>> m_files;
     QList<QWidget*> m_entries;

@@ -57,8 +57,8 @@ private:
 
 } // namespace detail_materialversionsline
 
-MaterialVersionsLine::MaterialVersionsLine(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(std::move(entry))
+MaterialVersionsLine::MaterialVersionsLine(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_entry(std::move(entry))
 {
     using namespace detail_materialversionsline;
     setObjectName(QStringLiteral("MaterialVersionsLine"));
@@ -98,9 +98,9 @@ MaterialVersionsLine::MaterialVersionsLine(ContentPlanModel* model, AssignmentEn
     m_tileLayout->addStretch(1);
     column->addWidget(m_tileRow);
 
-    if (model) {
+    if (ContentPlanModel* model = faces.plan) {
         model->connectEditedChanges(this, [this] { refresh(); });
-        connect(&model->library(), &LibraryStore::folderChanged, this, &MaterialVersionsLine::refresh);
+        faces.library->connectFolderChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -154,7 +154,7 @@ void MaterialVersionsLine::refresh()
         return;
     }
     const QList<EditedVersion> versions = versionsOf(m_model->editedIndex(), m_entry.assignment.material);
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = m_model.library()->folder();
     const std::optional<QString> tileFolder = folder && !folder->isEmpty() ? folder : std::nullopt;
     const bool sameTiles = m_built && versions == m_versions && tileFolder == m_tileFolder;
     m_versions = versions;
@@ -213,7 +213,7 @@ bool MaterialVersionsLine::open(const RelativePath& path)
 {
     if (!m_model)
         return false;
-    const QList<kelvast::Trip>& trips = m_model->library().trips();
+    const QList<kelvast::Trip>& trips = m_model.library()->trips();
     const auto trip = std::find_if(trips.cbegin(), trips.cend(),
                                    [&path](const kelvast::Trip& candidate) { return candidate.facts.contains(path); });
     if (trip == trips.cend())

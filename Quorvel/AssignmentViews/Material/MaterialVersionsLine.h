@@ -37,7 +37,7 @@ public:
     static constexpr int moreSide = 48;
     static constexpr double textSize = 12;
 
-    MaterialVersionsLine(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    MaterialVersionsLine(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -72,7 +72,7 @@ public:
 private:
     void refresh();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     QList<kelvast::EditedVersion> m_versions;
     /// The library folder the tiles were made for; none without tiles.

@@ -1,4 +1,5 @@
 #include "Quorvel/AssignmentViews/NewAssignment/NewAssignmentSheet.h"
+#include "Quorvel/AssignmentViews/PlanFaces.h"
 
 #include "Quorvel/AssignmentViews/Calendar/AssignmentCalendarPicker.h"
 #include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
@@ -138,7 +139,11 @@ NewAssignmentSheet::FormatCard NewAssignmentSheet::formatCard(AssignmentFormat f
 }
 
 NewAssignmentSheet::NewAssignmentSheet(ContentPlanModel* model, AssignmentDraft draft, QWidget* parent)
-    : QDialog(parent), m_model(model), m_draft(std::move(draft))
+    : NewAssignmentSheet(planFacesOf(model), std::move(draft), parent)
+{}
+
+NewAssignmentSheet::NewAssignmentSheet(const ContentPlanFaces& faces, AssignmentDraft draft, QWidget* parent)
+    : QDialog(parent), m_model(faces), m_draft(std::move(draft))
 {
     setObjectName(QStringLiteral("NewAssignmentSheet"));
     setWindowTitle(QStringLiteral("Neuer Auftrag"));
@@ -277,10 +282,10 @@ void NewAssignmentSheet::prepare()
 
 // ---- derived values ----------------------------------------------------------------
 
-QString NewAssignmentSheet::adventureName(ContentPlanModel* model, const QString& id)
+QString NewAssignmentSheet::adventureName(const LibraryReadingsModel* library, const QString& id)
 {
-    if (model)
-        if (const std::optional<kelvast::Trip> trip = model->library().trip(id))
+    if (library)
+        if (const std::optional<kelvast::Trip> trip = library->trip(id))
             return trip->title;
     const QStringList parts = id.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return parts.isEmpty() ? id : parts.last();
@@ -290,7 +295,7 @@ std::optional<QString> NewAssignmentSheet::adventureName() const
 {
     if (!m_adventureID)
         return std::nullopt;
-    return adventureName(m_model, *m_adventureID);
+    return adventureName(m_model.library(), *m_adventureID);
 }
 
 QList<Candidate> NewAssignmentSheet::adventureCandidates() const
@@ -298,7 +303,7 @@ QList<Candidate> NewAssignmentSheet::adventureCandidates() const
     QList<Candidate> made;
     if (!m_model || !m_adventureID)
         return made;
-    const std::optional<kelvast::Trip> trip = m_model->library().trip(*m_adventureID);
+    const std::optional<kelvast::Trip> trip = m_model.library()->trip(*m_adventureID);
     if (!trip)
         return made;
     for (const QList<kelvast::LibraryFile>* files : {&trip->photos, &trip->videos})
@@ -339,7 +344,7 @@ std::optional<QString> NewAssignmentSheet::previewImage() const
 {
     if (!m_model)
         return std::nullopt;
-    const LibraryStore& library = m_model->library();
+    const LibraryReadingsModel& library = *m_model.library();
     const std::optional<QString> folder = library.folder();
     if (!folder)
         return std::nullopt;
@@ -558,7 +563,7 @@ void NewAssignmentSheet::create()
     refreshProblem();
     // The answer reaches the sheet only while the sheet is there; the model
     // is checked again, it may have gone meanwhile too.
-    ContentPlanPointer model = m_model;
+    ContentPlanPointer model(m_model.data());
     const QUuid id = made.id;
     const bool closesViewer = m_draft.hasCoverOrCrop();
     kelvast::whenFinished(this, service.create(made, m_scope),
@@ -827,7 +832,7 @@ QWidget* NewAssignmentSheet::makeMaterial()
     auto* page = new QWidget;
     if (!m_draft.material.isEmpty()) {
         QVBoxLayout* column = leadingColumn(page, 16);
-        auto* strip = m_model ? new MaterialStrip(m_model, m_draft.material) : nullptr;
+        auto* strip = m_model ? new MaterialStrip(m_model.library(), m_draft.material) : nullptr;
         auto* card =
             new ChoiceCard(QStringLiteral("Die Auswahl"),
                            kelvast::GermanFormat::files(m_draft.material.size()) + QStringLiteral(" aus dem Raster"),
@@ -843,7 +848,7 @@ QWidget* NewAssignmentSheet::makeMaterial()
     }
     QVBoxLayout* column = leadingColumn(page, 10);
     if (m_model) {
-        auto* browser = new MaterialBrowser(*m_model, {}, materialBrowserHeight, page);
+        auto* browser = new MaterialBrowser(m_model.faces(), {}, materialBrowserHeight, page);
         browser->setAdventureID(m_adventureID);
         browser->setChosen(m_chosen);
         connect(browser, &MaterialBrowser::adventureIDChanged, this, [this] {

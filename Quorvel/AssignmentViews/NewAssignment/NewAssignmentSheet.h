@@ -58,6 +58,8 @@ public:
     };
     static FormatCard formatCard(kelvast::tasks::AssignmentFormat format);
 
+    NewAssignmentSheet(const ContentPlanFaces& faces, AssignmentDraft draft, QWidget* parent = nullptr);
+    /// The same over the stores the planning surface works with.
     NewAssignmentSheet(ContentPlanModel* model, AssignmentDraft draft, QWidget* parent = nullptr);
 
     /// A fixed clock and calendar (tests); default: now and the system calendar.
@@ -105,7 +107,7 @@ public:
     kelvast::ModeProfile profile() const;
     /// The adventure's title; the last part of the folder when the library
     /// does not know it.
-    static QString adventureName(ContentPlanModel* model, const QString& id);
+    static QString adventureName(const LibraryReadingsModel* library, const QString& id);
     std::optional<QString> adventureName() const;
     /// The adventure's photos, then its videos, each with kind and rating.
     QList<kelvast::tasks::NewAssignmentFlow::Candidate> adventureCandidates() const;
@@ -172,7 +174,7 @@ private:
     kelvast::Calendar calendar() const;
     bool teamFlag() const;
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentDraft m_draft;
     std::optional<kelvast::tasks::AssignmentFormat> m_format;
     std::optional<QDateTime> m_due;

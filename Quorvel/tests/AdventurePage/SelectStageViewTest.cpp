@@ -100,7 +100,8 @@ TEST_F(SelectStageViewTest, TheSuggestionsFilterWithNothingShowsItsEmptyStateWit
     kelvast::Trip trip =
         makeTrip({{QStringLiteral("a.jpg"), 0}, {QStringLiteral("b.jpg"), 100}}, {QStringLiteral("v.mp4")});
     setTrips({trip});
-    SelectStageView view(model.get(), model->adventureFaces(), &model->edited(), &model->rejectSuggestions(), trip);
+    SelectStageView view(model->mediaGridFaces(), model->adventureFaces(), &model->edited(),
+                         &model->rejectSuggestions(), trip);
     view.resize(1000, 800);
     view.show();
     ASSERT_NE(view.grid(), nullptr);
@@ -138,7 +139,8 @@ TEST_F(SelectStageViewTest, OnlyVideosWithoutVideosShowsItsTitleAndAlleZeigenRes
     setTrips({trip});
     model->workflow().setShownDay({{trip.folder, kelvast::distantFuture()}});
     model->workflow().setShownDevice({{trip.folder, kelvast::TripDevices::Pick::named(QStringLiteral("A7"))}});
-    SelectStageView view(model.get(), model->adventureFaces(), &model->edited(), &model->rejectSuggestions(), trip);
+    SelectStageView view(model->mediaGridFaces(), model->adventureFaces(), &model->edited(),
+                         &model->rejectSuggestions(), trip);
     view.resize(1000, 800);
     view.show();
     // The undated day: only b.jpg, and the day chip says so.
@@ -168,7 +170,8 @@ TEST_F(SelectStageViewTest, AFilterChangeBuildsANewGridAndARatingOnlyRefillsIt)
 {
     kelvast::Trip trip = makeTrip({{QStringLiteral("a.jpg"), 0}, {QStringLiteral("b.jpg"), 100}});
     setTrips({trip});
-    SelectStageView view(model.get(), model->adventureFaces(), &model->edited(), &model->rejectSuggestions(), trip);
+    SelectStageView view(model->mediaGridFaces(), model->adventureFaces(), &model->edited(),
+                         &model->rejectSuggestions(), trip);
     view.resize(1000, 800);
     view.show();
     ASSERT_NE(view.grid(), nullptr);
@@ -202,7 +205,8 @@ TEST_F(SelectStageViewTest, AFilterChangeFadesTheContentInWithTheSmoothSpringOrT
 {
     kelvast::Trip trip = makeTrip({{QStringLiteral("a.jpg"), 0}});
     setTrips({trip});
-    SelectStageView view(model.get(), model->adventureFaces(), &model->edited(), &model->rejectSuggestions(), trip);
+    SelectStageView view(model->mediaGridFaces(), model->adventureFaces(), &model->edited(),
+                         &model->rejectSuggestions(), trip);
     view.resize(1000, 800);
     view.show();
     for (const bool reduced : {false, true}) {
@@ -220,7 +224,8 @@ TEST_F(SelectStageViewTest, ABurstShowsItsBestShotAndEinblendenTurnsTheSwitchOff
 {
     kelvast::Trip trip = makeTrip(burst(3));
     setTrips({trip});
-    SelectStageView view(model.get(), model->adventureFaces(), &model->edited(), &model->rejectSuggestions(), trip);
+    SelectStageView view(model->mediaGridFaces(), model->adventureFaces(), &model->edited(),
+                         &model->rejectSuggestions(), trip);
     view.resize(1000, 800);
     view.show();
     EXPECT_FALSE(view.burstSwitch()->isHidden());
@@ -254,7 +259,8 @@ TEST_F(SelectStageViewTest, ABurstShowsItsBestShotAndEinblendenTurnsTheSwitchOff
     EXPECT_FALSE(view.burstCheckBox()->isChecked());
     EXPECT_EQ(view.grid()->ordered().size(), 3);
     // One switch for every adventure.
-    SelectStageView other(model.get(), model->adventureFaces(), &model->edited(), &model->rejectSuggestions(), trip);
+    SelectStageView other(model->mediaGridFaces(), model->adventureFaces(), &model->edited(),
+                          &model->rejectSuggestions(), trip);
     EXPECT_TRUE(other.derived().hidden.isEmpty());
     other.burstCheckBox()->setChecked(true);
     EXPECT_EQ(defaults().boolean(SelectStageView::bestOfBurstOnlyKey()), true);
@@ -266,7 +272,8 @@ TEST_F(SelectStageViewTest, DurchsehenOpensTheViewerOnTheReviewOrder)
     kelvast::Trip trip = makeTrip(burst(2), {QStringLiteral("v.mp4")});
     setTrips({trip});
     model->ratings().setCameraProtected({key(QStringLiteral("v.mp4"))});
-    SelectStageView view(model.get(), model->adventureFaces(), &model->edited(), &model->rejectSuggestions(), trip);
+    SelectStageView view(model->mediaGridFaces(), model->adventureFaces(), &model->edited(),
+                         &model->rejectSuggestions(), trip);
     KELVAST_WAIT_EQ(view.derived().reviewOrder.size(), 2);
     EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Durchsehen"));
     view.reviewButton()->click();
@@ -320,7 +327,8 @@ protected:
     }
     QList<QStringList> multiBursts() const
     {
-        SelectStageView view(model.get(), model->adventureFaces(), &model->edited(), &model->rejectSuggestions(), trip);
+        SelectStageView view(model->mediaGridFaces(), model->adventureFaces(), &model->edited(),
+                             &model->rejectSuggestions(), trip);
         return view.derived().multiBursts;
     }
 
@@ -363,7 +371,8 @@ TEST_F(BurstScoringTest, ScoresAreMergedEveryTwentyAndAtTheEnd)
     for (const kelvast::LibraryFile& photo : trip.photos)
         if (best.isEmpty() || scores.value(photo.path.string()) > scores.value(best))
             best = photo.path.string();
-    SelectStageView view(model.get(), model->adventureFaces(), &model->edited(), &model->rejectSuggestions(), trip);
+    SelectStageView view(model->mediaGridFaces(), model->adventureFaces(), &model->edited(),
+                         &model->rejectSuggestions(), trip);
     ASSERT_EQ(view.derived().multiBursts.size(), 1);
     EXPECT_EQ(view.derived().multiBursts[0].first(), best);
     EXPECT_NE(best, key(QStringLiteral("IMG_0000.jpg")));
@@ -428,7 +437,8 @@ TEST_F(BurstScoringTest, ARunTakesAtMostFourHundredAndNothingWithoutLibrary)
 
 TEST_F(BurstScoringTest, ThePageScoresWhileShownAndStopsWhenHidden)
 {
-    SelectStageView view(model.get(), model->adventureFaces(), &model->edited(), &model->rejectSuggestions(), trip);
+    SelectStageView view(model->mediaGridFaces(), model->adventureFaces(), &model->edited(),
+                         &model->rejectSuggestions(), trip);
     EXPECT_FALSE(view.scoring().isRunning());
     view.show();
     EXPECT_TRUE(view.scoring().isRunning());

@@ -109,7 +109,7 @@ protected:
     }
     std::unique_ptr<FloatingSelectionBar> bar(const SelectionInfo& info, QList<EditorApp> installed = {})
     {
-        auto made = std::make_unique<FloatingSelectionBar>(model.get(), info);
+        auto made = std::make_unique<FloatingSelectionBar>(model->mediaGridFaces(), info);
         made->setPrograms(programs(installed, &opened));
         return made;
     }
@@ -196,7 +196,7 @@ TEST_F(SelectionBarTest, TheProgramSlotsNameTheProgramAndOpenTheirFiles)
 {
     const MediaItem a = photo(QStringLiteral("a.jpg"));
     const MediaItem clip = video(QStringLiteral("clip.mp4"));
-    FloatingSelectionBar shown(model.get(), {{a, clip}, {a, clip}, false, false, {}});
+    FloatingSelectionBar shown(model->mediaGridFaces(), {{a, clip}, {a, clip}, false, false, {}});
     shown.setPrograms(programs({EditorApp::davinci}, &opened, EditorApp::davinci));
     using Slot = FloatingSelectionBar::Slot;
     ASSERT_NE(shown.slotButton(Slot::openPhotos), nullptr);
@@ -348,7 +348,8 @@ TEST_F(SelectionBarTest, ANarrowPageGetsTheCompactRowWithTheSameActions)
     registerTestFonts();
     QWidget page;
     page.resize(2400, 600);
-    FloatingSelectionBar shown(model.get(), {{a, clip}, {a, clip}, false, true, QStringLiteral("Entfernen")}, &page);
+    FloatingSelectionBar shown(model->mediaGridFaces(),
+                               {{a, clip}, {a, clip}, false, true, QStringLiteral("Entfernen")}, &page);
     shown.setPrograms(programs({EditorApp::davinci}, &opened));
     page.show();
     shown.place(page.rect());
@@ -412,7 +413,8 @@ TEST_F(SelectionBarTest, ItSlidesInAndOutAndOnlyFadesUnderReduceMotion)
 {
     QWidget page;
     page.resize(1200, 600);
-    FloatingSelectionBar shown(model.get(), {{photo(QStringLiteral("a.jpg"))}, {}, false, false, {}}, &page);
+    FloatingSelectionBar shown(model->mediaGridFaces(), {{photo(QStringLiteral("a.jpg"))}, {}, false, false, {}},
+                               &page);
     page.show();
     shown.place(page.rect());
     const int rest = shown.y();

@@ -2446,10 +2446,12 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     AppModel& built = build();
     NavigationModel& navigation = built;
     EXPECT_EQ(navigation.navigationModelObject(), &built);
-    EXPECT_EQ(&navigation.libraryPages(), static_cast<LibraryPagesModel*>(&built));
-    EXPECT_EQ(&navigation.contentPlan(), static_cast<ContentPlanModel*>(&built));
-    // The lists, row values, prompts and collections are those of their modules.
+    // The lists, row values, prompts and collections are those of their
+    // modules; the realm switch and a project's menu read the library pages'
+    // and the planning surfaces.
     const SidebarFaces faces = built.sidebarFaces();
+    EXPECT_EQ(faces.pages, static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(faces.navigation, &navigation);
     EXPECT_EQ(faces.lists, static_cast<SidebarListsModel*>(&built.sidebarLists()));
     EXPECT_EQ(faces.rows, static_cast<SidebarRowsModel*>(&built.sidebarRows()));
@@ -2477,11 +2479,15 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     const SidebarPointer sidebar = faces;
     EXPECT_EQ(static_cast<NavigationModel*>(sidebar), &navigation);
     EXPECT_EQ(&sidebar.lists(), faces.lists);
+    EXPECT_EQ(sidebar.pages(), faces.pages);
+    EXPECT_EQ(sidebar.plan(), faces.plan);
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
     EXPECT_EQ(static_cast<NavigationModel*>(sidebar), nullptr);
     EXPECT_EQ(sidebar.faces().lists, nullptr) << "no list once the model is gone";
+    EXPECT_EQ(sidebar.pages(), nullptr);
+    EXPECT_EQ(sidebar.plan(), nullptr);
 }
 
 TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLivesAndKeepsThePagesActions)
@@ -2489,12 +2495,17 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     AppModel& built = build();
     MediaGridModel& grid = built;
     EXPECT_EQ(grid.mediaGridObject(), &built);
-    EXPECT_EQ(grid.libraryPagesFaces().pages, static_cast<LibraryPagesModel*>(&built));
-    EXPECT_EQ(grid.libraryPagesFaces().library, static_cast<LibraryReadingsModel*>(&built.library()));
-    EXPECT_EQ(&grid.contentPlan(), static_cast<ContentPlanModel*>(&built));
-    EXPECT_EQ(&grid.gridWindow(), static_cast<GridWindowModel*>(&built.windowState()));
-    EXPECT_EQ(&grid.recordingUses(), static_cast<RecordingUsesModel*>(&built.recordingUses()));
-    EXPECT_EQ(&grid.unsplashMarks(), static_cast<UnsplashMarksModel*>(&built.unsplash()));
+    // The window state, the uses, the Unsplash marks, the planning surface
+    // and the library pages' surfaces are those of their owners.
+    const MediaGridFaces faces = built.mediaGridFaces();
+    EXPECT_EQ(faces.grid, &grid);
+    EXPECT_TRUE(faces.complete());
+    EXPECT_EQ(faces.pages.pages, static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(faces.pages.library, static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
+    EXPECT_EQ(faces.window, static_cast<GridWindowModel*>(&built.windowState()));
+    EXPECT_EQ(faces.uses, static_cast<RecordingUsesModel*>(&built.recordingUses()));
+    EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));
 
     int told = 0;
     auto context = std::make_unique<QObject>();
@@ -2513,7 +2524,7 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     // The page's actions are the window state's, handed over and read back.
     QList<MediaItem> removed;
     std::optional<MediaItem> cover;
-    GridWindowModel& window = grid.gridWindow();
+    GridWindowModel& window = *faces.window;
     window.setSelectionActions([&cover](const MediaItem& item) { cover = item; },
                                [&removed](const QList<MediaItem>& items) { removed = items; });
     ASSERT_TRUE(built.windowState().selectionCoverAction() && built.windowState().selectionRemoveAction());
@@ -2545,9 +2556,23 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
 
     const MediaGridPointer held(&built);
     EXPECT_EQ(held.data(), &grid);
+    const MediaGridFacesPointer handed(faces);
+    EXPECT_EQ(static_cast<MediaGridModel*>(handed), &grid);
+    EXPECT_EQ(handed.window(), faces.window);
+    EXPECT_EQ(handed.plan(), faces.plan);
+    EXPECT_EQ(handed.pages().pages, faces.pages.pages);
+    // Faces without the model's own surface are held as none.
+    MediaGridFaces partial = faces;
+    partial.grid = nullptr;
+    EXPECT_EQ(MediaGridFacesPointer(partial).window(), nullptr);
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
+    EXPECT_EQ(static_cast<MediaGridModel*>(handed), nullptr);
+    EXPECT_EQ(handed.window(), nullptr) << "no window state once the model is gone";
+    EXPECT_EQ(handed.uses(), nullptr);
+    EXPECT_EQ(handed.unsplash(), nullptr);
+    EXPECT_EQ(handed.pages().pages, nullptr);
 }
 
 TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)

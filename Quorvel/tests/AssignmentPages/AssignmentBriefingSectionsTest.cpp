@@ -237,7 +237,7 @@ TEST_F(AssignmentBriefingSectionsTest, MaterialTitlesCountTheFilesInGermanDigits
     // In a scroll area of one screen, as on the page.
     QScrollArea area;
     area.setWidgetResizable(true);
-    auto* made = new MaterialSection(model.get(), entryOf(id), [&adds] { ++adds; });
+    auto* made = new MaterialSection(model->contentPlanFaces(), entryOf(id), [&adds] { ++adds; });
     MaterialSection& section = *made;
     section.setThumbnailCache(cache.get());
     area.setWidget(made);
@@ -279,7 +279,7 @@ TEST_F(AssignmentBriefingSectionsTest, WithoutMaterialTheEmptySentenceOffersAddi
         Assignment a = make(QStringLiteral("Leer"));
         a.status = status;
         const QUuid id = storeSolo(a);
-        MaterialSection section(model.get(), entryOf(id), [] {});
+        MaterialSection section(model->contentPlanFaces(), entryOf(id), [] {});
         section.show();
         EXPECT_EQ(section.titleLabel()->text(), QStringLiteral("Material"));
         EXPECT_FALSE(section.addAccessory()->isVisibleTo(&section));
@@ -307,7 +307,7 @@ TEST_F(AssignmentBriefingSectionsTest, TilesMarkVideosAndTheCoverAndTheMenuSugge
         {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.MOV"), QStringLiteral("2026/Alpen/C.jpg")});
     a.briefing.cover = BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/B.MOV")), 4.5};
     const QUuid id = storeSolo(a);
-    MaterialSection section(model.get(), entryOf(id), [] {});
+    MaterialSection section(model->contentPlanFaces(), entryOf(id), [] {});
     section.setThumbnailCache(cache.get());
     QStringList revealed;
     section.setReveal([&revealed](const QStringList& paths) { revealed << paths; });
@@ -373,7 +373,7 @@ TEST_F(AssignmentBriefingSectionsTest, WithoutALibraryTilesShowTheirKindAndNoRev
                               {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.mp4")});
     AssignmentEntry entry{AssignmentScope::solo(), a};
     services->library->setFolder(std::nullopt);
-    MaterialSection section(model.get(), entry, [] {});
+    MaterialSection section(model->contentPlanFaces(), entry, [] {});
     section.setThumbnailCache(cache.get());
     section.resize(500, 200);
     section.show();
@@ -399,7 +399,7 @@ TEST_F(AssignmentBriefingSectionsTest, AVideoCoverWithASecondShowsTheFrameThereA
 {
     ASSERT_TRUE(copyVideo(QStringLiteral("2026/Alpen/clip.mp4")));
     HeldSampler held;
-    BriefingCoverPreview preview(model.get(),
+    BriefingCoverPreview preview(model->contentPlanFaces(),
                                  BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/x.jpg")), {}});
     preview.setCache(cache.get());
     preview.setSampler(held.sampler());
@@ -413,7 +413,7 @@ TEST_F(AssignmentBriefingSectionsTest, AVideoCoverWithASecondShowsTheFrameThereA
     EXPECT_LE(std::max(preview.still()->width(), preview.still()->height()), 320);
 
     // The real sampler on the tiny video: a frame, bounded the same way.
-    BriefingCoverPreview real(model.get(),
+    BriefingCoverPreview real(model->contentPlanFaces(),
                               BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/clip.mp4")), 4.0});
     ASSERT_TRUE(waitFor([&] { return real.answers() > 0; }));
     ASSERT_TRUE(real.still().has_value());
@@ -434,7 +434,7 @@ TEST_F(AssignmentBriefingSectionsTest, WithoutASecondOrWithoutTheFileTheVideoTak
     ASSERT_TRUE(waitFor([&] { return primed; }));
 
     HeldSampler held;
-    BriefingCoverPreview preview(model.get(),
+    BriefingCoverPreview preview(model->contentPlanFaces(),
                                  BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/y.jpg")), {}});
     preview.setSampler(held.sampler());
     preview.setCache(cache.get());
@@ -458,7 +458,7 @@ TEST_F(AssignmentBriefingSectionsTest, APhotoCoverShowsItsThumbnailAndWithoutALi
 {
     ASSERT_TRUE(writePhoto(QStringLiteral("2026/Alpen/P.jpg"), QColor(30, 160, 90)));
     HeldSampler held;
-    BriefingCoverPreview preview(model.get(),
+    BriefingCoverPreview preview(model->contentPlanFaces(),
                                  BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/P.jpg")), {}});
     preview.setSampler(held.sampler());
     preview.setCache(cache.get());
@@ -481,7 +481,7 @@ TEST_F(AssignmentBriefingSectionsTest, AStaleOrOrphanedStillIsDropped)
     HeldSampler held;
     held.hold = true;
     auto preview = std::make_unique<BriefingCoverPreview>(
-        model.get(), BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/x.jpg")), {}});
+        model->contentPlanFaces(), BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/x.jpg")), {}});
     preview->setSampler(held.sampler());
     preview->setCover(BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/clip.mp4")), 2.0});
     ASSERT_TRUE(waitFor([&] { return held.calls == 1; }));
@@ -525,8 +525,8 @@ TEST_F(AssignmentBriefingSectionsTest, TheFieldsFollowTheFormatAndTheMaterial)
                           Case{AssignmentFormat::photo, one, true, QStringLiteral("4:5")}}) {
         const Assignment a = make(QStringLiteral("Feld"), c.format, c.material);
         QWidget host;
-        auto* made =
-            new CoverAndCropFields(model.get(), &model->postPrep(), AssignmentEntry{AssignmentScope::solo(), a}, &host);
+        auto* made = new CoverAndCropFields(model->contentPlanFaces(), &model->postPrep(),
+                                            AssignmentEntry{AssignmentScope::solo(), a}, &host);
         CoverAndCropFields& fields = *made;
         host.show();
         EXPECT_EQ(fields.isVisibleTo(&host), c.shown) << kelvast::tasks::toString(c.format).toStdString();
@@ -555,7 +555,7 @@ TEST_F(AssignmentBriefingSectionsTest, PhotosOnlyAdoptTheFirstPhotoAndRemovingIs
     ASSERT_TRUE(writePhoto(QStringLiteral("2026/Alpen/B.jpg"), QColor(200, 180, 20)));
     const QUuid id = storeSolo(make(QStringLiteral("Fotos"), AssignmentFormat::photo,
                                     {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.jpg")}));
-    CoverAndCropFields fields(model.get(), &model->postPrep(), entryOf(id));
+    CoverAndCropFields fields(model->contentPlanFaces(), &model->postPrep(), entryOf(id));
     QObject::connect(&service(), &AssignmentService::entriesChanged, &fields, [&] { fields.setEntry(entryOf(id)); });
     fields.resize(720, 200);
     fields.show();
@@ -606,7 +606,7 @@ TEST_F(AssignmentBriefingSectionsTest, AVideosSuggestionArrivingLaterChangesTheP
     model->postPrep().setReaders(readers.readers());
     const QUuid id = storeSolo(make(QStringLiteral("Reel"), AssignmentFormat::reel,
                                     {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/clip.mp4")}));
-    CoverAndCropFields fields(model.get(), &model->postPrep(), entryOf(id));
+    CoverAndCropFields fields(model->contentPlanFaces(), &model->postPrep(), entryOf(id));
     fields.coverField()->preview()->setCache(cache.get());
     fields.resize(720, 200);
     fields.show();
@@ -649,7 +649,7 @@ TEST_F(AssignmentBriefingSectionsTest, TheShotSectionListsTheOpenWishesOfItsAdve
 
     Assignment without = make(QStringLiteral("Ohne Abenteuer"));
     const QUuid lone = holdTeam(without);
-    ShotSection empty(model.get(), entryOf(lone), service().board(teamScope));
+    ShotSection empty(model->contentPlanFaces(), entryOf(lone), service().board(teamScope));
     empty.show();
     EXPECT_EQ(empty.titleLabel()->text(), QStringLiteral("Shot-Wünsche"));
     EXPECT_TRUE(empty.emptyLabel()->isVisibleTo(&empty));
@@ -660,7 +660,7 @@ TEST_F(AssignmentBriefingSectionsTest, TheShotSectionListsTheOpenWishesOfItsAdve
     with.adventureID = alpen;
     const QUuid id = holdTeam(with);
     QWidget window;
-    auto* section = new ShotSection(model.get(), entryOf(id), service().board(teamScope), &window);
+    auto* section = new ShotSection(model->contentPlanFaces(), entryOf(id), service().board(teamScope), &window);
     window.resize(640, 200);
     window.show();
     ASSERT_EQ(section->rows().size(), 2);
@@ -705,7 +705,7 @@ TEST_F(AssignmentBriefingSectionsTest, ThePagePlacesTheSectionsInOrderAndFollows
                         {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.mp4")});
     a.adventureID = QStringLiteral("2026/Alpen");
     const QUuid id = holdTeam(a);
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), id);
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
     page.resize(1200, 1400);
     page.show();
     ASSERT_TRUE(page.materialSection() && page.coverAndCrop() && page.shotGroup());

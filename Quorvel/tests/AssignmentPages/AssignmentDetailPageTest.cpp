@@ -476,7 +476,7 @@ TEST_F(AssignmentDetailPageTest, TheTitleIsTrimmedRestoredAndFollowsTheStoreOnly
     a.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.mov"))};
     const QUuid id = storeSolo(a);
     QWidget window;
-    auto* page = new AssignmentDetailPage(model.get(), &model->brands(), &model->postPrep(), id, &window);
+    auto* page = new AssignmentDetailPage(model->contentPlanFaces(), &model->postPrep(), id, &window);
     auto* elsewhere = new QPushButton(QStringLiteral("anderswo"), &window);
     elsewhere->move(0, 900);
     window.resize(1100, 1000);
@@ -534,7 +534,7 @@ TEST_F(AssignmentDetailPageTest, TheLayoutTurnsAt860AndTheSectionsFollowScopeAnd
     Assignment a = make(QStringLiteral("Seenreel"), AssignmentStatus::planned);
     a.projectID = sommer;
     const QUuid id = storeSolo(a);
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), id);
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
     EXPECT_TRUE(page.isWide()) << "the first frame is wide";
     EXPECT_EQ(page.properties()->columns(), 1);
     page.show();
@@ -592,7 +592,7 @@ TEST_F(AssignmentDetailPageTest, TheLayoutTurnsAt860AndTheSectionsFollowScopeAnd
     const QDateTime acceptedAt(QDate(2026, 6, 12), QTime(10, 0), QTimeZone::utc());
     mine.accept(me, acceptedAt);
     const QUuid teamID = holdTeam(mine);
-    AssignmentDetailPage teamPage(model.get(), &model->brands(), &model->postPrep(), teamID);
+    AssignmentDetailPage teamPage(model->contentPlanFaces(), &model->postPrep(), teamID);
     teamPage.resize(1100, 900);
     teamPage.show();
     EXPECT_TRUE(teamPage.acceptedRow()->isVisibleTo(&teamPage));
@@ -609,7 +609,7 @@ TEST_F(AssignmentDetailPageTest, TheLayoutTurnsAt860AndTheSectionsFollowScopeAnd
 TEST_F(AssignmentDetailPageTest, AMissingAssignmentShowsTheHeroAndALaterReloadShowsThePage)
 {
     const Assignment later = make(QStringLiteral("Kommt noch"));
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), later.id);
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), later.id);
     ASSERT_TRUE(page.isMissing());
     ASSERT_TRUE(page.missingHero());
     EXPECT_EQ(page.missingHero()->titleLabel()->text(), QStringLiteral("Diesen Auftrag gibt es hier nicht."));
@@ -639,7 +639,7 @@ TEST_F(AssignmentDetailPageTest, TheMoreMenuRestoresInPlaceAndLeavesAfterArchivi
     Assignment archived = make(QStringLiteral("Alt"));
     archived.archived = true;
     const QUuid oldID = storeSolo(archived);
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), oldID);
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), oldID);
     AssignmentMoreMenu* more = page.moreMenu();
     ASSERT_TRUE(more);
     EXPECT_EQ(more->toolTip(), QStringLiteral("Archivieren oder löschen"));
@@ -667,7 +667,7 @@ TEST_F(AssignmentDetailPageTest, TheMoreMenuRestoresInPlaceAndLeavesAfterArchivi
 
     model->setRequestedSelection(std::nullopt);
     const QUuid doomed = storeSolo(make(QStringLiteral("Weg")));
-    AssignmentDetailPage second(model.get(), &model->brands(), &model->postPrep(), doomed);
+    AssignmentDetailPage second(model->contentPlanFaces(), &model->postPrep(), doomed);
     second.moreMenu()->remove();
     ASSERT_TRUE(waitFor([&] { return model->windowState().requestedSelection() == SidebarSelection::assignments(); }));
     EXPECT_FALSE(service().entry(doomed).has_value());
@@ -692,9 +692,9 @@ TEST_F(AssignmentDetailPageTest, ShowingThePageRecordsNewVersionsInProgressWitho
     storeSolo(planned);
     service().setMessage(std::nullopt);
 
-    AssignmentDetailPage later(model.get(), &model->brands(), &model->postPrep(), planned.id);
+    AssignmentDetailPage later(model->contentPlanFaces(), &model->postPrep(), planned.id);
     later.show();
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), working.id);
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), working.id);
     page.show();
     ASSERT_TRUE(waitFor([&] { return current(working.id).versions.size() == 1; }));
     EXPECT_EQ(current(working.id).versions[0].file, QStringLiteral("Grat_v1.mp4"));
@@ -709,7 +709,7 @@ TEST_F(AssignmentDetailPageTest, SectionsThatDoNotFitBesideTheBlockKeepThePageNa
     // block: the page stays narrow, and so can be made as narrow as asked,
     // instead of holding itself wide.
     const QUuid id = storeSolo(make(QStringLiteral("Seenreel"), AssignmentStatus::planned));
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), id);
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
     auto* broad = new QWidget(page.mainColumn());
     broad->setMinimumWidth(700);
     page.mainColumn()->layout()->addWidget(broad);
@@ -739,7 +739,7 @@ TEST_F(AssignmentDetailPageTest, PicturesOfThePageWideAndNarrowAreSaved)
     a.assignee = me;
     a.accept(me, QDateTime::currentDateTimeUtc());
     const QUuid id = holdTeam(a);
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), id);
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
     page.resize(1200, 1000);
     page.show();
     // The two columns need the sections beside the block within 860; a

@@ -541,7 +541,7 @@ TEST_F(AssignmentVersionsTest, ThePageShowsTheVersionsOfItsAssignmentAndPictures
     }
     service().setMessage(QStringLiteral("Keine neue Version."));
 
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), id);
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
     page.resize(900, 500);
     saveGrab(&page, QStringLiteral("assignment-versions-page"), QSize(900, 500));
     EXPECT_EQ(page.header()->titleField()->toPlainText(), QStringLiteral("Reel Alpen"));
@@ -553,7 +553,7 @@ TEST_F(AssignmentVersionsTest, ThePageShowsTheVersionsOfItsAssignmentAndPictures
     QList<AssignmentEntry> entries = service().entries();
     entries.append(AssignmentEntry{AssignmentScope::team(QUuid::createUuid()), teamCopy});
     service().setEntries(entries);
-    AssignmentDetailPage teamPage(model.get(), &model->brands(), &model->postPrep(), teamCopy.id);
+    AssignmentDetailPage teamPage(model->contentPlanFaces(), &model->postPrep(), teamCopy.id);
     FinishedFilesRow* row = teamPage.findChild<FinishedFilesRow*>();
     ASSERT_TRUE(row);
     EXPECT_EQ(row->value(), QStringLiteral("v2 wartet auf Abnahme · 2 Fassungen"));
@@ -594,7 +594,7 @@ TEST_F(AssignmentVersionsTest, ThePageShowsTheVersionsOfItsAssignmentAndPictures
     EXPECT_EQ(note->saveButton()->text(), QStringLiteral("Anmerken"));
 
     // A missing assignment shows no versions.
-    AssignmentDetailPage missing(model.get(), &model->brands(), &model->postPrep(), QUuid::createUuid());
+    AssignmentDetailPage missing(model->contentPlanFaces(), &model->postPrep(), QUuid::createUuid());
     EXPECT_TRUE(missing.isMissing());
     EXPECT_EQ(missing.findChild<FinishedFilesRow*>(), nullptr);
 }

@@ -133,7 +133,7 @@ protected:
     /// The page at a size that lays out its parts, shown.
     std::unique_ptr<AssignmentsPage> shownPage(std::optional<QUuid> project = std::nullopt)
     {
-        auto page = std::make_unique<AssignmentsPage>(model.get(), &model->brands(), &model->brands(), project);
+        auto page = std::make_unique<AssignmentsPage>(model->contentPlanFaces(), project);
         page->resize(1200, 900);
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
@@ -374,7 +374,7 @@ TEST_F(AssignmentsPageTest, UnknownStoredModeAndGroupingReadAsBoardAndNoneAndSta
 {
     defaults().setString(AssignmentsPage::modeKey, QStringLiteral("tabelle"));
     defaults().setString(AssignmentsPage::groupingKey, QStringLiteral("Nach Person"));
-    AssignmentsPage page(model.get(), &model->brands(), &model->brands(), std::nullopt);
+    AssignmentsPage page(model->contentPlanFaces(), std::nullopt);
     EXPECT_EQ(page.mode(), AssignmentViewMode::board);
     EXPECT_EQ(page.grouping(), AssignmentGrouping::none);
     EXPECT_TRUE(page.board());
@@ -396,8 +396,8 @@ TEST_F(AssignmentsPageTest, UnknownStoredModeAndGroupingReadAsBoardAndNoneAndSta
 TEST_F(AssignmentsPageTest, TwoPagesSwitchModeGroupingAndMineTogether)
 {
     service().setEntries({solo(make(QStringLiteral("Eins"), 3)), solo(make(QStringLiteral("Zwei"), 4))});
-    AssignmentsPage first(model.get(), &model->brands(), &model->brands(), std::nullopt);
-    AssignmentsPage second(model.get(), &model->brands(), &model->brands(), std::nullopt);
+    AssignmentsPage first(model->contentPlanFaces(), std::nullopt);
+    AssignmentsPage second(model->contentPlanFaces(), std::nullopt);
     first.setMode(AssignmentViewMode::list);
     EXPECT_EQ(defaults().string(AssignmentsPage::modeKey), QStringLiteral("list"));
     EXPECT_EQ(second.mode(), AssignmentViewMode::list);
@@ -419,7 +419,7 @@ TEST_F(AssignmentsPageTest, TheAdventureLeftForThePageIsTakenOnceAndTheInitialPr
 {
     withTeam();
     service().setOpenWithAdventure(QStringLiteral("Reisen/Norwegen"));
-    AssignmentsPage page(model.get(), &model->brands(), &model->brands(), alpen.id);
+    AssignmentsPage page(model->contentPlanFaces(), alpen.id);
     page.resize(1000, 700);
     EXPECT_EQ(page.filter().adventureID, std::nullopt);
     page.show();
@@ -462,7 +462,7 @@ TEST_F(AssignmentsPageTest, ANewAssignmentTakesOnlyTheFiltersAdventure)
 
 TEST_F(AssignmentsPageTest, TheNewAssignmentButtonNamesItsShortcutAsThisSystemWritesIt)
 {
-    AssignmentsPage page(model.get(), &model->brands(), &model->brands(), std::nullopt);
+    AssignmentsPage page(model->contentPlanFaces(), std::nullopt);
     const QString keys = KeyCommands::newAssignment().keys.toString(QKeySequence::NativeText);
     EXPECT_FALSE(keys.isEmpty());
     EXPECT_EQ(page.newAssignmentButton()->toolTip(), QStringLiteral("Neuer Auftrag (") + keys + QStringLiteral(")"));

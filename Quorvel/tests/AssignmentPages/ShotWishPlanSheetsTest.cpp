@@ -254,7 +254,8 @@ protected:
 
     std::unique_ptr<ShotWishSheet> openWish(std::optional<QString> adventureID)
     {
-        auto sheet = std::make_unique<ShotWishSheet>(model.get(), std::move(adventureID), AssignmentScope::solo());
+        auto sheet =
+            std::make_unique<ShotWishSheet>(model->contentPlanFaces(), std::move(adventureID), AssignmentScope::solo());
         sheet->setClock([this] { return now; });
         sheet->show();
         QCoreApplication::processEvents();
@@ -294,8 +295,10 @@ protected:
     std::unique_ptr<PlanInEditsSheet> openPlan(const AssignmentEntry& entry, const QTimeZone& local,
                                                const QTimeZone& home)
     {
-        auto sheet = std::make_unique<PlanInEditsSheet>(
-            model.get(), entry, [this](const QString& message) { log.append(QStringLiteral("report ") + message); });
+        auto sheet =
+            std::make_unique<PlanInEditsSheet>(model->contentPlanFaces(), entry, [this](const QString& message) {
+                log.append(QStringLiteral("report ") + message);
+            });
         sheet->setClock([this] { return now; }, calendarIn(local));
         sheet->setHomeTimeZone(home);
         sheet->setHandOff([this](const QStringList& files, const QString& title, const QString& caption) {
@@ -720,7 +723,7 @@ TEST_F(ShotWishPlanSheetsTest, TheFilesRowCountsTheHandOffsFiles)
         entry.assignment.title = QStringLiteral("Viele");
         for (const QString& path : material)
             entry.assignment.material.append(wishPlanPath(path));
-        PlanInEditsSheet sheet(model.get(), entry, {});
+        PlanInEditsSheet sheet(model->contentPlanFaces(), entry, {});
         EXPECT_EQ(sheet.materialFiles().size(), c.count);
         ASSERT_EQ(sheet.summaryRows().size(), 2);
         EXPECT_EQ(sheet.summaryRows().last(), (SummaryCard::Row{QStringLiteral("Dateien"), c.row, std::nullopt}));
@@ -855,7 +858,7 @@ TEST_F(ShotWishPlanSheetsTest, TheAssignmentPageOpensBothSheets)
 {
     const AssignmentEntry entry = stored(QStringLiteral("Gipfel"), {QStringLiteral("2026/Alpen/A1.jpg")});
     QWidget window;
-    auto* page = new AssignmentDetailPage(model.get(), &model->brands(), &model->postPrep(), entry.id(), &window);
+    auto* page = new AssignmentDetailPage(model->contentPlanFaces(), &model->postPrep(), entry.id(), &window);
     window.show();
     QCoreApplication::processEvents();
     // Shot wishes belong to teams: a solo assignment has no such section.

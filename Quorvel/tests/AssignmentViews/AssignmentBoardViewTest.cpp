@@ -866,7 +866,7 @@ TEST_F(AssignmentBoardViewTest, TheAssignmentsPageShowsTheBoardOfItsRealmOrProje
     put.archived = true;
     service().setEntries({solo(idea), solo(ready), inTeam(teamCard), solo(put)});
 
-    AssignmentsPage page(model.get(), &model->brands(), &model->brands(), std::nullopt);
+    AssignmentsPage page(model->contentPlanFaces(), std::nullopt);
     page.resize(1200, 800);
     ASSERT_NE(page.board(), nullptr);
     EXPECT_NE(page.draftInbox(), nullptr);
@@ -885,7 +885,7 @@ TEST_F(AssignmentBoardViewTest, TheAssignmentsPageShowsTheBoardOfItsRealmOrProje
     EXPECT_EQ(page.board()->columns()[4]->countText(), "1");
     EXPECT_EQ(page.board()->card(idea.id), kept);
 
-    AssignmentsPage project(model.get(), &model->brands(), &model->brands(), alpen.id);
+    AssignmentsPage project(model->contentPlanFaces(), alpen.id);
     ASSERT_EQ(project.board()->columns().size(), 6);
     ASSERT_EQ(project.cards().size(), 1);
     EXPECT_EQ(project.cards().first()->assignment().title, "Teamkarte");

@@ -529,14 +529,14 @@ TEST_F(AssignmentCardTest, ThePlaceholderPageShowsTheOpenAssignmentsOfItsRealmOr
     hold({solo(undated), solo(later), inTeam(sooner), solo(put)});
 
     // With a team set up, the personal realm's board: the personal cards.
-    AssignmentsPage page(model.get(), &model->brands(), &model->brands(), std::nullopt);
+    AssignmentsPage page(model->contentPlanFaces(), std::nullopt);
     page.resize(900, 900);
     QStringList titles;
     for (const AssignmentCard* card : page.cards())
         titles.append(card->assignment().title);
     EXPECT_EQ(titles, (QStringList{"Später", "Irgendwann"}));
 
-    AssignmentsPage project(model.get(), &model->brands(), &model->brands(), alpen.id);
+    AssignmentsPage project(model->contentPlanFaces(), alpen.id);
     ASSERT_EQ(project.cards().size(), 1);
     EXPECT_EQ(project.cards().first()->assignment().title, "Bald");
     saveGrab(project.cards().first(), QStringLiteral("assignment-card-team"), QSize(300, 110));

@@ -179,7 +179,7 @@ TEST_F(AssignmentHandoffViewsTest, TheStatusAndTheExportFolderOfferFollowTheFirs
         model->windowState().setSetupSheet(std::nullopt);
         const AssignmentEntry entry = stored(row.entry);
         QWidget window;
-        auto* section = new HandoffSection(model.get(), entry, &window);
+        auto* section = new HandoffSection(model->contentPlanFaces(), entry, &window);
         window.show();
         EXPECT_EQ(section->titleLabel()->text(), QStringLiteral("Übergeben")) << row.name;
         EXPECT_EQ(section->statusLabel()->text(), row.shown.value_or(row.status)) << row.name;
@@ -199,7 +199,7 @@ TEST_F(AssignmentHandoffViewsTest, TheAccessoryGoesWhileTheNextStepOpensTheEdito
     model->workflow().setExportFolder(exportFolder);
     AssignmentEntry entry = stored(handoffViewsEntry({QStringLiteral("2026/Alpen/A.jpg")}));
     QWidget window;
-    auto* section = new HandoffSection(model.get(), entry, &window);
+    auto* section = new HandoffSection(model->contentPlanFaces(), entry, &window);
     window.show();
     OpenInEditorButton* editor = section->editorButton();
     ASSERT_TRUE(editor);
@@ -238,7 +238,7 @@ TEST_F(AssignmentHandoffViewsTest, TheExportsLineShowsAndHandsOnlyTheVersionsOnD
     QWidget window;
     QStringList reports;
     auto* line = new AssignmentExportsLine(
-        model.get(), entry, [&reports](const QString& text) { reports.append(text); }, &window);
+        model->contentPlanFaces(), entry, [&reports](const QString& text) { reports.append(text); }, &window);
     QList<QStringList> revealed;
     line->setReveal([&revealed](const QStringList& files) { revealed.append(files); });
     window.show();
@@ -247,7 +247,7 @@ TEST_F(AssignmentHandoffViewsTest, TheExportsLineShowsAndHandsOnlyTheVersionsOnD
     EXPECT_EQ(line->countLabel()->text(), QStringLiteral("2 Fassungen"));
     {
         // The section's status counts what the line shows, not what is listed.
-        auto* section = new HandoffSection(model.get(), entry, &window);
+        auto* section = new HandoffSection(model->contentPlanFaces(), entry, &window);
         EXPECT_EQ(section->statusLabel()->text(), QStringLiteral("2 Fassungen liegen im Export-Ordner."));
         delete section;
     }
@@ -340,7 +340,7 @@ TEST_F(AssignmentHandoffViewsTest, TheEditorButtonIsNamedByTheProgramAndWaitsWhi
 
     // Without material: disabled with its help.
     QWidget window;
-    auto* empty = new OpenInEditorButton(model.get(), stored(handoffViewsEntry({})), true, {}, &window);
+    auto* empty = new OpenInEditorButton(model->contentPlanFaces(), stored(handoffViewsEntry({})), true, {}, &window);
     EXPECT_FALSE(empty->button()->isEnabled());
     EXPECT_EQ(empty->button()->toolTip(), QStringLiteral("Der Auftrag hat noch kein Material."));
     EXPECT_NE(qobject_cast<PrimaryButton*>(empty->button()), nullptr);
@@ -349,7 +349,7 @@ TEST_F(AssignmentHandoffViewsTest, TheEditorButtonIsNamedByTheProgramAndWaitsWhi
     const AssignmentEntry entry = stored(handoffViewsEntry({QStringLiteral("2026/Alpen/A.mov")}));
     QStringList reports;
     auto* button = new OpenInEditorButton(
-        model.get(), entry, false, [&reports](const QString& text) { reports.append(text); }, &window);
+        model->contentPlanFaces(), entry, false, [&reports](const QString& text) { reports.append(text); }, &window);
     EXPECT_NE(qobject_cast<LinkButton*>(button->button()), nullptr);
     EXPECT_EQ(button->button()->text(), QStringLiteral("In DaVinci öffnen"));
     EXPECT_EQ(button->button()->toolTip(), QStringLiteral("Öffnet das Material, verändert nichts."));
@@ -464,7 +464,7 @@ TEST_F(AssignmentHandoffViewsTest, TheEditsButtonConnectsFirstOnlyWhereEditsIsTh
     window.resize(900, 700);
     const AssignmentEntry entry = stored(handoffViewsEntry({QStringLiteral("2026/Alpen/A.jpg")}));
     const auto make = [&](std::optional<QString> installed) {
-        auto* button = new OpenInEditsButton(model.get(), entry, false, {}, &window);
+        auto* button = new OpenInEditsButton(model->contentPlanFaces(), entry, false, {}, &window);
         button->setEditsLocator([installed] { return installed; });
         return button;
     };
@@ -519,7 +519,7 @@ TEST_F(AssignmentHandoffViewsTest, TheEditsButtonNeedsAFileToHandOver)
     model->workflow().setExportFolder(exportFolder);
     QWidget window;
     // Nothing at all: disabled.
-    auto* nothing = new OpenInEditsButton(model.get(), stored(handoffViewsEntry({})), false, {}, &window);
+    auto* nothing = new OpenInEditsButton(model->contentPlanFaces(), stored(handoffViewsEntry({})), false, {}, &window);
     EXPECT_FALSE(nothing->button()->isEnabled());
     nothing->press();
     EXPECT_FALSE(nothing->isPlanning());
@@ -528,12 +528,12 @@ TEST_F(AssignmentHandoffViewsTest, TheEditsButtonNeedsAFileToHandOver)
     // Exports listed but gone from the folder, material present: the material decides.
     AssignmentEntry listed =
         stored(handoffViewsEntry({QStringLiteral("2026/Alpen/A.jpg")}, {QStringLiteral("Weg.jpg")}));
-    auto* material = new OpenInEditsButton(model.get(), listed, false, {}, &window);
+    auto* material = new OpenInEditsButton(model->contentPlanFaces(), listed, false, {}, &window);
     EXPECT_TRUE(material->button()->isEnabled());
 
     // Exports listed but gone and no material: disabled; once one is exported, enabled.
     AssignmentEntry bare = stored(handoffViewsEntry({}, {QStringLiteral("Da.jpg")}));
-    auto* exportsOnly = new OpenInEditsButton(model.get(), bare, false, {}, &window);
+    auto* exportsOnly = new OpenInEditsButton(model->contentPlanFaces(), bare, false, {}, &window);
     EXPECT_FALSE(exportsOnly->button()->isEnabled());
     exported(QStringLiteral("Da.jpg"));
     exportsOnly->setEntry(bare);
@@ -546,7 +546,7 @@ TEST_F(AssignmentHandoffViewsTest, ThePublishSectionIsTitledByTheUsageModeAndLea
 {
     AssignmentEntry entry = stored(handoffViewsEntry({QStringLiteral("2026/Alpen/A.jpg")}));
     QWidget window;
-    auto* section = new PublishSection(model.get(), entry, {}, &window);
+    auto* section = new PublishSection(model->contentPlanFaces(), entry, {}, &window);
     window.show();
     model->setUsageMode(kelvast::UsageMode::solo);
     EXPECT_EQ(section->titleLabel()->text(), QStringLiteral("Posten"));
@@ -575,7 +575,7 @@ TEST_F(AssignmentHandoffViewsTest, TheCaptionIsCopiedWholeUntilItChanges)
     QWidget window;
     int shown = 0;
     auto* section = new PublishSection(
-        model.get(), entry, [&shown] { ++shown; }, &window);
+        model->contentPlanFaces(), entry, [&shown] { ++shown; }, &window);
     window.show();
 
     // Empty: the hint, the way to the page, no copy.
@@ -615,7 +615,7 @@ TEST_F(AssignmentHandoffViewsTest, ThePostedMarkNeedsTheStatusAndItsTime)
 {
     AssignmentEntry entry = stored(handoffViewsEntry({}));
     QWidget window;
-    auto* section = new PublishSection(model.get(), entry, {}, &window);
+    auto* section = new PublishSection(model->contentPlanFaces(), entry, {}, &window);
     window.show();
     const QDateTime postedAt(QDate(2026, 3, 7), QTime(18, 45), QTimeZone("Europe/Berlin"));
     const struct Row {
@@ -651,11 +651,11 @@ TEST_F(AssignmentHandoffViewsTest, BothSectionsArePictured)
     entry.assignment.caption = QStringLiteral("Nebel über dem Gipfel, dann Sonne. #alpen #berge");
     entry.assignment.postAt = QDateTime(QDate(2026, 5, 15), QTime(19, 0), QTimeZone("Europe/Berlin"));
     entry = stored(entry);
-    HandoffSection handoff(model.get(), entry);
+    HandoffSection handoff(model->contentPlanFaces(), entry);
     const QImage handoffPicture = saveGrab(&handoff, QStringLiteral("assignment-handoff-section"), QSize(640, 200));
     EXPECT_FALSE(handoffPicture.isNull());
     EXPECT_TRUE(handoff.exportsLine()->isVisible());
-    PublishSection publish(model.get(), entry, {});
+    PublishSection publish(model->contentPlanFaces(), entry, {});
     const QImage publishPicture = saveGrab(&publish, QStringLiteral("assignment-publish-section"), QSize(640, 260));
     EXPECT_FALSE(publishPicture.isNull());
     EXPECT_TRUE(publish.postDate()->onlineLabel()->isVisible());

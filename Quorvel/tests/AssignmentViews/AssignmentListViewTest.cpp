@@ -201,7 +201,7 @@ protected:
     std::unique_ptr<AssignmentFilterBar> barOver(const QList<AssignmentEntry>& entries)
     {
         service().setEntries(entries);
-        auto bar = std::make_unique<AssignmentFilterBar>(model.get(), &model->brands());
+        auto bar = std::make_unique<AssignmentFilterBar>(model->contentPlanFaces());
         AssignmentFilterBar* raw = bar.get();
         const auto board = [this, raw] { return AssignmentBoard(allOf(), {}, model->hasTeam()); };
         QObject::connect(raw, &AssignmentFilterBar::filterRequested, raw, [raw, board](const AssignmentFilter& f) {
@@ -227,7 +227,8 @@ protected:
                                                  bool team = false)
     {
         service().setEntries(entries);
-        auto list = std::make_unique<AssignmentListView>(model.get(), AssignmentBoard(allOf(), {}, team), grouping);
+        auto list = std::make_unique<AssignmentListView>(model->contentPlanFaces(), AssignmentBoard(allOf(), {}, team),
+                                                         grouping);
         list->resize(900, list->sizeHint().height());
         list->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
@@ -522,7 +523,8 @@ TEST_F(AssignmentListViewTest, SummariesMenusAndTheRowsActions)
         entries.append(c.team ? inAlpen(c.assignment) : solo(c.assignment));
     service().setEntries(entries);
     for (const auto& c : cases)
-        EXPECT_EQ(AssignmentListView::summaryFor(c.assignment, *model), c.summary) << c.assignment.title.toStdString();
+        EXPECT_EQ(AssignmentListView::summaryFor(c.assignment, model->contentPlanFaces()), c.summary)
+            << c.assignment.title.toStdString();
 
     auto list = listOver(entries, AssignmentGrouping::none, true);
     ASSERT_TRUE(waitFor([&] { return list->rows().size() == 3; }));
@@ -577,7 +579,8 @@ TEST_F(AssignmentListViewTest, ALongBoardMakesRowsOnlyNearTheVisiblePart)
     service().setEntries(entries);
     QScrollArea area;
     area.setWidgetResizable(true);
-    auto* list = new AssignmentListView(model.get(), AssignmentBoard(allOf(), {}, false), AssignmentGrouping::none);
+    auto* list = new AssignmentListView(model->contentPlanFaces(), AssignmentBoard(allOf(), {}, false),
+                                        AssignmentGrouping::none);
     area.setWidget(list);
     area.resize(900, 600);
     area.show();

@@ -353,7 +353,7 @@ TEST_F(AssignmentPageEditorTest, ARequestIsServedOnceAndOneForAMissingKindStaysS
     EXPECT_EQ(served.count(), 1) << "the same value again is no new request";
 
     // Through the placeholder detail page, which owns the value.
-    AssignmentDetailPage detail(model.get(), &model->brands(), &model->postPrep(), id);
+    AssignmentDetailPage detail(model->contentPlanFaces(), &model->postPrep(), id);
     detail.resize(800, 900);
     detail.show();
     ASSERT_TRUE(detail.document());

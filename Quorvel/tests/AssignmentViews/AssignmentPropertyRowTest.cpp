@@ -369,7 +369,7 @@ TEST_F(AssignmentPropertyRowTest, TheGridFillsRowByRowAndFollowsTheModel)
     // project pill: this row starts without any.
     model->projects().setList(kelvast::CampaignProjectList());
 
-    AssignmentPropertyRow two(*model, &model->brands(), entry, 2);
+    AssignmentPropertyRow two(model->contentPlanFaces(), entry, 2);
     two.setClock([] { return pillRowTime(10); }, pillRowBerlin());
     const QList<Pill> start{Pill::status,   Pill::format,    Pill::due,   Pill::post,
                             Pill::platform, Pill::adventure, Pill::person};
@@ -403,7 +403,7 @@ TEST_F(AssignmentPropertyRowTest, TheGridFillsRowByRowAndFollowsTheModel)
     EXPECT_EQ(two.pill(Pill::due)->face().label, QStringLiteral("Fertig bis"));
 
     // One column: every pill on its own row.
-    AssignmentPropertyRow one(*model, &model->brands(), entry, 1);
+    AssignmentPropertyRow one(model->contentPlanFaces(), entry, 1);
     for (qsizetype i = 0; i < one.shown().size(); ++i)
         EXPECT_EQ(one.cell(one.shown()[i]), std::make_pair(int(i), 0));
     saveGrab(&one, QStringLiteral("AssignmentPropertyRow-one-column"), QSize(340, 300));
@@ -516,7 +516,7 @@ TEST_F(AssignmentPropertyRowTest, DatePopoversStoreTheirChoiceUnderTheirNames)
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.due = pillRowTime(20, 16);
     const AssignmentEntry entry = hold(reel);
-    AssignmentPropertyRow row(*model, &model->brands(), entry, 2);
+    AssignmentPropertyRow row(model->contentPlanFaces(), entry, 2);
     row.setClock([] { return pillRowTime(10, 8); }, pillRowBerlin());
     row.resize(640, 160);
     row.show();
@@ -564,7 +564,7 @@ TEST_F(AssignmentPropertyRowTest, ANewFormatResetsTheSafeZoneProfile)
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.briefing.safeZoneProfile = QStringLiteral("eigenes");
     const AssignmentEntry entry = hold(reel);
-    AssignmentPropertyRow row(*model, &model->brands(), entry, 2);
+    AssignmentPropertyRow row(model->contentPlanFaces(), entry, 2);
     row.show();
     auto* format = row.pill(Pill::format);
     EXPECT_EQ(format->face().value, QStringLiteral("Reel"));
@@ -598,7 +598,7 @@ TEST_F(AssignmentPropertyRowTest, TheStatusMenuFollowsTheScopeAndThePostedWords)
     model->setUsageMode(kelvast::UsageMode::team);
     Assignment solo = pillRowAssignment(QStringLiteral("Solo"));
     solo.status = AssignmentStatus::planned;
-    StatusPropertyPill soloPill(*model, hold(solo));
+    StatusPropertyPill soloPill(model->contentPlanFaces(), hold(solo));
     soloPill.fillMenu();
     const QStringList soloMenu = pillRowMenuTexts(soloPill.menu());
     EXPECT_FALSE(soloMenu.contains(QStringLiteral("Zur Abnahme")));
@@ -606,7 +606,7 @@ TEST_F(AssignmentPropertyRowTest, TheStatusMenuFollowsTheScopeAndThePostedWords)
     EXPECT_FALSE(pillRowAction(soloPill.menu(), QStringLiteral("Geplant"))->isEnabled());
     EXPECT_EQ(soloPill.face().statusDot, Palette::ok());
 
-    StatusPropertyPill teamPill(*model, hold(pillRowAssignment(QStringLiteral("Team")), true));
+    StatusPropertyPill teamPill(model->contentPlanFaces(), hold(pillRowAssignment(QStringLiteral("Team")), true));
     teamPill.fillMenu();
     EXPECT_TRUE(pillRowMenuTexts(teamPill.menu()).contains(QStringLiteral("Zur Abnahme")));
 
@@ -631,7 +631,7 @@ TEST_F(AssignmentPropertyRowTest, ThePlatformMenuListsEachPlatformOnce)
 {
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     const AssignmentEntry entry = hold(reel);
-    PlatformPropertyPill pill(*model, entry);
+    PlatformPropertyPill pill(model->contentPlanFaces(), entry);
     EXPECT_EQ(pill.face().value, QStringLiteral("Ohne"));
     EXPECT_EQ(pill.face().platform, std::nullopt);
     pill.fillMenu();
@@ -694,7 +694,7 @@ TEST_F(AssignmentPropertyRowTest, ProjectsAreIndentedByDepthAndADeletedOneIsName
     addProjects();
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     const AssignmentEntry entry = hold(reel);
-    ProjectPropertyPill pill(*model, entry);
+    ProjectPropertyPill pill(model->contentPlanFaces(), entry);
     EXPECT_EQ(pill.face().value, QStringLiteral("Ohne"));
     pill.fillMenu();
     EXPECT_EQ(pillRowMenuTexts(pill.menu()),
@@ -721,7 +721,7 @@ TEST_F(AssignmentPropertyRowTest, TheAdventurePillUsesTheSidebarOrderAndTheProfi
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.adventureID = QStringLiteral("2024/Unbekannt");
     const AssignmentEntry entry = hold(reel);
-    AdventurePropertyPill pill(*model, entry);
+    AdventurePropertyPill pill(model->contentPlanFaces(), entry);
     const QString word = kelvast::profile(kelvast::UsageMode::solo).words.adventure;
     EXPECT_EQ(pill.face().label, word);
     EXPECT_EQ(pill.face().value, QStringLiteral("2024/Unbekannt"));
@@ -741,7 +741,7 @@ TEST_F(AssignmentPropertyRowTest, ThePersonPopoverAssignsAndTheCurrentRowUnassig
 {
     model->setUsageMode(kelvast::UsageMode::team);
     const AssignmentEntry entry = hold(pillRowAssignment(QStringLiteral("Team")), true);
-    PersonPropertyPill pill(*model, entry);
+    PersonPropertyPill pill(model->contentPlanFaces(), entry);
     pill.resize(300, PillLabel::rowHeight);
     pill.show();
     EXPECT_EQ(pill.face().value, QStringLiteral("Ohne"));
@@ -788,7 +788,7 @@ TEST_F(AssignmentPropertyRowTest, TheClientFieldCommitsOnReturnOnlyAndOffersSixN
         other.setClient(QStringLiteral("Kunde %1").arg(i));
         hold(other);
     }
-    ClientPropertyPill pill(*model, entry);
+    ClientPropertyPill pill(model->contentPlanFaces(), entry);
     pill.resize(300, PillLabel::rowHeight);
     pill.show();
     EXPECT_EQ(pill.face().value, QStringLiteral("Hotel Adler"));
@@ -864,7 +864,7 @@ TEST_F(AssignmentBrandPillTest, ValuesChecksAndTheMenuOfTheBrandPill)
     reel.brandID = nordlicht;
     reel.setPillar(QStringLiteral("Reisen"));
     const AssignmentEntry entry = hold(reel);
-    BrandPropertyPill pill(*model, &model->brands(), entry);
+    BrandPropertyPill pill(model->contentPlanFaces(), entry);
     EXPECT_EQ(pill.face().label, QStringLiteral("Marke"));
     EXPECT_EQ(pill.face().symbol, QStringLiteral("tag"));
     EXPECT_EQ(pill.face().value, QStringLiteral("Nordlicht · Reisen"));
@@ -920,7 +920,7 @@ TEST_F(AssignmentBrandPillTest, APutAwayBrandIsNamedButNotOfferedAndAnUnknownOne
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.brandID = nordlicht;
     reel.setPillar(QStringLiteral("Unbekannt"));
-    BrandPropertyPill pill(*model, &model->brands(), hold(reel));
+    BrandPropertyPill pill(model->contentPlanFaces(), hold(reel));
     EXPECT_EQ(pill.face().value, QStringLiteral("Nordlicht"));
     pill.fillMenu();
     const QStringList lines = pillRowMenuTexts(pill.menu());
@@ -1033,7 +1033,7 @@ TEST_F(AssignmentPropertyRowStoreTest, EachPillsChangeIsStoredAndUndone)
                     QDateTime::currentDateTimeUtc());
     ASSERT_EQ(futureError(service().create(made, AssignmentScope::solo())), std::nullopt);
     const QUuid id = made.id;
-    AssignmentPropertyRow row(*model, &model->brands(), *service().entry(id), 2);
+    AssignmentPropertyRow row(model->contentPlanFaces(), *service().entry(id), 2);
     row.resize(640, 200);
     row.show();
     EXPECT_TRUE(row.shown().contains(Pill::brand));
@@ -1102,7 +1102,7 @@ TEST_F(AssignmentPropertyRowStoreTest, TheAssignmentPageShowsTheRowUnderItsTitle
     Assignment made(QUuid::createUuid(), QStringLiteral("Reel Alpen"), AssignmentFormat::reel,
                     QDateTime::currentDateTimeUtc());
     ASSERT_EQ(futureError(service().create(made, AssignmentScope::solo())), std::nullopt);
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), made.id);
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), made.id);
     // Before it is measured the page is wide: the pills in one column beside the sections.
     ASSERT_NE(page.properties(), nullptr);
     EXPECT_EQ(page.properties()->columns(), 1);

@@ -181,7 +181,7 @@ protected:
     CropField* place(QWidget& window, const AssignmentEntry& entry, const QString& aspect)
     {
         auto* column = new QVBoxLayout(&window);
-        auto* field = new CropField(model.get(), &model->postPrep(), entry, aspect, &window);
+        auto* field = new CropField(model->contentPlanFaces(), &model->postPrep(), entry, aspect, &window);
         column->addWidget(field);
         const QUuid id = entry.id();
         QObject::connect(&model->assignments(), &AssignmentService::entriesChanged, field, [this, field, id] {
@@ -626,7 +626,7 @@ TEST_F(CropFieldTest, ThePreviewIsAsWideAsThePictureAndA3To2PlaceholderWithoutOn
 {
     const QString photo = QStringLiteral("2026/Alpen/IMG_1.jpg");
     pictures.insert(file(photo), QImage(4000, 3000, QImage::Format_Grayscale8));
-    BriefingCropPreview preview(model.get(),
+    BriefingCropPreview preview(model->contentPlanFaces(),
                                 BriefingCrop(cropFieldPath(photo), QStringLiteral("4:5"), cropFieldPortrait), 120);
     EXPECT_EQ(preview.pictureSize(), QSizeF(180, 120)) << "the 3:2 placeholder";
     preview.show();
@@ -656,8 +656,8 @@ TEST_F(CropFieldTest, TheMaskDarkensExactlyWhatLiesOutsideTheCrop)
         {"left half", UnitRect{0, 0, 0.5, 1}, {{{20, 50}, false}, {{120, 50}, true}}},
     };
     for (const Row& row : rows) {
-        BriefingCropPreview preview(model.get(), BriefingCrop(cropFieldPath(photo), QStringLiteral("4:5"), row.rect),
-                                    100);
+        BriefingCropPreview preview(model->contentPlanFaces(),
+                                    BriefingCrop(cropFieldPath(photo), QStringLiteral("4:5"), row.rect), 100);
         preview.show();
         ASSERT_TRUE(waitFor([&] { return preview.image().has_value(); })) << row.name;
         preview.resize(preview.sizeHint());
@@ -676,7 +676,7 @@ TEST_F(CropFieldTest, OnlyAnotherPhotoLoadsThePictureAgain)
     const QString other = QStringLiteral("2026/Alpen/IMG_2.jpg");
     pictures.insert(file(photo), QImage(300, 200, QImage::Format_RGB32));
     pictures.insert(file(other), QImage(200, 300, QImage::Format_RGB32));
-    BriefingCropPreview preview(model.get(),
+    BriefingCropPreview preview(model->contentPlanFaces(),
                                 BriefingCrop(cropFieldPath(photo), QStringLiteral("4:5"), cropFieldPortrait), 90);
     preview.show();
     ASSERT_TRUE(waitFor([&] { return preview.image().has_value(); }));
@@ -699,7 +699,7 @@ TEST_F(CropFieldTest, APreviewGoneWhileLoadingReceivesNothing)
         held = std::move(done);
     };
     auto* preview = new BriefingCropPreview(
-        model.get(),
+        model->contentPlanFaces(),
         BriefingCrop(cropFieldPath(QStringLiteral("2026/Alpen/IMG_1.jpg")), QStringLiteral("4:5"), cropFieldPortrait),
         90);
     preview->show();
@@ -712,7 +712,7 @@ TEST_F(CropFieldTest, APreviewGoneWhileLoadingReceivesNothing)
     services->library->setFolder(std::nullopt);
     held = nullptr;
     BriefingCropPreview placeholder(
-        model.get(),
+        model->contentPlanFaces(),
         BriefingCrop(cropFieldPath(QStringLiteral("2026/Alpen/IMG_1.jpg")), QStringLiteral("4:5"), cropFieldPortrait),
         90);
     placeholder.show();

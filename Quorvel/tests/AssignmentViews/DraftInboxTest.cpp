@@ -135,7 +135,7 @@ TEST_F(DraftInboxTest, OpenRowsAreNewestFirstWithTitlesDescendingAndRejectedOnes
     added(rejectedDraft(QStringLiteral("Früh"), 1));
     added(rejectedDraft(QStringLiteral("Spät"), 7));
 
-    DraftInboxView view(model.get(), &model->brands(), &model->brands(), true);
+    DraftInboxView view(model->contentPlanFaces(), true);
     EXPECT_EQ(titlesOf(view.openRows()),
               (QStringList{QStringLiteral("Neu"), QStringLiteral("Zeta"), QStringLiteral("Alpha")}));
     EXPECT_TRUE(view.rejectedRows().isEmpty());
@@ -157,7 +157,7 @@ TEST_F(DraftInboxTest, TheRejectedToggleCountsAndFlipsAndShowsWithoutTheOpenList
     const ContentDraft gone = added(inboxDraft(QStringLiteral("Abgelehnt"), 2));
     ASSERT_EQ(futureError(brands().reject(gone.id)), std::nullopt);
 
-    DraftInboxView view(model.get(), &model->brands(), &model->brands(), false);
+    DraftInboxView view(model->contentPlanFaces(), false);
     view.show();
     QCoreApplication::processEvents();
     // Without the open list the toggle and the notice still show.
@@ -196,7 +196,7 @@ TEST_F(DraftInboxTest, RowsShowUpToThreePicturesOrTheFormatPlaceholder)
     added(many);
     added(inboxDraft(QStringLiteral("Story"), 2, AssignmentFormat::story));
 
-    DraftInboxView view(model.get(), &model->brands(), &model->brands(), true);
+    DraftInboxView view(model->contentPlanFaces(), true);
     ASSERT_EQ(view.openRows().size(), 2);
     DraftRow* pictures = view.openRows()[1];
     ASSERT_EQ(pictures->draft().title, QStringLiteral("Viele"));
@@ -242,7 +242,7 @@ TEST_F(DraftInboxTest, MetaLinesAndTooltipsLeaveOutTheOriginLabel)
          QStringLiteral("Reel · Nordlicht · Licht am Abend"), QStringLiteral("Drei Szenen")},
     };
     for (const auto& c : cases) {
-        DraftRow row(model.get(), &model->brands(), &model->brands(), c.draft);
+        DraftRow row(model->contentPlanFaces(), c.draft);
         EXPECT_EQ(row.metaText()->text(), c.meta) << c.what;
         EXPECT_EQ(row.toolTip(), c.tooltip) << c.what;
         EXPECT_EQ(row.originLabel()->text(), c.draft.originLabel()) << c.what;
@@ -251,7 +251,7 @@ TEST_F(DraftInboxTest, MetaLinesAndTooltipsLeaveOutTheOriginLabel)
     // A rejected row still leaves out the origin label.
     ContentDraft rejected = draftWith(std::nullopt, QStringLiteral("Weil es schneit"), DraftOrigin::claude, {});
     rejected.reject(inboxStart);
-    DraftRow row(model.get(), &model->brands(), &model->brands(), rejected);
+    DraftRow row(model->contentPlanFaces(), rejected);
     EXPECT_EQ(row.metaText()->text(), QStringLiteral("Reel · Weil es schneit"));
     EXPECT_EQ(row.restoreButton()->text(), QStringLiteral("Zurückholen"));
 }
@@ -264,7 +264,7 @@ TEST_F(DraftInboxTest, TabbingOntoRejectRevealsBothChoicesAndHidesTheOrigin)
     draft.platform = Platform::instagram;
     draft.hook = QStringLiteral("Der erste Schritt");
     added(draft);
-    DraftInboxView view(model.get(), &model->brands(), &model->brands(), true);
+    DraftInboxView view(model->contentPlanFaces(), true);
     view.resize(640, 120);
     view.show();
     QApplication::setActiveWindow(&view);
@@ -306,10 +306,10 @@ TEST_F(DraftInboxTest, AcceptingOpensTheNewAssignmentAndAStaleRowOnlyTellsWhy)
 {
     bind();
     const ContentDraft draft = added(inboxDraft(QStringLiteral("Reel vom Grat"), 1));
-    DraftInboxView view(model.get(), &model->brands(), &model->brands(), true);
+    DraftInboxView view(model->contentPlanFaces(), true);
     DraftRow* row = view.openRows().value(0);
     ASSERT_TRUE(row);
-    DraftRow stale(model.get(), &model->brands(), &model->brands(), draft);
+    DraftRow stale(model->contentPlanFaces(), draft);
 
     // A double click makes one assignment.
     QTest::mouseClick(row->acceptButton(), Qt::LeftButton);
@@ -342,7 +342,7 @@ TEST_F(DraftInboxTest, AcceptingOpensTheNewAssignmentAndAStaleRowOnlyTellsWhy)
 TEST_F(DraftInboxTest, ANoticeGoesItsDelayAfterItShowedUnlessANewerOneReplacedIt)
 {
     bind();
-    DraftInboxView view(model.get(), &model->brands(), &model->brands(), true);
+    DraftInboxView view(model->contentPlanFaces(), true);
     view.setNoticeDelay(600);
     view.show();
     QCoreApplication::processEvents();
@@ -559,7 +559,7 @@ TEST_F(DraftInboxTest, WithoutALibraryThePopoverClosesTheInboxOpensAndSaysWhy)
     EXPECT_EQ(requests[0].value(0).toBool(), true);
     EXPECT_EQ(brands().message(), QStringLiteral("Erst eine Bibliothek wählen, Entwürfe gehören zu ihr."));
     EXPECT_TRUE(brands().drafts().isEmpty());
-    DraftInboxView inbox(model.get(), &model->brands(), &model->brands(), true);
+    DraftInboxView inbox(model->contentPlanFaces(), true);
     inbox.show();
     EXPECT_EQ(inbox.messageLine()->text(), QStringLiteral("Erst eine Bibliothek wählen, Entwürfe gehören zu ihr."));
 }

@@ -109,7 +109,7 @@ protected:
     }
     std::unique_ptr<MaterialBrowser> makeBrowser(const QSet<QString>& existing = {}, int height = 440)
     {
-        auto browser = std::make_unique<MaterialBrowser>(*model, existing, height);
+        auto browser = std::make_unique<MaterialBrowser>(model->contentPlanFaces(), existing, height);
         browser->resize(804, height);
         return browser;
     }

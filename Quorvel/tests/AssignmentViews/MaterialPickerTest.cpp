@@ -203,7 +203,7 @@ protected:
     }
     std::unique_ptr<MaterialPicker> open(const QUuid& id)
     {
-        auto picker = std::make_unique<MaterialPicker>(*model, *service().entry(id));
+        auto picker = std::make_unique<MaterialPicker>(model->contentPlanFaces(), *service().entry(id));
         picker->show();
         QCoreApplication::processEvents();
         return picker;
@@ -349,7 +349,7 @@ TEST_F(MaterialPickerTest, TheMaterialShowsDimmedAndOtherAdventuresLeaveTheAssig
 TEST_F(MaterialPickerTest, ThePlaceholderPageOpensThePickerForItsAssignment)
 {
     const QUuid id = add(QStringLiteral("Karussell"), QStringLiteral("2026/Alpen"));
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), id);
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
     page.resize(900, 700);
     page.show();
     QCoreApplication::processEvents();
@@ -369,7 +369,7 @@ TEST_F(MaterialPickerTest, ThePlaceholderPageOpensThePickerForItsAssignment)
     QCoreApplication::processEvents();
 
     // An assignment that is gone offers nothing.
-    AssignmentDetailPage unknown(model.get(), &model->brands(), &model->postPrep(), QUuid::createUuid());
+    AssignmentDetailPage unknown(model->contentPlanFaces(), &model->postPrep(), QUuid::createUuid());
     EXPECT_EQ(unknown.materialButton(), nullptr);
     EXPECT_EQ(unknown.openMaterialPicker(), nullptr);
 }

@@ -98,7 +98,7 @@ protected:
         auto* above = new QLabel(QStringLiteral("Material"), &window);
         above->setFixedHeight(20);
         column->addWidget(above);
-        auto* line = new MaterialVersionsLine(model.get(), entry, &window);
+        auto* line = new MaterialVersionsLine(model->contentPlanFaces(), entry, &window);
         column->addWidget(line);
         column->addStretch(1);
         window.resize(900, 160);

@@ -558,7 +558,7 @@ TEST_F(CollectionPageTest, WithoutHitsThePageOffersTheRuleSheet)
     const SmartCollection none =
         collectionOf(QStringLiteral("Hochformat"), {{CollectionRule::camera(QStringLiteral("Keine Kamera"))}});
     model->collections().upsert(none);
-    CollectionPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), none);
+    CollectionPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), none);
     page.resize(900, 600);
     page.show();
     EXPECT_EQ(page.grid(), nullptr);
@@ -582,7 +582,7 @@ TEST_F(CollectionPageTest, WithoutHitsThePageOffersTheRuleSheet)
 TEST_F(CollectionPageTest, ARuleEditMakesTheGridAnewARenameKeepsIt)
 {
     model->collections().upsert(photos);
-    CollectionPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), photos);
+    CollectionPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), photos);
     page.resize(900, 700);
     page.show();
     ASSERT_NE(page.grid(), nullptr);
@@ -633,7 +633,7 @@ TEST_F(CollectionPageTest, OnThePoolThePageShowsItsFiguresOnceTheRulesAreEvaluat
     // Every evaluation on the pool, as for a large library.
     model->collectionFacts().setInlineRecordings(0);
     model->collections().upsert(photos);
-    CollectionPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), photos);
+    CollectionPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), photos);
     page.resize(900, 700);
     // Laid out, never painted: the pool is held below.
     page.setAttribute(Qt::WA_DontShowOnScreen);
@@ -673,7 +673,7 @@ TEST_F(CollectionPageTest, AnEvaluationOfALibraryThatChangedMeanwhileIsDropped)
 {
     model->collectionFacts().setInlineRecordings(0);
     model->collections().upsert(photos);
-    CollectionPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), photos);
+    CollectionPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), photos);
     QStringList shown;
     QObject::connect(&page, &CollectionPage::evaluated, &page, [&] { shown.append(figureTexts(page).join(u',')); });
     page.show();
@@ -698,7 +698,7 @@ TEST_F(CollectionPageTest, ShowingThePageReadsWhatItsRulesNeed)
         QStringLiteral("Hochformat"), {{CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait)}});
     model->collections().upsert(upright);
     QSignalSpy sizes(&model->collections(), &CollectionStore::isReadingSizesChanged);
-    CollectionPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), upright);
+    CollectionPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), upright);
     EXPECT_TRUE(sizes.isEmpty()) << "nothing before the page shows";
     page.show();
     EXPECT_FALSE(sizes.isEmpty());
@@ -718,7 +718,7 @@ TEST_F(CollectionPageTest, WithoutALibraryFolderTheChipsStillCount)
 {
     model->collections().upsert(photos);
     services->library->setFolder(std::nullopt);
-    CollectionPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), photos);
+    CollectionPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), photos);
     page.show();
     EXPECT_EQ(page.grid(), nullptr);
     EXPECT_TRUE(page.emptyState()->isVisible());

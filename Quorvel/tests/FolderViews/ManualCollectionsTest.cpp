@@ -493,7 +493,8 @@ TEST_F(ManualCollectionsTest, ThePageCountsEveryReferenceAndShowsOnlyTheEmptySta
         for (qsizetype i = 0; i < row.references; ++i)
             references << QStringLiteral("2026/Weg/%1.jpg").arg(i);
         const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), references);
-        FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+        FolderPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(),
+                        &model->folders(), shown);
         page.resize(900, 500);
         page.show();
         QCoreApplication::processEvents();
@@ -523,7 +524,8 @@ TEST_F(ManualCollectionsTest, ThePageShowsFoundRecordingsMissingReferencesAndCou
     const kelvast::LogicalFolder shown =
         collection(QStringLiteral("Beste Gipfel"),
                    {videoC, QStringLiteral("2026/Oslo/weg.jpg"), photoA, sidecar, photoB, QStringLiteral("alt.jpg")});
-    FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+    FolderPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), &model->folders(),
+                    shown);
     page.resize(900, 900);
     page.show();
     QCoreApplication::processEvents();
@@ -585,7 +587,8 @@ TEST_F(ManualCollectionsTest, OnThePoolThePageShowsWhatItFindsOnceTheReferencesA
     model->collectionFacts().setInlineRecordings(0);
     const QString later = QStringLiteral("2026/Alpen/d.jpg");
     const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), {photoA, later});
-    FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+    FolderPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), &model->folders(),
+                    shown);
     page.resize(900, 700);
     // Laid out, never painted: the pool is held below.
     page.setAttribute(Qt::WA_DontShowOnScreen);
@@ -627,7 +630,8 @@ TEST_F(ManualCollectionsTest, ValuesOfALibraryThatChangedMeanwhileAreDropped)
     model->collectionFacts().setInlineRecordings(0);
     const QString later = QStringLiteral("2026/Alpen/d.jpg");
     const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), {photoA, later});
-    FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+    FolderPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), &model->folders(),
+                    shown);
     QList<qsizetype> missing;
     QObject::connect(&page, &FolderPage::resolved, &page, [&] { missing.append(page.shown().missing.size()); });
     page.show();
@@ -653,7 +657,8 @@ TEST_F(ManualCollectionsTest, ThePageExplainsMissingReferencesWhileTheLibraryIsO
     CollectionLibrary& library = *services->collectionLibrary;
     library.setFolder(root());
     library.setState(LibraryStore::State::offline);
-    FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+    FolderPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), &model->folders(),
+                    shown);
     page.resize(900, 600);
     page.show();
     QCoreApplication::processEvents();
@@ -686,7 +691,8 @@ TEST_F(ManualCollectionsTest, TheEditMenuRenamesAssignsAnAdventureAndRemoves)
 {
     readyLibrary();
     const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), {photoA});
-    FolderPage page(model->libraryPagesFaces(), model.get(), &model->collectionFacts(), &model->folders(), shown);
+    FolderPage page(model->libraryPagesFaces(), model->mediaGridFaces(), &model->collectionFacts(), &model->folders(),
+                    shown);
     page.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(page.editButton()->text(), QStringLiteral("Bearbeiten"));

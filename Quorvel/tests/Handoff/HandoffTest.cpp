@@ -456,7 +456,7 @@ TEST_F(HandoffPageTest, TheButtonNamesTheProgramAndShowsTheAnswer)
     };
     for (const Row& row : rows) {
         const QUuid id = add(row.format, row.material);
-        AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), id);
+        AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
         // Planned: the next step is not the hand-off, so the section offers it.
         ASSERT_TRUE(page.handoff()) << row.name;
         OpenInEditorButton* editor = page.handoff()->editorButton();
@@ -477,7 +477,7 @@ TEST_F(HandoffPageTest, TheButtonNamesTheProgramAndShowsTheAnswer)
         EXPECT_EQ(model->assignments().entry(id)->assignment.status, AssignmentStatus::planned) << row.name;
     }
 
-    AssignmentDetailPage missing(model.get(), &model->brands(), &model->postPrep(), QUuid::createUuid());
+    AssignmentDetailPage missing(model->contentPlanFaces(), &model->postPrep(), QUuid::createUuid());
     EXPECT_TRUE(missing.isMissing());
     EXPECT_EQ(missing.handoff(), nullptr);
 }

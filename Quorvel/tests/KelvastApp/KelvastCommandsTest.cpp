@@ -505,7 +505,7 @@ TEST_F(KelvastCommandsTest, TheGridsOwnKeyRatesOnceNotTwice)
 {
     open();
     const QList<MediaItem> items{menuShot(QStringLiteral("a.jpg")), menuShot(QStringLiteral("b.jpg"))};
-    auto* grid = new MediaGrid(model.get(), items, false, {}, false);
+    auto* grid = new MediaGrid(model->mediaGridFaces(), items, false, {}, false);
     grid->pictures().setSource([](const QString&, int, QObject*, ThumbnailCache::Result done) {
         QImage image(12, 8, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);

@@ -148,10 +148,9 @@ protected:
     /// A header with two flags the test owns.
     std::unique_ptr<ViewerHeader> header(const ViewerHeader::Values& values)
     {
-        auto made =
-            std::make_unique<ViewerHeader>(model.get(), &model->recordingUses(),
-                                           ViewerFlag{[this] { return formats; }, [this](bool on) { formats = on; }},
-                                           ViewerFlag{[this] { return versions; }, [this](bool on) { versions = on; }});
+        auto made = std::make_unique<ViewerHeader>(
+            model->mediaGridFaces(), ViewerFlag{[this] { return formats; }, [this](bool on) { formats = on; }},
+            ViewerFlag{[this] { return versions; }, [this](bool on) { versions = on; }});
         made->setPrograms(programs.programs());
         made->setValues(values);
         return made;

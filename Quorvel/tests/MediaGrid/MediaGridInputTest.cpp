@@ -122,7 +122,7 @@ struct InputKeyWindow {
         auto* content = new QWidget;
         auto* contentColumn = new QVBoxLayout(content);
         contentColumn->setContentsMargins(0, 0, 0, 0);
-        grid = new MediaGrid(model, items, false, {}, zoomable, content);
+        grid = new MediaGrid(model->mediaGridFaces(), items, false, {}, zoomable, content);
         grid->pictures().setSource([](const QString&, int, QObject*, ThumbnailCache::Result done) {
             QImage image(12, 8, QImage::Format_RGB32);
             image.fill(Qt::darkCyan);
@@ -667,7 +667,7 @@ TEST_F(MediaGridMenuTest, EditorEntriesCoverAndWhatItemsWithoutAKeyLeaveOut)
     QStringList covers;
     MediaGridActions actions;
     actions.setCover = [&covers](const MediaItem& item) { covers << item.name(); };
-    MediaGrid grid(model.get(), items, false, actions, false);
+    MediaGrid grid(model->mediaGridFaces(), items, false, actions, false);
     InputFakePrograms fakes;
     fakes.installed = {EditorApp::lightroomClassic, EditorApp::davinci};
     grid.setPrograms(fakes.programs());
@@ -733,7 +733,7 @@ TEST_F(MediaGridMenuTest, UsageCollectionLineRemoveAndThePlaceholders)
     MediaGridActions actions;
     actions.removeFromFolder = [&removed](const QList<MediaItem>& gone) { removed << gone; };
     actions.removeTitle = QStringLiteral("Aus Sammlung entfernen");
-    MediaGrid grid(model.get(), items, false, actions, false);
+    MediaGrid grid(model->mediaGridFaces(), items, false, actions, false);
 
     std::unique_ptr<QMenu> one(grid.menu(items[0]));
     QMenu* usage = submenu(one.get(), QStringLiteral("Verwendet in 2 Aufträgen"));

@@ -178,7 +178,7 @@ public:
     {
         connect(&model.windowState(), &WindowState::gridSelectionChanged, this, [this] { publish(); });
     }
-    void publish() { MediaGrid::publishSelection(m_model, m_actions, m_items); }
+    void publish() { MediaGrid::publishSelection(m_model.windowState(), m_actions, m_items); }
 
 private:
     AppModel& m_model;
@@ -546,7 +546,8 @@ TEST_F(MediaPagePlaceholderTest, TheFolderPageShowsTheHeaderWithNameAndCount)
     const std::optional<kelvast::LogicalFolder> folder = model.folders().folder(made.id.toString(QUuid::WithoutBraces));
     ASSERT_TRUE(folder);
 
-    FolderPage page(model.libraryPagesFaces(), &model, &model.collectionFacts(), &model.folders(), *folder);
+    FolderPage page(model.libraryPagesFaces(), model.mediaGridFaces(), &model.collectionFacts(), &model.folders(),
+                    *folder);
     ASSERT_NE(page.header(), nullptr);
     EXPECT_EQ(page.header()->title(), QStringLiteral("Beste Gipfel"));
     ASSERT_EQ(page.header()->facts().size(), 1);
@@ -570,7 +571,8 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
 {
     AppModel model;
     const kelvast::SmartCollection collection{QUuid::createUuid(), QStringLiteral("Alle Videos"), {}};
-    CollectionPage collectionPage(model.libraryPagesFaces(), &model, &model.collectionFacts(), collection);
+    CollectionPage collectionPage(model.libraryPagesFaces(), model.mediaGridFaces(), &model.collectionFacts(),
+                                  collection);
     EXPECT_EQ(collectionPage.header()->title(), QStringLiteral("Alle Videos"));
     // No hit: only the rules, which the name does not say.
     ASSERT_EQ(collectionPage.header()->facts().size(), 1);
@@ -578,7 +580,7 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
 
     const kelvast::CampaignProject project(QUuid::createUuid(), QStringLiteral("Herbstkampagne"), std::nullopt, {},
                                            std::nullopt);
-    ProjectPage projectPage(&model, project, false);
+    ProjectPage projectPage(model.mediaGridFaces(), project, false);
     KELVAST_WAIT_TRUE(!projectPage.isComputing());
     EXPECT_EQ(projectPage.crumbTitles(), QStringList{QStringLiteral("Herbstkampagne")});
     EXPECT_FALSE(projectPage.mediaHeader()->count());

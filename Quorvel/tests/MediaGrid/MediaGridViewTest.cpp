@@ -90,7 +90,7 @@ struct GridInScroll {
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
-        grid = new MediaGrid(model, items, false, {}, zoomable, content);
+        grid = new MediaGrid(model->mediaGridFaces(), items, false, {}, zoomable, content);
         grid->pictures().setSource([this](const QString& path, int side, QObject*, ThumbnailCache::Result done) {
             asked.append(path + QLatin1Char('@') + QString::number(side));
             QImage image(12, 8, QImage::Format_RGB32);
@@ -362,7 +362,7 @@ TEST_F(MediaGridViewTest, ClicksSelectWithTheAnchorRules)
     const QList<MediaItem> items{gridShot("a", localAt(2026, 1, 1, 8, 0)), gridShot("b", localAt(2026, 1, 1, 9, 0)),
                                  gridShot("c", localAt(2026, 1, 1, 10, 0)), gridShot("d", localAt(2026, 1, 1, 11, 0)),
                                  gridShot("e", localAt(2026, 1, 1, 12, 0))};
-    MediaGrid grid(&model, items, false, {}, false);
+    MediaGrid grid(model.mediaGridFaces(), items, false, {}, false);
     const auto click = [&](qsizetype index, Qt::KeyboardModifiers modifiers = {}) {
         grid.select(items[index], modifiers);
     };
@@ -410,7 +410,7 @@ TEST_F(MediaGridViewTest, TheSelectionIsPublishedAndEmptiedOnShowAndHide)
     MediaGridActions actions;
     actions.removeFromFolder = [&removed](const QList<MediaItem>& list) { removed = list; };
     actions.removeTitle = QStringLiteral("Aus Sammlung entfernen");
-    auto* grid = new MediaGrid(&model, items, true, actions, true);
+    auto* grid = new MediaGrid(model.mediaGridFaces(), items, true, actions, true);
     model.windowState().setGridSelection(idSet({"c", "a"}));
     ASSERT_TRUE(model.windowState().selectionInfo());
     // Newest first: a's day, b's day, the undated day last.
@@ -430,10 +430,10 @@ TEST_F(MediaGridViewTest, TheSelectionIsPublishedAndEmptiedOnShowAndHide)
     EXPECT_TRUE(model.windowState().gridSelection().isEmpty());
     EXPECT_FALSE(model.windowState().selectionInfo());
     EXPECT_EQ(model.windowState().zoomableGrids(), 1);
-    MediaGrid other(&model, items, false, {}, true);
+    MediaGrid other(model.mediaGridFaces(), items, false, {}, true);
     other.show();
     EXPECT_EQ(model.windowState().zoomableGrids(), 2);
-    MediaGrid fixed(&model, items, false, {}, false);
+    MediaGrid fixed(model.mediaGridFaces(), items, false, {}, false);
     fixed.show();
     EXPECT_EQ(model.windowState().zoomableGrids(), 2) << "a grid that does not zoom is not counted";
 
@@ -457,18 +457,18 @@ TEST_F(MediaGridViewTest, TheSelectionIsPublishedAndEmptiedOnShowAndHide)
 TEST_F(MediaGridViewTest, DaysSectionsAndTitlesFollowTheOrderAndTheZoom)
 {
     AppModel model;
-    EXPECT_TRUE(MediaGrid(&model, {}, false, {}, true).dayList().isEmpty()) << "no items, no sections";
+    EXPECT_TRUE(MediaGrid(model.mediaGridFaces(), {}, false, {}, true).dayList().isEmpty()) << "no items, no sections";
     const QList<MediaItem> items{gridShot("x", localAt(2025, 10, 3, 9, 0)), gridShot("u", std::nullopt),
                                  gridShot("v", localAt(2025, 10, 3, 10, 0), true),
                                  gridShot("w", localAt(2025, 10, 3, 10, 0), true)};
-    MediaGrid oldest(&model, items, false, {}, true);
+    MediaGrid oldest(model.mediaGridFaces(), items, false, {}, true);
     ASSERT_EQ(oldest.dayList().size(), 2);
     EXPECT_EQ(oldest.dayList().first().id, kelvast::distantPast());
     EXPECT_EQ(oldest.dayTitle(oldest.dayList().first()), QStringLiteral("Ohne Datum"));
     EXPECT_EQ(oldest.dayTitle(oldest.dayList().last()), QStringLiteral("Freitag, 3. Oktober 2025"));
     EXPECT_EQ(MediaGrid::dayCounts(oldest.dayList().last()), QStringLiteral("1 Foto · 2 Videos"));
     EXPECT_EQ(idsOf(oldest.ordered()), (QStringList{"u", "x", "v", "w"}));
-    MediaGrid newest(&model, items, true, {}, true);
+    MediaGrid newest(model.mediaGridFaces(), items, true, {}, true);
     EXPECT_EQ(idsOf(newest.ordered()), (QStringList{"w", "v", "x", "u"})) << "equal times reversed, undated last";
     model.setGridZoom(kelvast::GridZoom::atStep(5));
     EXPECT_TRUE(oldest.isCompact());
@@ -525,7 +525,7 @@ TEST_F(MediaGridViewTest, DraggingOffersCopiesOfTheSelectionOrOfTheTileAlone)
                                  gridShot("b", localAt(2026, 1, 1, 9, 0), true),
                                  MediaItem(QStringLiteral("c"), QStringLiteral("/fremd/c.jpg"), QStringLiteral("c.jpg"),
                                            false, localAt(2026, 1, 1, 10, 0), false, std::nullopt)};
-    MediaGrid grid(&model, items, false, {}, false);
+    MediaGrid grid(model.mediaGridFaces(), items, false, {}, false);
     model.windowState().setGridSelection(idSet({"c", "a"}));
     const std::unique_ptr<QMimeData> selected(grid.dragData(2));
     EXPECT_EQ(selected->urls(), (QList<QUrl>{QUrl::fromLocalFile("/lib/a"), QUrl::fromLocalFile("/fremd/c.jpg")}));
@@ -577,7 +577,7 @@ TEST_F(MediaGridViewTest, QuickLookStepsThroughTheSelectionAndCloses)
     AppModel model;
     const QList<MediaItem> items{gridShot("a", localAt(2026, 1, 1, 8, 0)), gridShot("b", localAt(2026, 1, 1, 9, 0)),
                                  gridShot("c", localAt(2026, 1, 1, 10, 0))};
-    MediaGrid grid(&model, items, false, {}, false);
+    MediaGrid grid(model.mediaGridFaces(), items, false, {}, false);
     QuickLookPanel& panel = QuickLookPanel::shared();
     panel.setSource([](const QString&, QObject*, ThumbnailCache::Result done) {
         QImage image(30, 20, QImage::Format_RGB32);

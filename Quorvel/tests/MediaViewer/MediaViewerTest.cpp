@@ -188,9 +188,8 @@ protected:
         probe = new ViewerKeyProbe(window.get());
         probe->setFixedHeight(2);
         column->addWidget(probe);
-        viewer =
-            std::make_unique<MediaViewer>(model->libraryPagesFaces(), model.get(), &model->ratings(), &model->edited(),
-                                          &model->recordingUses(), ViewerState{list.isEmpty() ? items : list, index});
+        viewer = std::make_unique<MediaViewer>(model->libraryPagesFaces(), model->mediaGridFaces(), &model->ratings(),
+                                               &model->edited(), ViewerState{list.isEmpty() ? items : list, index});
         viewer->setParts(reader.parts());
         viewer->setPostPrep(prep.prep());
         column->addWidget(viewer.get());

@@ -540,7 +540,7 @@ TEST_F(UnsplashViewsTest, TheMarkEntryCountsThePathsAndTogglesTheWholeSelection)
 {
     const auto entries = [this](const QStringList& paths) {
         QMenu menu;
-        const int added = UnsplashMarkMenuItems::add(menu, model.get(), paths);
+        const int added = UnsplashMarkMenuItems::add(menu, &model->unsplash(), model->workSetup(), paths);
         EXPECT_EQ(added, menu.actions().size());
         QStringList shown;
         for (const QAction* action : menu.actions())
@@ -550,7 +550,7 @@ TEST_F(UnsplashViewsTest, TheMarkEntryCountsThePathsAndTogglesTheWholeSelection)
     };
     const auto trigger = [this](const QStringList& paths) {
         QMenu menu;
-        UnsplashMarkMenuItems::add(menu, model.get(), paths);
+        UnsplashMarkMenuItems::add(menu, &model->unsplash(), model->workSetup(), paths);
         ASSERT_FALSE(menu.actions().isEmpty());
         menu.actions().first()->trigger();
     };
@@ -586,7 +586,7 @@ TEST_F(UnsplashViewsTest, TheMarkEntryCountsThePathsAndTogglesTheWholeSelection)
               (QStringList{QStringLiteral("Liegt auf Unsplash ✓ (aus)"), QStringLiteral("Unsplash öffnen …")}));
 
     QMenu menu;
-    UnsplashMarkMenuItems::add(menu, model.get(), {QStringLiteral("2026/Alpen/a.jpg")});
+    UnsplashMarkMenuItems::add(menu, &model->unsplash(), model->workSetup(), {QStringLiteral("2026/Alpen/a.jpg")});
     menu.actions().last()->trigger();
     EXPECT_EQ(model->unsplash().studioTab(), UnsplashStudioTab::portfolio);
     EXPECT_TRUE(model->unsplash().showsStudio());

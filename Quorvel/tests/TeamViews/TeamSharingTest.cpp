@@ -713,7 +713,7 @@ TEST_F(TeamSharingTest, TheAssignmentPageShowsTheLinkBelowItsRows)
 {
     connect(QStringLiteral("Alpen"));
     const AssignmentEntry entry = listed();
-    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), entry.id());
+    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), entry.id());
     page.resize(760, 700);
     page.show();
     settleEvents();

@@ -430,13 +430,13 @@ TEST_F(TeamViewsTest, TheAssignmentsPageHostsTheStripForATeamProjectAndMyPostsOt
     project(alpen, {teamMember("ich@x.de", "Ich")},
             {teamPost("Frei", TeamPostStatus::shared),
              teamPost("Meins", TeamPostStatus::assigned, "ich@x.de", teamTime(1))});
-    AssignmentsPage teamPage(model.get(), &model->brands(), &model->brands(), alpen.id);
+    AssignmentsPage teamPage(model->contentPlanFaces(), alpen.id);
     ASSERT_TRUE(teamPage.projectStrip());
     ASSERT_TRUE(teamPage.projectPosts());
     EXPECT_FALSE(teamPage.myTeamPosts());
     EXPECT_EQ(teamPage.projectPosts()->shown().size(), 2);
 
-    AssignmentsPage all(model.get(), &model->brands(), &model->brands(), std::nullopt);
+    AssignmentsPage all(model->contentPlanFaces(), std::nullopt);
     EXPECT_FALSE(all.projectStrip());
     ASSERT_TRUE(all.myTeamPosts());
     EXPECT_EQ(all.myTeamPosts()->shown().size(), 1);

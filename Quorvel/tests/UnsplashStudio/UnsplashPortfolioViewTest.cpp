@@ -221,7 +221,7 @@ TEST_F(UnsplashPortfolioViewTest, TheEmptyPageNamesTheWayTheMenusOffer)
         EXPECT_EQ(advanced.connectRow() != nullptr, !c.offered);
         // What the sentence says is what a photo's menu has.
         QMenu menu;
-        UnsplashMarkMenuItems::add(menu, model.get(), {QStringLiteral("A/eins.jpg")});
+        UnsplashMarkMenuItems::add(menu, &model->unsplash(), model->workSetup(), {QStringLiteral("A/eins.jpg")});
         const bool offers = std::any_of(menu.actions().cbegin(), menu.actions().cend(),
                                         [](const QAction* a) { return a->text() == QStringLiteral("Für Unsplash"); });
         EXPECT_EQ(offers, c.offered);

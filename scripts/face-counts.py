@@ -40,7 +40,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "WorkAccountModel", "TeamProjectsModel", "CloudTargetsModel", "AutomationServerModel",
                 "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel", "LibraryReadingsModel",
                 "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel", "SetupJourneyModel",
-                "SetupPlacesModel", "UnsplashAccountModel", "LibraryItemsModel"]
+                "SetupPlacesModel", "UnsplashAccountModel", "LibraryItemsModel", "TripArrangingModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -12,7 +12,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 
 #include "library/TripArrangement.h"
@@ -50,7 +50,6 @@ TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, const Adv
 {
     AdventureModel& model = *faces.adventure;
     AdventureRatingSources ratings = model.ratingSources();
-    const LibraryStore& library = model.library();
     TripOverviewSources sources;
     sources.trip = trip;
     sources.own = std::move(ratings.own);
@@ -59,8 +58,10 @@ TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, const Adv
     sources.cameraProtected = std::move(ratings.cameraProtected);
     if (faces.workflow)
         sources.aesthetics = faces.workflow->aesthetics();
-    sources.trips = library.trips();
-    sources.arrangement = library.arrangement();
+    if (const LibraryReadingsModel* library = faces.library) {
+        sources.trips = library->trips();
+        sources.arrangement = library->arrangement();
+    }
     return sources;
 }
 
@@ -187,7 +188,8 @@ void followShotSources(QObject* owner, const AdventureFaces& faces, const std::f
     model.connectRatingSourceChanges(owner, changed);
     if (faces.workflow)
         faces.workflow->connectAestheticsChanges(owner, changed);
-    QObject::connect(&model.library(), &LibraryStore::folderChanged, owner, changed);
+    if (faces.library)
+        faces.library->connectFolderChanges(owner, changed);
 }
 
 QStringList pathsOf(const QList<Shot>& shots)
@@ -233,12 +235,14 @@ using namespace detail_adventureglimpse;
 TripOverviewSource::TripOverviewSource(const AdventureFaces& faces, const kelvast::Trip& trip, QObject* parent)
     : QObject(parent), m_faces(faces), m_trip(trip)
 {
-    if (AdventureModel* model = m_faces.adventure) {
+    if (m_faces.adventure) {
         const auto changed = [this] { markChanged(); };
         followShotSources(this, m_faces, changed);
         // The chosen cover.
-        connect(&model->library(), &LibraryStore::tripsChanged, this, changed);
-        connect(&model->library(), &LibraryStore::arrangementChanged, this, changed);
+        if (LibraryReadingsModel* library = m_faces.library) {
+            library->connectTripsChanges(this, changed);
+            library->connectArrangementChanges(this, changed);
+        }
     }
 }
 
@@ -471,8 +475,8 @@ void MosaicTile::leaveEvent(QEvent* event)
 
 void MosaicTile::makeCover()
 {
-    if (m_model)
-        m_model->library().setCover(kelvast::RelativePath::make(m_shot.path), m_trip);
+    if (m_model && m_faces.arranging)
+        m_faces.arranging->setCover(kelvast::RelativePath::make(m_shot.path), m_trip);
 }
 
 void MosaicTile::contextMenuEvent(QContextMenuEvent* event)
@@ -561,7 +565,8 @@ void AdventureMosaic::scheduleRebuild()
 void AdventureMosaic::rebuild()
 {
     m_scheduled = false;
-    const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
+    const LibraryReadingsModel* library = m_model ? m_source->faces().library : nullptr;
+    const std::optional<QString> folder = library ? library->folder() : std::nullopt;
     const TripOverview* overview = folder ? m_source->overview() : nullptr;
     if (folder && !overview) {
         // The first overview of a large adventure is still being derived:
@@ -906,7 +911,7 @@ void DayRow::makeStrip()
     const QList<Shot> preview = m_day.preview(m_thumbnails);
     // Without a library folder no thumbnails show; the "+N" tile still
     // counts what is left out.
-    if (const std::optional<QString> folder = m_model->library().folder())
+    if (const std::optional<QString> folder = m_faces.library ? m_faces.library->folder() : std::nullopt)
         for (const Shot& shot : preview)
             strip->addWidget(new StripThumbnail(fileIn(*folder, shot.path), shot.isVideo, m_thumb, m_strip));
     const qsizetype left = m_day.shots.size() - preview.size();
@@ -1062,7 +1067,8 @@ void AdventureDaysSection::rebuild()
     const QList<Day> shown = m_showsAll || all.size() < 8 ? all : all.mid(0, 7);
     const int perRow = thumbnailsPerRow(m_width);
     const bool selects = m_model && DayRow::opensSelectStage(*m_model);
-    const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
+    const LibraryReadingsModel* library = m_model ? m_source->faces().library : nullptr;
+    const std::optional<QString> folder = library ? library->folder() : std::nullopt;
     // What the rows show: a rating change that moves no thumbnail keeps them.
     QList<QStringList> faces;
     faces.reserve(shown.size());

@@ -6,7 +6,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "core/RunDetached.h"
 
@@ -73,8 +73,8 @@ AdventureMergeHint::AdventureMergeHint(const AdventureFaces& faces, kelvast::Tri
             window->setMergeSource(m_trip);
     });
     connect(m_decline, &QAbstractButton::clicked, this, &AdventureMergeHint::decline);
-    if (m_model)
-        connect(&m_model->library(), &LibraryStore::tripsChanged, this, &AdventureMergeHint::recompute);
+    if (LibraryReadingsModel* library = m_model.library())
+        library->connectTripsChanges(this, [this] { recompute(); });
     ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
         if (choice == ViewChoices::Choice::mergeHintsDismissed)
             refresh();
@@ -93,9 +93,10 @@ void AdventureMergeHint::setTrip(const kelvast::Trip& trip)
 
 void AdventureMergeHint::recompute()
 {
-    if (!m_model)
+    const LibraryReadingsModel* library = m_model.library();
+    if (!library)
         return;
-    const QList<kelvast::Trip> trips = m_model->library().trips();
+    const QList<kelvast::Trip> trips = library->trips();
     const QString key = m_trip.folder + QLatin1Char('|') + QString::number(trips.size());
     if (m_key == key)
         return;

@@ -241,8 +241,13 @@ using namespace detail_adventuremergesheet;
 
 AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, LibraryMoveModel* run, const kelvast::Trip& source,
                                          QWidget* parent)
-    : QDialog(parent), m_model(model), m_run(run),
-      m_merge(AdventureMergeModel::create(source, model ? model->library().trips() : QList<kelvast::Trip>{}))
+    : AdventureMergeSheet(model ? model->adventureFaces() : AdventureFaces{}, run, source, parent)
+{}
+
+AdventureMergeSheet::AdventureMergeSheet(const AdventureFaces& faces, LibraryMoveModel* run,
+                                         const kelvast::Trip& source, QWidget* parent)
+    : QDialog(parent), m_model(faces.adventure), m_library(faces.adventure ? faces.library : nullptr), m_run(run),
+      m_merge(AdventureMergeModel::create(source, m_library ? m_library->trips() : QList<kelvast::Trip>{}))
 {
     setObjectName(QStringLiteral("AdventureMergeSheet"));
     setWindowTitle(QStringLiteral("Mit Abenteuer zusammenführen"));
@@ -422,8 +427,8 @@ AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, LibraryMoveModel
                          &AdventureMergeModel::undoneChanged, &AdventureMergeModel::confirmedChanged})
         connect(merge, changed, this, &AdventureMergeSheet::refresh);
     connect(merge, &AdventureMergeModel::candidatesChanged, this, &AdventureMergeSheet::fillPicker);
-    if (m_model) {
-        connect(&m_model->library(), &LibraryStore::tripsChanged, this, [this] {
+    if (LibraryReadingsModel* library = m_library) {
+        library->connectTripsChanges(this, [this] {
             fillPicker();
             m_planCardKey.clear();
             refresh();
@@ -491,9 +496,9 @@ QString AdventureMergeSheet::showAllText(const kelvast::AdventureMerge::Plan& pl
 
 QString AdventureMergeSheet::targetTitle() const
 {
-    if (!m_model || !m_merge->target())
+    if (!m_model || !m_library || !m_merge->target())
         return {};
-    const std::optional<kelvast::Trip> trip = m_model->library().trip(*m_merge->target());
+    const std::optional<kelvast::Trip> trip = m_library->trip(*m_merge->target());
     return trip ? trip->title : QString();
 }
 
@@ -514,8 +519,8 @@ void AdventureMergeSheet::fillPicker()
     };
     const auto entry = [this, items](const AdventureMergeModel::Candidate& candidate) {
         QString period;
-        if (m_model)
-            if (const std::optional<kelvast::Trip> trip = m_model->library().trip(candidate.folder))
+        if (m_model && m_library)
+            if (const std::optional<kelvast::Trip> trip = m_library->trip(candidate.folder))
                 period = trip->periodText().value_or(QString());
         const QString extra = joinedNonEmpty({period, gapText(candidate.gap)}, QStringLiteral(" · "));
         auto* item = new QStandardItem(candidate.title + (extra.isEmpty() ? QString() : QStringLiteral(" · ") + extra));
@@ -560,16 +565,16 @@ void AdventureMergeSheet::targetChosen(int index)
 
 void AdventureMergeSheet::planTarget()
 {
-    if (!m_model || !m_merge->target())
+    if (!m_model || !m_library || !m_merge->target())
         return;
-    const std::optional<QString> library = m_model->library().folder();
+    const std::optional<QString> library = m_library->folder();
     if (!library)
         return;
     const AdventureMergeModel::Stage::Case stage = m_merge->stage().which;
     // The target changes only before the run.
     if (stage == AdventureMergeModel::Stage::Case::running || stage == AdventureMergeModel::Stage::Case::finished)
         return;
-    m_merge->makePlan(*library, m_model->library().trips());
+    m_merge->makePlan(*library, m_library->trips());
 }
 
 bool AdventureMergeSheet::isBusy() const
@@ -673,7 +678,7 @@ QString AdventureMergeSheet::resultHeadline() const
     const std::optional<kelvast::OrganizeCleanup::Outcome>& outcome = m_merge->outcome();
     if (!outcome)
         return {};
-    const std::optional<QString> library = m_model ? m_model->library().folder() : std::nullopt;
+    const std::optional<QString> library = m_model && m_library ? m_library->folder() : std::nullopt;
     const QString root = library ? QDir::cleanPath(*library) : QString();
     qint64 moved = 0;
     qint64 trashed = 0;

@@ -41,6 +41,11 @@ public:
     /// The editing programs that are running; read off the GUI thread.
     using Editors = std::function<QStringList()>;
 
+    /// Over the adventure surface and the library's readings beside it.
+    AdventureMergeSheet(const AdventureFaces& faces, LibraryMoveModel* run, const kelvast::Trip& source,
+                        QWidget* parent = nullptr);
+    /// Over the adventure surface alone, as the main window's sheets open
+    /// it: the other surfaces are those it hands out.
     AdventureMergeSheet(AdventureModel* model, LibraryMoveModel* run, const kelvast::Trip& source,
                         QWidget* parent = nullptr);
     ~AdventureMergeSheet() override;
@@ -116,6 +121,7 @@ private:
     void fit();
 
     AdventurePointer m_model;
+    LibraryReadingsPointer m_library;
     LibraryMovePointer m_run;
     std::shared_ptr<AdventureMergeModel> m_merge;
     bool m_showsList = false;

@@ -113,7 +113,7 @@ using namespace detail_newadventureviews;
 // ---- NewAdventureSheet ---------------------------------------------------------
 
 NewAdventureSheet::NewAdventureSheet(AdventureModel* model, AdventurePlansModel* plans, QWidget* parent)
-    : QDialog(parent), m_model(model), m_plans(plans)
+    : QDialog(parent), m_model(model), m_library(model ? model->adventureFaces().library : nullptr), m_plans(plans)
 {
     setObjectName(QStringLiteral("NewAdventureSheet"));
     const kelvast::ModeProfile shown = profile();
@@ -132,13 +132,14 @@ NewAdventureSheet::NewAdventureSheet(AdventureModel* model, AdventurePlansModel*
     layout->addWidget(m_stepper);
     connect(m_stepper, &StepperSheet::cancelRequested, this, &QDialog::reject);
     connect(m_stepper, &StepperSheet::finishRequested, this, &NewAdventureSheet::create);
-    if (m_model) {
-        LibraryStore& library = m_model->library();
-        for (auto changed :
-             {&LibraryStore::folderChanged, &LibraryStore::stateChanged, &LibraryStore::needsAccessChanged}) {
-            connect(&library, changed, this, &NewAdventureSheet::refreshProblem);
-            connect(&library, changed, this, &NewAdventureSheet::fillSummit);
-        }
+    if (LibraryReadingsModel* library = m_library) {
+        const auto changed = [this] {
+            refreshProblem();
+            fillSummit();
+        };
+        library->connectFolderChanges(this, changed);
+        library->connectStateChanges(this, changed);
+        library->connectNeedsAccessChanges(this, changed);
     }
     refreshProblem();
 }
@@ -226,9 +227,9 @@ void NewAdventureSheet::refreshRange()
 
 std::optional<kelvast::AdventurePlan> NewAdventureSheet::plan() const
 {
-    if (!m_model)
+    if (!m_model || !m_library)
         return std::nullopt;
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = m_library->folder();
     if (!folder)
         return std::nullopt;
     return kelvast::AdventurePlanner::plan(m_title.trimmed(), year(), *folder);
@@ -260,11 +261,11 @@ QList<SummaryCard::Row> NewAdventureSheet::summaryRows() const
 
 QStringList NewAdventureSheet::suggestions() const
 {
-    if (!m_model)
+    if (!m_model || !m_library)
         return {};
     QList<std::pair<QString, std::optional<int>>> adventures;
     QStringList stages;
-    const QList<kelvast::Trip> trips = m_model->library().trips();
+    const QList<kelvast::Trip> trips = m_library->trips();
     for (const kelvast::Trip& trip : trips) {
         adventures.append({trip.title, trip.year});
         for (const kelvast::Trip::Count& stage : trip.stages())
@@ -275,16 +276,16 @@ QStringList NewAdventureSheet::suggestions() const
 
 std::optional<QString> NewAdventureSheet::libraryProblem() const
 {
-    if (!m_model || m_model->library().state() != LibraryStore::State::offline)
+    if (!m_model || !m_library || m_library->state() != LibraryReadingsModel::State::offline)
         return std::nullopt;
-    return m_model->library().needsAccess() ? QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen.")
-                                            : QStringLiteral("Die SSD ist nicht angesteckt.");
+    return m_library->needsAccess() ? QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen.")
+                                    : QStringLiteral("Die SSD ist nicht angesteckt.");
 }
 
 bool NewAdventureSheet::offersAccess() const
 {
-    return !m_problem && m_model && m_model->library().state() == LibraryStore::State::offline
-        && m_model->library().needsAccess();
+    return !m_problem && m_model && m_library && m_library->state() == LibraryReadingsModel::State::offline
+        && m_library->needsAccess();
 }
 
 void NewAdventureSheet::allowAccess()
@@ -322,9 +323,9 @@ void NewAdventureSheet::create()
         setProblem(unreachable);
         return;
     }
-    LibraryStore& library = m_model->library();
-    const std::optional<QString> folder = library.folder();
-    if (!folder || library.state() != LibraryStore::State::ready) {
+    const LibraryReadingsModel* library = m_library;
+    const std::optional<QString> folder = library ? library->folder() : std::nullopt;
+    if (!folder || library->state() != LibraryReadingsModel::State::ready) {
         setProblem(unreachable);
         return;
     }
@@ -334,8 +335,8 @@ void NewAdventureSheet::create()
         setProblem(QStringLiteral("Nicht angelegt: ") + unreachable);
         return;
     }
-    m_model->setRequestedSelection(library.trip(planned->folder) ? SidebarSelection::trip(planned->folder)
-                                                                 : SidebarSelection::prepared(planned->folder));
+    m_model->setRequestedSelection(library->trip(planned->folder) ? SidebarSelection::trip(planned->folder)
+                                                                  : SidebarSelection::prepared(planned->folder));
     if (!m_team) {
         accept();
         return;
@@ -514,7 +515,8 @@ bool NewAdventureSheet::eventFilter(QObject* watched, QEvent* event)
 PreparedAdventurePage::PreparedAdventurePage(const AdventureFaces& faces, AdventurePlansModel* plans,
                                              CardInReachModel* cards, kelvast::PlannedAdventure adventure,
                                              QWidget* parent)
-    : QWidget(parent), m_model(faces.adventure), m_plans(plans), m_cards(cards), m_adventure(std::move(adventure))
+    : QWidget(parent), m_model(faces.adventure), m_library(faces.adventure ? faces.library : nullptr), m_plans(plans),
+      m_cards(cards), m_adventure(std::move(adventure))
 {
     AdventureModel* model = faces.adventure;
     setObjectName(QStringLiteral("PreparedAdventurePage"));
@@ -602,9 +604,9 @@ QString PreparedAdventurePage::filesOnCard(qsizetype count)
         + QStringLiteral(" darauf");
 }
 
-std::optional<QString> PreparedAdventurePage::folderOnDisk(AdventureModel& model, const QString& folder)
+std::optional<QString> PreparedAdventurePage::folderOnDisk(const LibraryReadingsModel& readings, const QString& folder)
 {
-    const std::optional<QString> library = model.library().folder();
+    const std::optional<QString> library = readings.folder();
     if (!library || library->isEmpty())
         return std::nullopt;
     const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::strict(folder);
@@ -675,9 +677,9 @@ void PreparedAdventurePage::fillEditMenu(QMenu& menu)
 
 void PreparedAdventurePage::reveal()
 {
-    if (!m_model)
+    if (!m_model || !m_library)
         return;
-    if (const std::optional<QString> folder = folderOnDisk(*m_model, m_adventure.folder))
+    if (const std::optional<QString> folder = folderOnDisk(*m_library, m_adventure.folder))
         kelvast::platform::FileReveal::showItems({*folder});
 }
 

@@ -130,6 +130,8 @@ private:
     kelvast::ModeProfile profile() const;
 
     AdventurePointer m_model;
+    /// The library's readings the adventure surface hands out.
+    LibraryReadingsPointer m_library;
     AdventurePlansPointer m_plans;
     QString m_title;
     std::optional<QDateTime> m_start;
@@ -166,7 +168,7 @@ public:
     static QString filesOnCard(qsizetype count);
     /// The adventure's folder on disk, built inside the library folder;
     /// none without a library folder or for a folder that would leave it.
-    static std::optional<QString> folderOnDisk(AdventureModel& model, const QString& folder);
+    static std::optional<QString> folderOnDisk(const LibraryReadingsModel& library, const QString& folder);
 
     MediaPageHeader* header() const { return m_header; }
     StatusPill* emptyPill() const { return m_emptyPill; }
@@ -201,6 +203,7 @@ private:
     void refreshCard();
 
     AdventurePointer m_model;
+    LibraryReadingsPointer m_library;
     AdventurePlansPointer m_plans;
     CardInReachPointer m_cards;
     kelvast::PlannedAdventure m_adventure;

@@ -11,7 +11,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "core/GermanFormat.h"
 #include "core/RelativePath.h"
@@ -897,9 +897,10 @@ QString RejectStackSection::rejectAllTitle(qsizetype count)
     return QStringLiteral("Alle ") + QString::number(count) + QStringLiteral(" als Ausschuss");
 }
 
-RejectStackSection::RejectStackSection(AdventureModel* model, AdventureWindowModel* window,
-                                       RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_window(window), m_rejects(rejects), m_trip(std::move(trip))
+RejectStackSection::RejectStackSection(AdventureModel* model, LibraryReadingsModel* library,
+                                       AdventureWindowModel* window, RejectSuggestionsModel* rejects,
+                                       kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(model), m_library(library), m_window(window), m_rejects(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("RejectStackSection"));
     auto* column = new QVBoxLayout(this);
@@ -982,7 +983,8 @@ void RejectStackSection::refresh()
     // The focused tile stays where it was: a decided one hands focus to the
     // tile that takes its place.
     const int current = m_grid->currentIndex().row();
-    m_grid->suggestions().setSuggestions(suggestions, m_model->library().folder().value_or(QString()));
+    const std::optional<QString> folder = m_library ? m_library->folder() : std::nullopt;
+    m_grid->suggestions().setSuggestions(suggestions, folder.value_or(QString()));
     if (current >= 0 && !m_grid->currentIndex().isValid() && !suggestions.isEmpty())
         m_grid->setCurrentIndex(m_grid->suggestions().index(std::min<int>(current, int(suggestions.size()) - 1)));
 
@@ -1030,7 +1032,7 @@ void RejectStackSection::startAnalysis()
 {
     if (m_analysed || !m_model || !m_rejects)
         return;
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = m_library ? m_library->folder() : std::nullopt;
     if (!folder)
         return;
     m_analysed = true;

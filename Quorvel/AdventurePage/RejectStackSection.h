@@ -289,8 +289,8 @@ private:
 class RejectStackSection : public QWidget {
     Q_OBJECT
 public:
-    RejectStackSection(AdventureModel* model, AdventureWindowModel* window, RejectSuggestionsModel* rejects,
-                       kelvast::Trip trip, QWidget* parent = nullptr);
+    RejectStackSection(AdventureModel* model, LibraryReadingsModel* library, AdventureWindowModel* window,
+                       RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
     const kelvast::Trip& trip() const { return m_trip; }
 
@@ -335,6 +335,7 @@ private:
     void showProgress(bool shown);
 
     AdventurePointer m_model;
+    LibraryReadingsPointer m_library;
     AdventureWindowPointer m_window;
     RejectSuggestionsPointer m_rejects;
     kelvast::Trip m_trip;

@@ -14,7 +14,7 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/EditedView/EditedView.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
@@ -88,8 +88,9 @@ struct BurstScoring::Run {
     std::atomic<bool> cancelled{false};
 };
 
-BurstScoring::BurstScoring(AdventureModel* model, WorkflowReadingsModel* workflow, QObject* parent)
-    : QObject(parent), m_model(model), m_workflow(workflow)
+BurstScoring::BurstScoring(AdventureModel* model, LibraryReadingsModel* library, WorkflowReadingsModel* workflow,
+                           QObject* parent)
+    : QObject(parent), m_model(model), m_library(library), m_workflow(workflow)
 {}
 
 BurstScoring::~BurstScoring()
@@ -121,9 +122,9 @@ void BurstScoring::cancel()
 void BurstScoring::start(const QList<QStringList>& multiBursts)
 {
     cancel();
-    if (!m_model || !m_workflow)
+    if (!m_model || !m_library || !m_workflow)
         return;
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = m_library->folder();
     const QStringList chosen = candidates(multiBursts, m_workflow->aesthetics());
     if (!folder || chosen.isEmpty()) {
         emit finished();
@@ -339,13 +340,14 @@ SelectStageView::SelectStageView(const MediaGridFaces& grid, const AdventureFace
                                  EditedVersionsModel* edited, RejectSuggestionsModel* rejects, kelvast::Trip trip,
                                  QWidget* parent)
     : QWidget(parent), m_model(grid.grid ? adventure.adventure : nullptr),
+      m_faces(grid.grid ? adventure : AdventureFaces{}),
       m_ratings(grid.grid && adventure.adventure ? adventure.ratings : nullptr),
       m_workflow(grid.grid && adventure.adventure ? adventure.workflow : nullptr),
       m_window(grid.grid && adventure.adventure ? adventure.window : nullptr), m_gridModel(grid),
       m_editedVersions(grid.grid ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));
-    m_scoring = new BurstScoring(m_model, m_workflow, this);
+    m_scoring = new BurstScoring(m_model, m_faces.library(), m_workflow, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
@@ -365,9 +367,6 @@ SelectStageView::SelectStageView(const MediaGridFaces& grid, const AdventureFace
     connect(&m_fade, &QVariantAnimation::finished, this, [this] { m_content->setGraphicsEffect(nullptr); });
 
     if (AdventureModel* adventure = m_model) {
-        const auto follow = [this](auto* sender, auto signal) {
-            connect(sender, signal, this, &SelectStageView::scheduleRefresh);
-        };
         adventure->connectRatingSourceChanges(this, [this] { scheduleRefresh(); });
         if (WorkflowReadingsModel* workflow = m_workflow) {
             workflow->connectAestheticsChanges(this, [this] { scheduleRefresh(); });
@@ -375,15 +374,17 @@ SelectStageView::SelectStageView(const MediaGridFaces& grid, const AdventureFace
         }
         if (EditedVersionsModel* edited = m_editedVersions)
             edited->connectIndexChanges(this, [this] { scheduleRefresh(); });
-        follow(&adventure->library(), &LibraryStore::tripsChanged);
-        connect(&adventure->library(), &LibraryStore::folderChanged, this, [this] {
-            scheduleRefresh();
-            // A new library: the work starts over on its files.
-            if (m_working) {
-                stopWork();
-                startWork();
-            }
-        });
+        if (LibraryReadingsModel* library = m_faces.library()) {
+            library->connectTripsChanges(this, [this] { scheduleRefresh(); });
+            library->connectFolderChanges(this, [this] {
+                scheduleRefresh();
+                // A new library: the work starts over on its files.
+                if (m_working) {
+                    stopWork();
+                    startWork();
+                }
+            });
+        }
     }
     if (rejects)
         rejects->connectRejectChanges(this, [this] { scheduleRefresh(); });
@@ -678,8 +679,8 @@ void SelectStageView::refreshNow()
 void SelectStageView::refresh()
 {
     m_refreshPending = false;
-    if (m_model)
-        if (const std::optional<kelvast::Trip> now = m_model->library().trip(m_trip.folder); now && *now != m_trip)
+    if (const LibraryReadingsModel* library = m_faces.library())
+        if (const std::optional<kelvast::Trip> now = library->trip(m_trip.folder); now && *now != m_trip)
             m_trip = *now;
     const QHash<kelvast::RelativePath, QString> naming = deviceNaming();
     const kelvast::SelectStage::Snapshot now = snapshot(naming);
@@ -837,7 +838,8 @@ void SelectStageView::showContent()
         if (m_showsSuggestions) {
             if (!m_rejects) {
                 clearContent();
-                m_rejects = new RejectStackSection(m_model, m_window, m_rejectSuggestions, m_trip, m_content);
+                m_rejects = new RejectStackSection(m_model, m_faces.library(), m_window, m_rejectSuggestions, m_trip,
+                                                   m_content);
                 m_contentColumn->addWidget(m_rejects);
             } else {
                 m_rejects->setTrip(m_trip);
@@ -880,15 +882,17 @@ void SelectStageView::showContent()
     }
     clearContent();
     MediaGridActions actions;
-    const AdventurePointer model = m_model;
+    const AdventureFacesPointer faces = m_faces;
     const QString folder = m_trip.folder;
-    actions.setCover = [model, folder](const MediaItem& item) {
-        if (!model)
+    actions.setCover = [faces, folder](const MediaItem& item) {
+        LibraryReadingsModel* library = faces.library();
+        TripArrangingModel* arranging = faces.arranging();
+        if (!library || !arranging)
             return;
-        const std::optional<kelvast::Trip> trip = model->library().trip(folder);
+        const std::optional<kelvast::Trip> trip = library->trip(folder);
         const std::optional<QString> key = item.ratingKey();
         if (trip && key)
-            model->library().setCover(kelvast::RelativePath::make(*key), *trip);
+            arranging->setCover(kelvast::RelativePath::make(*key), *trip);
     };
     actions.removeTitle = QStringLiteral("Aus Sammlung entfernen");
     m_grid = new MediaGrid(m_gridModel.faces(), items, true, actions, true, m_content);
@@ -942,7 +946,9 @@ void SelectStageView::startWork()
     m_working = true;
     m_workFolder = m_trip.folder;
     // Reject analysis and aesthetic scoring, for the folder shown.
-    if (const std::optional<QString> library = m_model->library().folder(); library && m_rejectSuggestions)
+    const LibraryReadingsModel* readings = m_faces.library();
+    if (const std::optional<QString> library = readings ? readings->folder() : std::nullopt;
+        library && m_rejectSuggestions)
         m_analysis = m_rejectSuggestions->analyseRejects(m_trip, *library);
     if (m_refreshPending)
         refresh();

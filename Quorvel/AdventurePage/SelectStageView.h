@@ -68,7 +68,8 @@ public:
     static constexpr qsizetype mergeEvery = 20;
     static constexpr double thumbnailSide = 220;
 
-    BurstScoring(AdventureModel* model, WorkflowReadingsModel* workflow, QObject* parent = nullptr);
+    BurstScoring(AdventureModel* model, LibraryReadingsModel* library, WorkflowReadingsModel* workflow,
+                 QObject* parent = nullptr);
     ~BurstScoring() override;
 
     /// The photos of the multi bursts, in burst order, without a score yet;
@@ -90,6 +91,7 @@ private:
     void scored(const std::shared_ptr<Run>& run, const QString& path, std::optional<float> score);
 
     AdventurePointer m_model;
+    LibraryReadingsPointer m_library;
     WorkflowReadingsPointer m_workflow;
     std::shared_ptr<Run> m_run;
 };
@@ -240,6 +242,8 @@ private:
     QList<kelvast::LibraryFile> filesOf(const QStringList& paths) const;
 
     AdventurePointer m_model;
+    /// The library's readings and the adventures' covers.
+    AdventureFacesPointer m_faces;
     RatingReadingsPointer m_ratings;
     WorkflowReadingsPointer m_workflow;
     AdventureWindowPointer m_window;

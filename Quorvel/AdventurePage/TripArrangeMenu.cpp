@@ -27,44 +27,42 @@ QString TripArrangeMenu::kindWord(kelvast::TripKind kind)
     return {};
 }
 
-kelvast::TripKind TripArrangeMenu::currentKind(AdventureModel& model, const kelvast::Trip& trip)
+kelvast::TripKind TripArrangeMenu::currentKind(const LibraryReadingsModel& library, const kelvast::Trip& trip)
 {
-    const LibraryStore& library = model.library();
     return library.arrangement().apply(library.trips()).kind(trip);
 }
 
-void TripArrangeMenu::choose(AdventureModel& model, const kelvast::Trip& trip, kelvast::TripKind kind)
+void TripArrangeMenu::choose(TripArrangingModel& arranging, const kelvast::Trip& trip, kelvast::TripKind kind)
 {
-    model.library().setKind(kind == trip.kind ? std::nullopt : std::optional<kelvast::TripKind>(kind), trip);
+    arranging.setKind(kind == trip.kind ? std::nullopt : std::optional<kelvast::TripKind>(kind), trip);
 }
 
-std::optional<QString> TripArrangeMenu::folderOnDisk(AdventureModel& model, const kelvast::Trip& trip)
+std::optional<QString> TripArrangeMenu::folderOnDisk(const LibraryReadingsModel& readings, const kelvast::Trip& trip)
 {
-    const std::optional<QString> library = model.library().folder();
+    const std::optional<QString> library = readings.folder();
     if (!library || library->isEmpty())
         return std::nullopt;
     return trip.folder.isEmpty() ? QDir::cleanPath(*library)
                                  : QDir::cleanPath(*library + QLatin1Char('/') + trip.folder);
 }
 
-void TripArrangeMenu::reveal(AdventureModel& model, const kelvast::Trip& trip)
+void TripArrangeMenu::reveal(const LibraryReadingsModel& library, const kelvast::Trip& trip)
 {
-    if (const std::optional<QString> folder = folderOnDisk(model, trip))
+    if (const std::optional<QString> folder = folderOnDisk(library, trip))
         kelvast::platform::FileReveal::showItems({*folder});
 }
 
 void TripArrangeMenu::addEntries(QMenu& menu, const AdventureFaces& faces, const kelvast::Trip& trip)
 {
-    AdventureModel* model = faces.adventure;
-    if (!model)
+    if (!faces.adventure || !faces.library)
         return;
     AdventureFacesPointer guarded = faces;
     QMenu* kinds = menu.addMenu(QStringLiteral("Art"));
-    const kelvast::TripKind current = currentKind(*model, trip);
+    const kelvast::TripKind current = currentKind(*faces.library, trip);
     for (const kelvast::TripKind kind : kelvast::allTripKinds) {
         QAction* action = kinds->addAction(kindWord(kind), kinds, [guarded, trip, kind] {
-            if (guarded)
-                choose(*guarded, trip, kind);
+            if (TripArrangingModel* arranging = guarded.arranging())
+                choose(*arranging, trip, kind);
         });
         if (kind == current)
             action->setIcon(Symbols::icon(QStringLiteral("checkmark"), Palette::ink()));
@@ -78,8 +76,8 @@ void TripArrangeMenu::addEntries(QMenu& menu, const AdventureFaces& faces, const
     menu.addAction(QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder"))
                        + QStringLiteral(" zeigen"),
                    &menu, [guarded, trip] {
-                       if (guarded)
-                           reveal(*guarded, trip);
+                       if (const LibraryReadingsModel* library = guarded.library())
+                           reveal(*library, trip);
                    });
 }
 

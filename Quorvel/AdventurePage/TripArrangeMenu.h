@@ -14,7 +14,8 @@ class QMenu;
 
 namespace quorvel {
 
-class AdventureModel;
+class LibraryReadingsModel;
+class TripArrangingModel;
 struct AdventureFaces;
 
 class TripArrangeMenu {
@@ -27,14 +28,14 @@ public:
     /// "Abenteuer", "Shooting", "Sonstige".
     static QString kindWord(kelvast::TripKind kind);
     /// The kind the adventure has now: the user's choice, else its own.
-    static kelvast::TripKind currentKind(AdventureModel& model, const kelvast::Trip& trip);
+    static kelvast::TripKind currentKind(const LibraryReadingsModel& library, const kelvast::Trip& trip);
     /// Chooses a kind: its own kind removes the user's choice.
-    static void choose(AdventureModel& model, const kelvast::Trip& trip, kelvast::TripKind kind);
+    static void choose(TripArrangingModel& arranging, const kelvast::Trip& trip, kelvast::TripKind kind);
     /// The adventure's folder on disk; none without a library folder.
-    static std::optional<QString> folderOnDisk(AdventureModel& model, const kelvast::Trip& trip);
+    static std::optional<QString> folderOnDisk(const LibraryReadingsModel& library, const kelvast::Trip& trip);
     /// Shows the adventure's folder in the file manager; nothing without a
     /// library folder. The folder is handed over unchecked.
-    static void reveal(AdventureModel& model, const kelvast::Trip& trip);
+    static void reveal(const LibraryReadingsModel& library, const kelvast::Trip& trip);
 };
 
 } // namespace quorvel

@@ -372,7 +372,7 @@ public:
     QFuture<qsizetype> proposeShootIdeas(const kelvast::Trip& trip,
                                          std::optional<kelvast::tasks::BrandProfile> brand) override;
     /// The adventure page's surfaces: this model's and the modules' own.
-    AdventureFaces adventureFaces();
+    AdventureFaces adventureFaces() override;
     /// The planning views' surfaces: this model's and the modules' own.
     ContentPlanFaces contentPlanFaces();
     /// Removes the references to these library paths from the manual
@@ -873,6 +873,9 @@ public:
         m_library->setKind(kind, trip);
     }
     TodayWatch* watchToday(QObject* parent) override { return new TodayWatch(this, parent); }
+    /// The tray's: the protection's answer, and a watch owned by `context`.
+    bool hasSecondPlace() const override;
+    void connectStatusChanges(QObject* context, std::function<void()> changed, std::function<void()> ticked) override;
     /// The surfaces of the today page and its sheets.
     TodayFaces todayFaces()
     {

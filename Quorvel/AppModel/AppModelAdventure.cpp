@@ -130,7 +130,9 @@ AdventureFaces AppModel::adventureFaces()
             m_workflow.get(),
             m_windowState.get(),
             this,
-            m_unsplash.get()};
+            m_unsplash.get(),
+            m_library.get(),
+            m_library.get()};
 }
 
 ContentPlanFaces AppModel::contentPlanFaces()

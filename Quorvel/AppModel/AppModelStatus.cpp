@@ -123,6 +123,19 @@ void AppModel::allowCard(const MountedVolume& volume)
     }
 }
 
+bool AppModel::hasSecondPlace() const
+{
+    return m_protection->hasSecondPlace();
+}
+
+void AppModel::connectStatusChanges(QObject* context, std::function<void()> changed, std::function<void()> ticked)
+{
+    auto* watch = new TodayWatch(this, context);
+    connect(watch, &TodayWatch::changed, context, std::move(changed));
+    if (ticked)
+        connect(watch, &TodayWatch::progressChanged, context, std::move(ticked));
+}
+
 std::optional<double> AppModel::statusProgress() const
 {
     if (const std::optional<double> share = m_cardRoad->importShare())

@@ -10,6 +10,8 @@
 #include "Quorvel/BrandService/BrandDraftsModel.h"
 #include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
+#include "Quorvel/LibraryStore/TripArrangingModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Ratings/RatingReadingsModel.h"
 #include "Quorvel/UnsplashService/UnsplashMarksModel.h"
@@ -41,13 +43,17 @@ struct AdventureRatingSources {
     QSet<QString> cameraProtected;
 };
 
+struct AdventureFaces;
+
 class AdventureModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* adventureModelObject() = 0;
+    /// The adventure surfaces together (below), for a sheet that is opened
+    /// with this surface alone.
+    virtual AdventureFaces adventureFaces() = 0;
 
     // Read the same way through the model's other surfaces.
-    virtual LibraryStore& library() = 0;
     /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
     virtual kelvast::UsageMode usageMode() const = 0;
     /// Calls `changed` on each change of the usage mode while `context` lives.
@@ -106,9 +112,9 @@ using AdventurePointer = kelvast::ModelPointer<AdventureModel, &AdventureModel::
 
 /// The surfaces the adventure page's views reach: the model's own adventure
 /// surface, and the ratings', the brands', the assignments', the workflow
-/// state's, the window's and the Unsplash marks' own; the planning surface goes on only to the
-/// assignment views that take it (the adventure's assignments and the next
-/// step of one).
+/// state's, the window's, the Unsplash marks' and the library's own; the
+/// planning surface goes on only to the assignment views that take it (the
+/// adventure's assignments and the next step of one).
 struct AdventureFaces {
     AdventureModel* adventure = nullptr;
     RatingReadingsModel* ratings = nullptr;
@@ -120,6 +126,10 @@ struct AdventureFaces {
     ContentPlanModel* plan = nullptr;
     /// The numbers of the adventure's photos on Unsplash and its portfolio.
     UnsplashMarksModel* unsplash = nullptr;
+    /// The stage views, sections and sheets: the library's folder, state and
+    /// adventures with their changes, and an adventure's cover and kind.
+    LibraryReadingsModel* library = nullptr;
+    TripArrangingModel* arranging = nullptr;
 };
 
 /// The adventure surfaces held so that they read null once the model object
@@ -138,6 +148,8 @@ public:
     AdventureWindowModel* window() const { return face(&AdventureFaces::window); }
     ContentPlanModel* plan() const { return face(&AdventureFaces::plan); }
     UnsplashMarksModel* unsplash() const { return face(&AdventureFaces::unsplash); }
+    LibraryReadingsModel* library() const { return face(&AdventureFaces::library); }
+    TripArrangingModel* arranging() const { return face(&AdventureFaces::arranging); }
 };
 
 } // namespace quorvel

@@ -24,7 +24,7 @@ std::unique_ptr<QMenu> DockMenu::menu()
     return made;
 }
 
-void DockMenu::addItems(QMenu& menu, StatusModel& model, const kelvast::MenuBarStatus& status)
+void DockMenu::addItems(QMenu& menu, TrayStatusModel& model, const kelvast::MenuBarStatus& status)
 {
     if (status.step != Step::showToday) {
         m_step = status.step;
@@ -32,12 +32,12 @@ void DockMenu::addItems(QMenu& menu, StatusModel& model, const kelvast::MenuBarS
         item->setObjectName(QStringLiteral("dockStep"));
     }
     menu.addAction(QStringLiteral("Heute"), this, &DockMenu::showToday)->setObjectName(QStringLiteral("dockToday"));
-    if (model.protection().hasSecondPlace())
+    if (model.hasSecondPlace())
         menu.addAction(QStringLiteral("Abreise-Check …"), this, &DockMenu::showDepartureCheck)
             ->setObjectName(QStringLiteral("dockDeparture"));
 }
 
-void DockMenu::fillTrayMenu(QMenu& menu, StatusModel* model, const std::function<void()>& settings,
+void DockMenu::fillTrayMenu(QMenu& menu, TrayStatusModel* model, const std::function<void()>& settings,
                             const std::function<void()>& quit)
 {
     menu.clear();

@@ -18,7 +18,7 @@ class QMenu;
 
 namespace quorvel {
 
-class StatusModel;
+class TrayStatusModel;
 
 class DockMenu : public QObject {
     Q_OBJECT
@@ -36,12 +36,12 @@ public:
     /// does not exist yet.
     std::unique_ptr<QMenu> menu();
     /// Adds the items for the status to `menu` (the step is stored).
-    void addItems(QMenu& menu, StatusModel& model, const kelvast::MenuBarStatus& status);
+    void addItems(QMenu& menu, TrayStatusModel& model, const kelvast::MenuBarStatus& status);
 
     /// The tray's context menu, built anew: the status sentence (disabled),
     /// the items, a separator, "Einstellungen …" and "Quorvel beenden";
     /// before the model exists (`model` null) only the last two.
-    void fillTrayMenu(QMenu& menu, StatusModel* model, const std::function<void()>& settings,
+    void fillTrayMenu(QMenu& menu, TrayStatusModel* model, const std::function<void()>& settings,
                       const std::function<void()>& quit);
 
     // The items' actions: each takes the running model and does nothing without one.

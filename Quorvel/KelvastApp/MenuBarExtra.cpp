@@ -1,6 +1,5 @@
 #include "Quorvel/KelvastApp/MenuBarExtra.h"
 
-#include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/KelvastApp/DockMenu.h"
 #include "Quorvel/KelvastApp/MenuBarIcon.h"
 
@@ -28,17 +27,17 @@ MenuBarExtra::~MenuBarExtra()
         m_tray->setContextMenu(nullptr);
 }
 
-void MenuBarExtra::setModel(StatusModel* model)
+void MenuBarExtra::setModel(TrayStatusModel* model)
 {
     m_model = model;
     delete m_icon;
-    delete m_watch;
-    m_watch = nullptr;
+    delete m_follow;
+    m_follow = nullptr;
     m_icon = new MenuBarIconView(model, &m_images, this);
     connect(m_icon, &MenuBarIconView::changed, this, &MenuBarExtra::showIcon);
     if (model) {
-        m_watch = model->watchToday(this);
-        connect(m_watch, &TodayWatch::changed, this, &MenuBarExtra::rebuildMenu);
+        m_follow = new QObject(this);
+        model->connectStatusChanges(m_follow, [this] { rebuildMenu(); }, {});
     }
     showIcon();
     rebuildMenu();

@@ -20,8 +20,6 @@ class QSystemTrayIcon;
 
 namespace quorvel {
 
-class TodayWatch;
-
 class MenuBarExtra : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +29,7 @@ public:
     ~MenuBarExtra() override;
 
     /// Follows the model (null: the start, before the model exists).
-    void setModel(StatusModel* model);
+    void setModel(TrayStatusModel* model);
 
     QMenu* menu() const { return m_menu.get(); }
     MenuBarIconView* iconView() const { return m_icon; }
@@ -50,7 +48,8 @@ private:
     /// The tray's images, kept for the life of the tray.
     MenuBarIcon m_images;
     MenuBarIconView* m_icon = nullptr;
-    TodayWatch* m_watch = nullptr;
+    /// The context the model's changes are followed in, one per model.
+    QObject* m_follow = nullptr;
     int m_builds = 0;
 };
 

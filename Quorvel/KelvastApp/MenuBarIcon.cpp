@@ -1,6 +1,5 @@
 #include "Quorvel/KelvastApp/MenuBarIcon.h"
 
-#include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Design/Artwork.h"
 #include "Quorvel/Design/Palette.h"
 #include "glance/MenuBarStatus.h"
@@ -101,14 +100,12 @@ void MenuBarIcon::clear()
 
 // ---- MenuBarIconView ----------------------------------------------------------------
 
-MenuBarIconView::MenuBarIconView(StatusModel* model, MenuBarIcon* factory, QObject* parent)
+MenuBarIconView::MenuBarIconView(TrayStatusModel* model, MenuBarIcon* factory, QObject* parent)
     : QObject(parent), m_model(model), m_factory(factory ? factory : &m_ownFactory)
 {
-    if (model) {
-        m_watch = model->watchToday(this);
-        connect(m_watch, &TodayWatch::changed, this, &MenuBarIconView::refresh);
-        connect(m_watch, &TodayWatch::progressChanged, this, &MenuBarIconView::refresh);
-    }
+    if (model)
+        model->connectStatusChanges(
+            this, [this] { refresh(); }, [this] { refresh(); });
     qApp->installEventFilter(this);
     refresh();
 }

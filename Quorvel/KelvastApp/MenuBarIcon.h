@@ -22,8 +22,6 @@
 
 namespace quorvel {
 
-class TodayWatch;
-
 class MenuBarIcon {
 public:
     /// The drawing's size in logical pixels; the icon holds it at these
@@ -69,7 +67,7 @@ class MenuBarIconView : public QObject {
     Q_OBJECT
 public:
     /// Draws with `factory`, or with a factory of its own when it is null.
-    explicit MenuBarIconView(StatusModel* model, MenuBarIcon* factory = nullptr, QObject* parent = nullptr);
+    explicit MenuBarIconView(TrayStatusModel* model, MenuBarIcon* factory = nullptr, QObject* parent = nullptr);
 
     std::optional<int> step() const { return m_step; }
     QIcon icon() const { return m_icon; }
@@ -91,7 +89,6 @@ private:
     StatusPointer m_model;
     MenuBarIcon m_ownFactory;
     MenuBarIcon* m_factory;
-    TodayWatch* m_watch = nullptr;
     std::optional<int> m_step;
     QIcon m_icon;
     bool m_shown = false;

@@ -1,6 +1,5 @@
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 
-#include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -191,7 +190,7 @@ std::optional<double> MenuBarContent::progress() const
 
 // ---- MenuBarPanel -------------------------------------------------------------------
 
-MenuBarPanel::MenuBarPanel(StatusModel* model, QWidget* parent) : QWidget(parent, Qt::Popup), m_model(model)
+MenuBarPanel::MenuBarPanel(TrayStatusModel* model, QWidget* parent) : QWidget(parent, Qt::Popup), m_model(model)
 {
     setObjectName(QStringLiteral("menuBarPanel"));
     setFixedWidth(MenuBarContent::panelWidth);
@@ -217,13 +216,11 @@ MenuBarPanel::MenuBarPanel(StatusModel* model, QWidget* parent) : QWidget(parent
     });
     if (model) {
         // Built anew while open; opening reads the status afresh (KelvastApp).
-        m_watch = model->watchToday(this);
         const auto follow = [this] {
             if (isVisible())
                 refresh();
         };
-        connect(m_watch, &TodayWatch::changed, this, follow);
-        connect(m_watch, &TodayWatch::progressChanged, this, follow);
+        model->connectStatusChanges(this, follow, follow);
     }
     refresh();
 }

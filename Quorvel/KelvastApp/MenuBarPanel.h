@@ -20,8 +20,6 @@ class QLabel;
 
 namespace quorvel {
 
-class TodayWatch;
-
 /// The panel's content for one status: 320 wide, 18 padding, 16 between rows.
 class MenuBarContent : public QWidget {
     Q_OBJECT
@@ -84,7 +82,7 @@ private:
 class MenuBarPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit MenuBarPanel(StatusModel* model, QWidget* parent = nullptr);
+    explicit MenuBarPanel(TrayStatusModel* model, QWidget* parent = nullptr);
 
     /// Reads the status from the model again and builds the content anew
     /// (the model's changes do so while the panel is open).
@@ -123,7 +121,6 @@ protected:
 
 private:
     StatusPointer m_model;
-    TodayWatch* m_watch = nullptr;
     MenuBarContent* m_content;
     int m_refreshes = 0;
 };

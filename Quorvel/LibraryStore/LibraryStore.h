@@ -28,6 +28,7 @@
 // never inside the call that caused it.
 
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
+#include "Quorvel/LibraryStore/TripArrangingModel.h"
 #include "core/LibraryFile.h"
 #include "core/MediaKind.h"
 #include "core/RelativePath.h"
@@ -53,7 +54,7 @@ struct MetadataCache;
 
 namespace quorvel {
 
-class LibraryStore : public QObject, public LibraryReadingsModel {
+class LibraryStore : public QObject, public LibraryReadingsModel, public TripArrangingModel {
     Q_OBJECT
 public:
     using Metadata = kelvast::MediaMetadataTable;
@@ -185,8 +186,8 @@ public:
     virtual void recheckAccess();
 
     // The arrangement: each operation changes it, tells and saves it.
-    void setCover(const std::optional<kelvast::RelativePath>& cover, const kelvast::Trip& trip);
-    void setKind(const std::optional<kelvast::TripKind>& kind, const kelvast::Trip& trip);
+    void setCover(const std::optional<kelvast::RelativePath>& cover, const kelvast::Trip& trip) override;
+    void setKind(const std::optional<kelvast::TripKind>& kind, const kelvast::Trip& trip) override;
     /// Stamps the adventure as last used when it is one of the library's;
     /// otherwise nothing, not even a save.
     void markUsed(const QString& tripFolder);

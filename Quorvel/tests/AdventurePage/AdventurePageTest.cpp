@@ -448,7 +448,7 @@ TEST_F(AdventurePageTest, TheArrangeMenuSetsTheKindMergesAndReveals)
     EXPECT_EQ(menuLines(menuFor(year).get()), (QStringList{"Art", "—", "Im Dateimanager zeigen"}));
 
     // The folder goes to the file manager (without one, its folder is opened).
-    EXPECT_EQ(TripArrangeMenu::folderOnDisk(*model, alpen), library() + QStringLiteral("/2026/Alpen"));
+    EXPECT_EQ(TripArrangeMenu::folderOnDisk(model->library(), alpen), library() + QStringLiteral("/2026/Alpen"));
     action(menu.get(), "Im Dateimanager zeigen")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(library() + QStringLiteral("/2026"))});
@@ -456,7 +456,7 @@ TEST_F(AdventurePageTest, TheArrangeMenuSetsTheKindMergesAndReveals)
     // Without a library folder nothing happens.
     opened.clear();
     services->library->setFolder(std::nullopt);
-    EXPECT_EQ(TripArrangeMenu::folderOnDisk(*model, alpen), std::nullopt);
+    EXPECT_EQ(TripArrangeMenu::folderOnDisk(model->library(), alpen), std::nullopt);
     action(menuFor(alpen).get(), "Im Dateimanager zeigen")->trigger();
     QTest::qWait(50);
     EXPECT_TRUE(opened.isEmpty());

@@ -504,9 +504,9 @@ TEST_F(NewAdventureViewsTest, TheEditMenuRevealsConnectsAndTakesOffTheList)
     aloneMenu.actions().first()->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !opened.isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(library() + QStringLiteral("/2026"))});
-    EXPECT_EQ(PreparedAdventurePage::folderOnDisk(*model, QStringLiteral("2026/Island")),
+    EXPECT_EQ(PreparedAdventurePage::folderOnDisk(model->library(), QStringLiteral("2026/Island")),
               library() + QStringLiteral("/2026/Island"));
-    EXPECT_EQ(PreparedAdventurePage::folderOnDisk(*model, QStringLiteral("../draussen")), std::nullopt);
+    EXPECT_EQ(PreparedAdventurePage::folderOnDisk(model->library(), QStringLiteral("../draussen")), std::nullopt);
 
     // A team plan offers the connection until one names the folder.
     PreparedAdventurePage team(model->adventureFaces(), &model->adventurePlans(), &model->cardRoad(),

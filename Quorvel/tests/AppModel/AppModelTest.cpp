@@ -2053,6 +2053,47 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
     }
 }
 
+TEST_F(AppModelTest, TheTraysStatusSurfaceTellsItsChangesOnlyWhileTheContextLives)
+{
+    AppModel& built = build();
+    TrayStatusModel& tray = built;
+    EXPECT_EQ(tray.statusModelObject(), &built);
+    EXPECT_EQ(tray.hasSecondPlace(), built.protection().hasSecondPlace());
+
+    int changed = 0;
+    int ticked = 0;
+    int changedAlone = 0;
+    auto context = std::make_unique<QObject>();
+    tray.connectStatusChanges(
+        context.get(), [&changed] { ++changed; }, [&ticked] { ++ticked; });
+    tray.connectStatusChanges(context.get(), [&changedAlone] { ++changedAlone; }, {});
+    const QList<std::pair<const char*, std::function<void()>>> reads{
+        {"library state", [&] { emit built.library().stateChanged(); }},
+        {"backup", [&] { emit built.protection().backupChanged(); }},
+        {"night run", [&] { emit built.nightUpload().changed(); }},
+    };
+    for (const auto& [name, change] : reads) {
+        const int before = changed;
+        const int beforeAlone = changedAlone;
+        change();
+        EXPECT_TRUE(waitFor([&] { return changed > before && changedAlone > beforeAlone; })) << name;
+    }
+    EXPECT_EQ(ticked, 0) << "no copy ran";
+
+    // Once the context is gone nobody is told, however long one waits.
+    context.reset();
+    const int after = changed;
+    const int afterAlone = changedAlone;
+    emit built.library().stateChanged();
+    int probe = 0;
+    auto probeContext = std::make_unique<QObject>();
+    tray.connectStatusChanges(probeContext.get(), [&probe] { ++probe; }, {});
+    emit built.library().stateChanged();
+    ASSERT_TRUE(waitFor([&] { return probe > 0; }));
+    EXPECT_EQ(changed, after);
+    EXPECT_EQ(changedAlone, afterAlone);
+}
+
 TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithTheModel)
 {
     AppModel& built = build();
@@ -2068,6 +2109,13 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(faces.window, static_cast<AdventureWindowModel*>(&built.windowState()));
     EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));
+    EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(faces.arranging, static_cast<TripArrangingModel*>(&built.library()));
+    // A sheet handed the adventure surface alone reaches the same faces.
+    const AdventureFaces handed = adventure.adventureFaces();
+    EXPECT_EQ(handed.adventure, &adventure);
+    EXPECT_EQ(handed.library, faces.library);
+    EXPECT_EQ(handed.arranging, faces.arranging);
 
     const AdventurePointer held(&built);
     const AdventureFacesPointer heldFaces(faces);
@@ -2086,6 +2134,8 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(heldFaces.assignments(), nullptr);
     EXPECT_EQ(heldFaces.workflow(), nullptr);
     EXPECT_EQ(heldFaces.unsplash(), nullptr);
+    EXPECT_EQ(heldFaces.library(), nullptr);
+    EXPECT_EQ(heldFaces.arranging(), nullptr);
     EXPECT_EQ(heldFaces.window(), nullptr);
     EXPECT_EQ(heldFaces.plan(), nullptr);
     EXPECT_EQ(heldFaces.faces().adventure, nullptr);

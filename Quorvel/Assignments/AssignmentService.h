@@ -72,7 +72,7 @@ public:
     // --- State -----------------------------------------------------------
 
     /// All loaded assignments of all scopes, in the order of loading.
-    const QList<AssignmentEntry>& entries() const { return m_entries; }
+    const QList<AssignmentEntry>& entries() const override { return m_entries; }
     /// Stores the list, recomputes `usageCounts` and calls `onEntriesChange`,
     /// also for an equal list (which notifies nobody).
     void setEntries(const QList<AssignmentEntry>& entries);

@@ -59,13 +59,13 @@ void BrandSwatch::paintEvent(QPaintEvent*)
     }
 }
 
-BrandHeader::BrandHeader(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand))
+BrandHeader::BrandHeader(const ContentPlanFaces& faces, BrandProfile brand, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_brand(std::move(brand))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    m_mark = new BrandMark(model, m_brand, 40, this);
+    m_mark = new BrandMark(faces.library, m_brand, 40, this);
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;

@@ -437,7 +437,8 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
                               model ? &model->collectionFacts() : nullptr, model ? &model->folders() : nullptr,
                               *page.folder);
     case Kind::project:
-        return new ProjectPage(model, *page.project, projectIncludesSubprojects());
+        return new ProjectPage(model ? model->contentPlanFaces() : ContentPlanFaces{}, model, *page.project,
+                               projectIncludesSubprojects());
     case Kind::teamAssignments:
         return new AssignmentsPage(model, model ? &model->brands() : nullptr, model ? &model->brands() : nullptr,
                                    page.id);
@@ -452,7 +453,8 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
         return detail;
     }
     case Kind::postPlan:
-        return new PostPlanPage(model, model ? &model->brands() : nullptr, model ? &model->postPublishing() : nullptr,
+        return new PostPlanPage(model ? model->contentPlanFaces() : ContentPlanFaces{},
+                                model ? &model->brands() : nullptr, model ? &model->postPublishing() : nullptr,
                                 model ? &model->postPublishing() : nullptr, model ? &model->postExports() : nullptr,
                                 &openPostSheet);
     case Kind::organize:

@@ -342,9 +342,9 @@ void MainWindowSheets::makeTriggers()
         {QStringLiteral("BrandsSheet"), [model] { return model && model->brands().showsSheet(); },
          [model] { return model && model->brands().sheet() ? model->brands().sheet()->toString() : QString(); },
          [model](QWidget* window) -> QDialog* {
-             return new BrandsSheet(model, model ? &model->brands() : nullptr,
-                                    model ? &model->postPublishing() : nullptr, model ? &model->postExports() : nullptr,
-                                    window);
+             return new BrandsSheet(model ? model->contentPlanFaces() : ContentPlanFaces{},
+                                    model ? &model->brands() : nullptr, model ? &model->postPublishing() : nullptr,
+                                    model ? &model->postExports() : nullptr, window);
          },
          [model] {
              if (model)

@@ -130,18 +130,18 @@ void ReelPreview::paintEvent(QPaintEvent*)
 
 // --- ReelSheet -------------------------------------------------------------------
 
-ReelSheet::ReelSheet(ContentPlanModel* model, BrandsModel* brands, PostExportsModel* exports, const QUuid& id,
+ReelSheet::ReelSheet(const ContentPlanFaces& faces, BrandsModel* brands, PostExportsModel* exports, const QUuid& id,
                      QWidget* parent)
-    : QDialog(parent), m_model(model), m_brands(brands), m_exports(exports), m_id(id),
-      m_session(new PostEditorSession(PostEditorSession::storedIn(model, id), this))
+    : QDialog(parent), m_model(faces), m_brands(brands), m_exports(exports), m_id(id),
+      m_session(new PostEditorSession(PostEditorSession::storedIn(faces, id), this))
 {
     setObjectName(QStringLiteral("reelSheet"));
     setWindowModality(Qt::WindowModal);
     Palette::fillWithPaper(this);
     build();
     connect(m_session, &PostEditorSession::changed, this, &ReelSheet::refresh);
-    if (model)
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &ReelSheet::refresh);
+    if (faces.assignments)
+        faces.assignments->connectEntryChanges(this, [this] { refresh(); });
     if (brands)
         brands->connectBrandChanges(this, [this] { refresh(); });
     if (exports)
@@ -156,7 +156,7 @@ std::optional<kelvast::tasks::Assignment> ReelSheet::stored() const
 {
     if (!m_model)
         return std::nullopt;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
+    const std::optional<AssignmentEntry> entry = m_model.assignments()->entry(m_id);
     return entry ? std::optional<kelvast::tasks::Assignment>(entry->assignment) : std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
@@ -15,6 +16,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
@@ -192,9 +194,9 @@ AssignmentDraft ProjectPage::newDraft(const QUuid& project)
 // ---------------------------------------------------------------------------
 // The page
 
-ProjectPage::ProjectPage(MediaGridModel* model, kelvast::CampaignProject project, bool includesSubprojects,
-                         QWidget* parent)
-    : QWidget(parent), m_model(contentPlanOf(model)), m_gridModel(model), m_project(std::move(project)),
+ProjectPage::ProjectPage(const ContentPlanFaces& faces, MediaGridModel* grid, kelvast::CampaignProject project,
+                         bool includesSubprojects, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_gridModel(grid), m_project(std::move(project)),
       m_includesSubprojects(includesSubprojects)
 {
     setObjectName(QStringLiteral("ProjectPage"));
@@ -309,8 +311,8 @@ ProjectPage::ProjectPage(MediaGridModel* model, kelvast::CampaignProject project
         // and assignments are told once per turn of the event loop.
         connect(&plan->projects(), &ProjectStore::listChanged, this, &ProjectPage::refresh);
         plan->followCollectionFacts(this, [this] { scheduleRefresh(); });
-        connect(&plan->library(), &LibraryStore::folderChanged, this, &ProjectPage::scheduleRefresh);
-        connect(&plan->assignments(), &AssignmentService::entriesChanged, this, &ProjectPage::scheduleRefresh);
+        faces.library->connectFolderChanges(this, [this] { scheduleRefresh(); });
+        faces.assignments->connectEntryChanges(this, [this] { scheduleRefresh(); });
         plan->connectUsageModeChanges(this, [this] { scheduleRefresh(); });
     }
     refresh();
@@ -361,9 +363,9 @@ void ProjectPage::refresh()
     m_computing = true;
     kelvast::runDetachedThen(
         this, kelvast::TaskPriority::userInitiated,
-        [list, project = m_project.id, includes = m_includesSubprojects, entries = m_model->assignments().entries(),
-         trips = m_model->library().trips(), copies = m_model->recordingCopies(),
-         folder = m_model->library().folder()] {
+        [list, project = m_project.id, includes = m_includesSubprojects, entries = m_model.assignments()->entries(),
+         trips = m_model.library()->trips(), copies = m_model->recordingCopies(),
+         folder = m_model.library()->folder()] {
             const kelvast::CollectionContext context(trips, {}, {}, {}, {}, copies, std::nullopt);
             return derive(list, project, includes, entries, context, folder);
         },
@@ -435,7 +437,7 @@ void ProjectPage::showSubprojects()
     if (!m_model)
         return;
     const kelvast::CampaignProjectList& list = m_model->projects().list();
-    const QList<AssignmentEntry>& entries = m_model->assignments().entries();
+    const QList<AssignmentEntry>& entries = m_model.assignments()->entries();
     const QList<DataColumn> columns{
         {QStringLiteral("Unterprojekt"), QStringLiteral("Unterprojekt"), std::nullopt,
          Qt::AlignLeft | Qt::AlignVCenter},

@@ -578,7 +578,7 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
 
     const kelvast::CampaignProject project(QUuid::createUuid(), QStringLiteral("Herbstkampagne"), std::nullopt, {},
                                            std::nullopt);
-    ProjectPage projectPage(&model, project, false);
+    ProjectPage projectPage(model.contentPlanFaces(), &model, project, false);
     KELVAST_WAIT_TRUE(!projectPage.isComputing());
     EXPECT_EQ(projectPage.crumbTitles(), QStringList{QStringLiteral("Herbstkampagne")});
     EXPECT_FALSE(projectPage.mediaHeader()->count());

@@ -249,7 +249,8 @@ protected:
 
     std::unique_ptr<ReelSheet> openSheet(const QUuid& id)
     {
-        auto sheet = std::make_unique<ReelSheet>(model.get(), &model->brands(), &model->postExports(), id);
+        auto sheet =
+            std::make_unique<ReelSheet>(model->contentPlanFaces(), &model->brands(), &model->postExports(), id);
         sheet->show();
         sheet->activateWindow();
         EXPECT_TRUE(waitFor([&] { return sheet->isVisible() && QApplication::activeWindow() == sheet.get(); }));
@@ -840,7 +841,7 @@ TEST_F(ReelTest, ThePostPlanOpensTheReelSheetForReelsAndTheEditorForOtherPosts)
             p.postAt = QDateTime::currentDateTimeUtc().addSecs(3600);
         });
     ASSERT_EQ(futureError(model->assignments().create(photo, AssignmentScope::solo())), std::nullopt);
-    PostPlanPage page(model.get(), &model->brands(), &model->postPublishing(), &model->postPublishing(),
+    PostPlanPage page(model->contentPlanFaces(), &model->brands(), &model->postPublishing(), &model->postPublishing(),
                       &model->postExports(), &openPostSheet);
     page.resize(1100, 900);
     page.show();

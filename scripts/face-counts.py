@@ -39,7 +39,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "WorkAccountModel", "TeamProjectsModel", "CloudTargetsModel", "AutomationServerModel",
                 "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel", "LibraryReadingsModel",
                 "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel", "SetupJourneyModel",
-                "SetupPlacesModel"]
+                "SetupPlacesModel", "ProjectListModel", "PlanWindowModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -171,6 +171,8 @@ class AssignmentReadingsModel;
 class BrandDraftsModel;
 class BrandsModel;
 class LibraryReadingsModel;
+class PlanWindowModel;
+class ProjectListModel;
 class WorkflowReadingsModel;
 
 /// The surfaces the post, brand, project, team and assignment views reach:
@@ -184,6 +186,9 @@ struct ContentPlanFaces {
     WorkflowReadingsModel* workflow = nullptr;
     BrandsModel* brands = nullptr;
     BrandDraftsModel* brandDrafts = nullptr;
+    // The post plan's, the project page's and the project prompts' own.
+    ProjectListModel* projects = nullptr;
+    PlanWindowModel* window = nullptr;
 };
 
 /// The planning surfaces held so that they read null once the model object
@@ -200,6 +205,8 @@ public:
     WorkflowReadingsModel* workflow() const { return face(&ContentPlanFaces::workflow); }
     BrandsModel* brands() const { return face(&ContentPlanFaces::brands); }
     BrandDraftsModel* brandDrafts() const { return face(&ContentPlanFaces::brandDrafts); }
+    ProjectListModel* projects() const { return face(&ContentPlanFaces::projects); }
+    PlanWindowModel* window() const { return face(&ContentPlanFaces::window); }
 };
 
 } // namespace quorvel

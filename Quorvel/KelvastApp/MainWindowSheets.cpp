@@ -75,7 +75,7 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
     if (model) {
         // Before the sheets follow the prompt, so a rename prompt's name is
         // there when its alert is built.
-        m_projectPrompt = new ProjectPromptModifier(model, this);
+        m_projectPrompt = new ProjectPromptModifier(model->contentPlanFaces(), this);
         m_folderPrompt =
             new FolderPromptModifier(folderPromptSource(model->libraryPagesFaces(), &model->folders()), this);
         connect(&model->windowState(), &WindowState::showsSetupChanged, this, &MainWindowSheets::update);
@@ -467,7 +467,8 @@ void MainWindowSheets::makeTriggers()
          },
          [model](QWidget* window) -> QDialog* {
              // A fresh picker for every request: nothing of an earlier one stays.
-             return new ProjectMediaPicker(*model, model->windowState().projectMediaPicker()->project, window);
+             return new ProjectMediaPicker(model->contentPlanFaces(),
+                                           model->windowState().projectMediaPicker()->project, window);
          },
          [model] {
              if (model)

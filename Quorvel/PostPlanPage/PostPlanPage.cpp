@@ -16,6 +16,7 @@
 #include "Quorvel/PostViews/PostGridView.h"
 #include "Quorvel/PostViews/PostPlanList.h"
 #include "Quorvel/PostViews/PostWeekView.h"
+#include "Quorvel/WindowState/PlanWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/SetupJourney.h"
@@ -166,8 +167,8 @@ PostPlanPage::PostPlanPage(const ContentPlanFaces& faces, BrandsModel* brands, P
         case Action::Kind::none:
             return;
         case Action::Kind::signIn:
-            m_model->windowState().setSetupFocus(kelvast::SetupJourney::Step::account);
-            m_model->windowState().setShowsSetup(true);
+            m_model.window()->setSetupFocus(kelvast::SetupJourney::Step::account);
+            m_model.window()->setShowsSetup(true);
             return;
         case Action::Kind::connect:
             if (const std::optional<BrandProfile> shownBrand = brand(); shownBrand && m_instagram)

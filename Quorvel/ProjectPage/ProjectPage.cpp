@@ -20,9 +20,11 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
+#include "Quorvel/ProjectStore/ProjectListModel.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Surfaces/DataTable.h"
+#include "Quorvel/WindowState/PlanWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/Json.h"
 #include "core/RunDetached.h"
@@ -212,7 +214,7 @@ ProjectPage::ProjectPage(const ContentPlanFaces& faces, MediaGridModel* grid, ke
     m_newSub->setObjectName(QStringLiteral("newSubproject"));
     connect(m_newSub, &QAbstractButton::clicked, this, [this] {
         if (m_model)
-            m_model->windowState().setProjectPrompt(ProjectPrompt::create(m_project.id));
+            m_model.window()->setProjectPrompt(ProjectPrompt::create(m_project.id));
     });
     m_subHeader = new CampaignSectionHeader(QStringLiteral("Unterprojekte"), 0, m_newSub, m_subBlock);
     subColumn->addWidget(m_subHeader);
@@ -259,7 +261,7 @@ ProjectPage::ProjectPage(const ContentPlanFaces& faces, MediaGridModel* grid, ke
     m_addMedia->setObjectName(QStringLiteral("addMedia"));
     connect(m_addMedia, &QAbstractButton::clicked, this, [this] {
         if (m_model)
-            m_model->windowState().setProjectMediaPicker(ProjectPickerRequest{m_project.id});
+            m_model.window()->setProjectMediaPicker(ProjectPickerRequest{m_project.id});
     });
     trailingRow->addWidget(m_addMedia, 0, Qt::AlignVCenter);
     m_mediaHeader = new CampaignSectionHeader(QStringLiteral("Medien"), std::nullopt, trailing, mediaBlock);
@@ -309,7 +311,7 @@ ProjectPage::ProjectPage(const ContentPlanFaces& faces, MediaGridModel* grid, ke
     if (ContentPlanModel* plan = m_model) {
         // A rename or a new reference shows at once; the library, copy counts
         // and assignments are told once per turn of the event loop.
-        connect(&plan->projects(), &ProjectStore::listChanged, this, &ProjectPage::refresh);
+        faces.projects->connectListChanges(this, [this] { refresh(); });
         plan->followCollectionFacts(this, [this] { scheduleRefresh(); });
         faces.library->connectFolderChanges(this, [this] { scheduleRefresh(); });
         faces.assignments->connectEntryChanges(this, [this] { scheduleRefresh(); });
@@ -350,7 +352,7 @@ void ProjectPage::refresh()
         showDerived();
         return;
     }
-    const kelvast::CampaignProjectList& list = m_model->projects().list();
+    const kelvast::CampaignProjectList& list = m_model.projects()->list();
     if (const std::optional<kelvast::CampaignProject> live = list.project(m_project.id); live && !live->isDeleted())
         m_project = *live;
     showBreadcrumb();
@@ -391,7 +393,7 @@ void ProjectPage::showBreadcrumb()
     QStringList titles;
     QList<QUuid> ids;
     if (m_model) {
-        QList<kelvast::CampaignProject> path = m_model->projects().list().path(m_project.id);
+        QList<kelvast::CampaignProject> path = m_model.projects()->list().path(m_project.id);
         if (!path.isEmpty())
             path.removeLast();
         for (const kelvast::CampaignProject& ancestor : std::as_const(path)) {
@@ -436,7 +438,7 @@ void ProjectPage::showSubprojects()
     m_subRows.clear();
     if (!m_model)
         return;
-    const kelvast::CampaignProjectList& list = m_model->projects().list();
+    const kelvast::CampaignProjectList& list = m_model.projects()->list();
     const QList<AssignmentEntry>& entries = m_model.assignments()->entries();
     const QList<DataColumn> columns{
         {QStringLiteral("Unterprojekt"), QStringLiteral("Unterprojekt"), std::nullopt,
@@ -496,7 +498,7 @@ void ProjectPage::showAssignments()
     m_assignRows.clear();
     if (!m_model)
         return;
-    const kelvast::CampaignProjectList& list = m_model->projects().list();
+    const kelvast::CampaignProjectList& list = m_model.projects()->list();
     const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
     const QList<DataColumn> columns{
         {QStringLiteral("Auftrag"), QStringLiteral("Auftrag"), std::nullopt, Qt::AlignLeft | Qt::AlignVCenter},

@@ -39,7 +39,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "WorkAccountModel", "TeamProjectsModel", "CloudTargetsModel", "AutomationServerModel",
                 "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel", "LibraryReadingsModel",
                 "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel", "SetupJourneyModel",
-                "SetupPlacesModel", "ProjectListModel", "PlanWindowModel"]
+                "SetupPlacesModel", "ProjectListModel", "PlanWindowModel", "BrandChangesModel",
+                "ProjectChangesModel"]
 
 
 def strip_comments(text: str) -> str:

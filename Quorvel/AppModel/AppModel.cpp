@@ -594,6 +594,8 @@ void AppModel::attachServices()
         *m_monitor, *m_library, *m_protection, *m_workflow, [this](QObject* context, std::function<void()> changed) {
             connect(this, &AppModel::monitorChanged, context, std::move(changed));
         }});
+    m_brandChanges = std::make_unique<BrandChanges>(BrandChanges::Links{*this, *m_brands});
+    m_projectChanges = std::make_unique<ProjectChanges>(ProjectChanges::Links{*this, *m_projects, *m_windowState});
     m_setupJourney = std::make_unique<SetupJourneyReadings>(SetupJourneyReadings::Links{
         *m_account, *m_library, *m_workflow, *m_brands, *m_publish, *m_automation, *m_assignments, *m_pairing,
         [this] { return m_usageMode; }, [this] { return m_setupCardSecured; },
@@ -634,9 +636,10 @@ void AppModel::attachServices()
     m_publish->attach(PublishService::Links{
         this, m_account.get(), m_assignments.get(), m_brands.get(), m_exportWatch.get(),
         [this](const QUuid& brand, const QString& username) {
-            return changeBrand(brand, QStringLiteral("Handle ändern"), [username](kelvast::tasks::BrandProfile& b) {
-                b.setHandle(username, kelvast::tasks::Platform::instagram);
-            });
+            return m_brandChanges->changeBrand(brand, QStringLiteral("Handle ändern"),
+                                               [username](kelvast::tasks::BrandProfile& b) {
+                                                   b.setHandle(username, kelvast::tasks::Platform::instagram);
+                                               });
         },
         [] { return MakerServices::serviceBase(kelvast::platform::Defaults::standard()); }});
     m_glance = std::make_unique<GlanceWriter>(this);

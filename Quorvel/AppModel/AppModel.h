@@ -20,9 +20,11 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
+#include "Quorvel/AppModel/BrandChanges.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
+#include "Quorvel/AppModel/ProjectChanges.h"
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupJourneyReadings.h"
 #include "Quorvel/AppModel/SetupModel.h"
@@ -398,14 +400,19 @@ public:
     // Each changes the project store at once, then registers its undo step
     // (when the window has an undo stack) and confirms with a toast. A
     // project holds references only; none of them touches a file.
-    /// Adds the references to these library paths to the project; the
-    /// number added (0 for an unknown project, without a toast).
-    int addToProject(const QStringList& paths, const QUuid& project) override;
-    /// Takes the references out of the project; nothing when none was in it.
-    void removeFromProject(const QStringList& paths, const QUuid& project) override;
+    /// The project changes (`ProjectChanges`) for the views that reach them
+    /// through the model's surfaces: adds the references to these library
+    /// paths to the project; the number added (0 for an unknown project,
+    /// without a toast).
+    int addToProject(const QStringList& paths, const QUuid& project) override
+    {
+        return m_projectChanges->addToProject(paths, project);
+    }
     /// Moves the project with its subprojects to the trash; a window that
     /// shows one of them goes to the parent's page, else to the assignments.
-    void deleteProject(const QUuid& project) override;
+    void deleteProject(const QUuid& project) override { m_projectChanges->deleteProject(project); }
+    /// The undoable changes of the projects, as the project views take them.
+    ProjectChanges& projectChanges() { return *m_projectChanges; }
 
     // ---- undoable assignment, brand and group actions (AssignmentActions.cpp,
     // BrandActions.cpp, GroupActions.cpp) -------------------------------------
@@ -452,15 +459,8 @@ public:
     /// puts back the planning fields and every field the change altered.
     QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
                                    AssignmentService::Change change) override;
-    /// A named change of the brand; true once the brand service wrote it.
-    QFuture<bool> changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change) override;
-    /// Drops the brand's accounts on the platform ("Plattform entfernen");
-    /// nothing when it has none there.
-    QFuture<void> removePlatform(kelvast::tasks::Platform platform, const QUuid& brandID) override;
-    /// Puts the brand away ("Marke weglegen"); nothing when it already is.
-    QFuture<void> putAwayBrand(const QUuid& id) override;
-    /// Removes every entry of the pillar from the brand ("Säule entfernen").
-    QFuture<void> removePillar(const QString& pillar, const QUuid& brandID) override;
+    /// The undoable changes of the brands, as the brand views take them.
+    BrandChanges& brandChanges() { return *m_brandChanges; }
 
     // The sidebar's own groups; each change is stored at once, and its undo
     // step runs the opposite change.
@@ -1071,6 +1071,8 @@ private:
     std::unique_ptr<WorkCloudRouting> m_routing;
     std::unique_ptr<SetupJourneyReadings> m_setupJourney;
     std::unique_ptr<SetupPlaces> m_setupPlaces;
+    std::unique_ptr<BrandChanges> m_brandChanges;
+    std::unique_ptr<ProjectChanges> m_projectChanges;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<AutomationServerConnection> m_automationServer;

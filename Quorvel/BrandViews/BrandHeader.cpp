@@ -1,5 +1,7 @@
 #include "Quorvel/BrandViews/BrandHeader.h"
 
+#include "Quorvel/BrandService/BrandChangesModel.h"
+
 #include "Quorvel/BrandViews/BrandMark.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/AutoSave.h"
@@ -189,20 +191,21 @@ void BrandHeader::saveName()
     const QString candidate = trimmed(m_name->text());
     if (!m_model || candidate.isEmpty() || candidate == m_brand.name)
         return;
-    m_model->changeBrand(m_brand.id, QStringLiteral("Marke umbenennen"),
-                         [candidate](BrandProfile& b) { b.name = candidate; });
+    m_model.brandChanges()->changeBrand(m_brand.id, QStringLiteral("Marke umbenennen"),
+                                        [candidate](BrandProfile& b) { b.name = candidate; });
 }
 
 void BrandHeader::chooseColour(const QString& hex)
 {
     if (m_model)
-        m_model->changeBrand(m_brand.id, QStringLiteral("Farbe ändern"), [hex](BrandProfile& b) { b.colorHex = hex; });
+        m_model.brandChanges()->changeBrand(m_brand.id, QStringLiteral("Farbe ändern"),
+                                            [hex](BrandProfile& b) { b.colorHex = hex; });
 }
 
 void BrandHeader::putAway()
 {
     if (m_model)
-        m_model->putAwayBrand(m_brand.id);
+        m_model.brandChanges()->putAwayBrand(m_brand.id);
 }
 
 } // namespace quorvel

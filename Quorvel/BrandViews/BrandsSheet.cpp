@@ -1,5 +1,7 @@
 #include "Quorvel/BrandViews/BrandsSheet.h"
 
+#include "Quorvel/BrandService/BrandChangesModel.h"
+
 #include "Quorvel/BrandViews/BrandHeader.h"
 #include "Quorvel/BrandViews/BrandMark.h"
 #include "Quorvel/BrandViews/BrandPlatformsView.h"
@@ -433,11 +435,11 @@ void BrandsSheet::showTabView(const BrandProfile& brand)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
-    ContentPlanPointer model = m_model.data();
+    BrandChangesPointer changes = m_model.brandChanges();
     const QUuid id = brand.id;
     switch (m_tab) {
     case BrandTab::platforms:
-        m_tabView = new BrandPlatformsEditor(m_model, m_instagram, brand);
+        m_tabView = new BrandPlatformsEditor(m_model.brandChanges(), m_instagram, brand);
         break;
     case BrandTab::knowledge: {
         MarkdownPageView::Page page;
@@ -447,17 +449,17 @@ void BrandsSheet::showTabView(const BrandProfile& brand)
         page.minHeight = 320;
         page.startsEditing = false;
         // Runs with the model, so a page that goes with the sheet still saves.
-        page.save = [model, id](const QString& text) {
-            if (model)
-                model->changeBrand(id, QStringLiteral("Markenwissen ändern"),
-                                   [text](BrandProfile& b) { b.knowledge = text; });
+        page.save = [changes, id](const QString& text) {
+            if (changes)
+                changes->changeBrand(id, QStringLiteral("Markenwissen ändern"),
+                                     [text](BrandProfile& b) { b.knowledge = text; });
         };
         page.onFinish = [] {};
         m_tabView = new MarkdownPageView(page);
         break;
     }
     case BrandTab::rhythm:
-        m_tabView = new RhythmEditor(m_model, brand);
+        m_tabView = new RhythmEditor(m_model.faces(), brand);
         break;
     case BrandTab::feed:
         m_tabView = new FeedPreviewView(m_model.faces(), m_brands, m_exports, brand);

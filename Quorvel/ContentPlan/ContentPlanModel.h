@@ -50,12 +50,6 @@ public:
     /// A named, undoable change of the assignment; true once it is stored.
     virtual QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
                                            AssignmentService::Change change) = 0;
-    /// A named, undoable change of the brand; true once it is stored.
-    virtual QFuture<bool> changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change) = 0;
-    /// Drops the brand's accounts on the platform ("Plattform entfernen").
-    virtual QFuture<void> removePlatform(kelvast::tasks::Platform platform, const QUuid& brandID) = 0;
-    /// Puts the brand away ("Marke weglegen").
-    virtual QFuture<void> putAwayBrand(const QUuid& id) = 0;
     /// A navigation request the main window takes as its selection.
     virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
 
@@ -132,8 +126,6 @@ public:
     virtual kelvast::Realm activeRealm() const = 0;
     /// Calls `changed` on each change of the realm while `context` lives.
     virtual void connectRealmChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Removes every entry of the pillar from the brand ("Säule entfernen").
-    virtual QFuture<void> removePillar(const QString& pillar, const QUuid& brandID) = 0;
     /// Removes one material reference ("Verweis entfernen"); the file stays.
     virtual QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id) = 0;
     /// Hands the reel's video on to be edited; one German sentence of what happened.
@@ -148,8 +140,6 @@ public:
     virtual QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video) = 0;
     /// Adds the references to these library paths to the project; the number added.
     virtual int addToProject(const QStringList& paths, const QUuid& project) = 0;
-    /// Takes the references out of the project.
-    virtual void removeFromProject(const QStringList& paths, const QUuid& project) = 0;
     /// Moves the project with its subprojects to the trash.
     virtual void deleteProject(const QUuid& project) = 0;
     /// Calls `changed` once per turn of the event loop in which a store that
@@ -168,10 +158,12 @@ protected:
 using ContentPlanPointer = kelvast::ModelPointer<ContentPlanModel, &ContentPlanModel::contentPlanObject>;
 
 class AssignmentReadingsModel;
+class BrandChangesModel;
 class BrandDraftsModel;
 class BrandsModel;
 class LibraryReadingsModel;
 class PlanWindowModel;
+class ProjectChangesModel;
 class ProjectListModel;
 class WorkflowReadingsModel;
 
@@ -189,6 +181,9 @@ struct ContentPlanFaces {
     // The post plan's, the project page's and the project prompts' own.
     ProjectListModel* projects = nullptr;
     PlanWindowModel* window = nullptr;
+    // The brand views' and the project views' undoable changes.
+    BrandChangesModel* brandChanges = nullptr;
+    ProjectChangesModel* projectChanges = nullptr;
 };
 
 /// The planning surfaces held so that they read null once the model object
@@ -207,6 +202,8 @@ public:
     BrandDraftsModel* brandDrafts() const { return face(&ContentPlanFaces::brandDrafts); }
     ProjectListModel* projects() const { return face(&ContentPlanFaces::projects); }
     PlanWindowModel* window() const { return face(&ContentPlanFaces::window); }
+    BrandChangesModel* brandChanges() const { return face(&ContentPlanFaces::brandChanges); }
+    ProjectChangesModel* projectChanges() const { return face(&ContentPlanFaces::projectChanges); }
 };
 
 } // namespace quorvel

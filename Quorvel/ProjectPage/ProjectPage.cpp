@@ -20,6 +20,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
+#include "Quorvel/ProjectStore/ProjectChangesModel.h"
 #include "Quorvel/ProjectStore/ProjectListModel.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
@@ -608,7 +609,7 @@ void ProjectPage::removeMedia(const QList<MediaItem>& media)
         if (const std::optional<QString> key = item.ratingKey())
             paths.append(*key);
     if (m_model && !paths.isEmpty())
-        m_model->removeFromProject(paths, m_project.id);
+        m_model.projectChanges()->removeFromProject(paths, m_project.id);
 }
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/ProjectStore/ProjectChangesModel.h"
 #include "Quorvel/ProjectStore/ProjectListModel.h"
 #include "Quorvel/WindowState/PlanWindowModel.h"
 
@@ -75,7 +76,7 @@ void ProjectPromptModifier::commit()
         } else if (const std::optional<kelvast::CampaignProject> made =
                        m_model.projects()->create(name(), prompt.parent)) {
             if (!prompt.paths.isEmpty())
-                m_model->addToProject(prompt.paths, made->id);
+                m_model.projectChanges()->addToProject(prompt.paths, made->id);
             m_model->setRequestedSelection(SidebarSelection::project(made->id));
         }
     }
@@ -122,7 +123,7 @@ ProjectMediaPicker::ProjectMediaPicker(const ContentPlanFaces& faces, const QUui
     : MaterialSheet(*faces.plan, title(liveProject(faces, project) ? liveProject(faces, project)->name : QString()),
                     QStringLiteral("Aus jedem Abenteuer. Nur Verweise: Die Dateien bleiben, wo sie liegen."),
                     projectItemTexts(liveProject(faces, project)), parent),
-      m_model(faces.plan), m_project(project)
+      m_model(faces.projectChanges), m_project(project)
 {
     setObjectName(QStringLiteral("ProjectMediaPicker"));
 }

@@ -17,6 +17,7 @@
 #include "Quorvel/AssignmentViews/Material/MaterialPicker.h"
 #include "Quorvel/Components/NamePrompt.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/ProjectStore/ProjectChangesModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "library/CampaignProject.h"
 
@@ -90,7 +91,7 @@ public:
     void confirm() override { addChosen(); }
 
 private:
-    ContentPlanPointer m_model;
+    ProjectChangesPointer m_model;
     QUuid m_project;
 };
 

@@ -40,7 +40,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel", "LibraryReadingsModel",
                 "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel", "SetupJourneyModel",
                 "SetupPlacesModel", "ProjectListModel", "PlanWindowModel", "BrandChangesModel",
-                "ProjectChangesModel"]
+                "ProjectChangesModel", "ReelHandoffModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -405,7 +405,7 @@ void AppModel::wireCardRoadAndVolumes(AppServices* services)
                                setRequestedSelection(SidebarSelection::postPlan());
                                m_publish->setRequestedPost(post);
                            },
-                           [this](const QUuid& assignment) { sendReelToEdits(assignment); },
+                           [this](const QUuid& assignment) { m_reels->sendReelToEdits(assignment); },
                            [this](const NoticeRequest& request) { m_reminders->queue().addNow(request); }});
     Notifier::shared().registerCategories(m_cardNotices.get());
     // Answers to notices act on the model the notifier holds now.
@@ -596,6 +596,7 @@ void AppModel::attachServices()
         }});
     m_brandChanges = std::make_unique<BrandChanges>(BrandChanges::Links{*this, *m_brands});
     m_projectChanges = std::make_unique<ProjectChanges>(ProjectChanges::Links{*this, *m_projects, *m_windowState});
+    m_reels = std::make_unique<ReelActions>(ReelActions::Links{*this, *m_assignments, *m_exportWatch, *m_editsBridge});
     m_setupJourney = std::make_unique<SetupJourneyReadings>(SetupJourneyReadings::Links{
         *m_account, *m_library, *m_workflow, *m_brands, *m_publish, *m_automation, *m_assignments, *m_pairing,
         [this] { return m_usageMode; }, [this] { return m_setupCardSecured; },

@@ -25,6 +25,7 @@
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
 #include "Quorvel/AppModel/ProjectChanges.h"
+#include "Quorvel/AppModel/ReelActions.h"
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupJourneyReadings.h"
 #include "Quorvel/AppModel/SetupModel.h"
@@ -746,51 +747,9 @@ public:
     /// copies nothing to the backup disk.
     void fetchFromOneDrive(const QString& path) override;
 
-    // ---- reels (AppModelReels.cpp) --------------------------------------------
-    // Reels are posted by hand in Edits: the hand-off copies the post text and
-    // gives the video to Edits, the marking records that the reel went out.
-    // GUI thread; the waits continue on it.
-    /// How reels reach the desktop. Each empty member means the real thing:
-    /// the clipboard, the Edits bridge's import, the Edits application
-    /// (`editsAppURL`), a start of that application with the files, the file
-    /// manager, the video reader (called on a pool thread) and the clock.
-    /// Tests put their own in place.
-    struct ReelDesk {
-        std::function<void(const QString& text)> copyText;
-        std::function<QFuture<std::optional<QString>>(const QStringList& files, const QString& title)> importToEdits;
-        std::function<std::optional<QString>()> findEdits;
-        std::function<bool(const QString& app, const QStringList& files)> openWith;
-        std::function<QFuture<kelvast::platform::FileReveal::Route>(const QStringList& paths)> reveal;
-        std::function<std::optional<double>(const QString& path)> videoDuration;
-        std::function<QDateTime()> now;
-    };
-    ReelDesk reelDesk;
-    /// Copies the reel's post text, then gives its video to Edits: through the
-    /// bridge, else by starting the Edits application with it, else by showing
-    /// it in the file manager. Answers one German sentence of what happened;
-    /// never fails. On this platform Edits does not exist, so the video is
-    /// shown in the file manager.
-    QFuture<QString> handOffReel(const kelvast::tasks::Assignment& reel) override;
-    /// The hand-off of the reel with the id, its sentence as a toast ("film");
-    /// silent when the reel is gone.
-    QFuture<void> sendReelToEdits(const QUuid& id);
-    /// Marks the reel as posted now ("Stand: Fertig" first where needed, then
-    /// "Stand: Gepostet"), with one undo step "Als gepostet markieren" and the
-    /// toast „title“ ist sichtbar.; true once stored. False, and silent, for an
-    /// unknown or already posted reel; a failed update is the service's message
-    /// and an error toast.
-    QFuture<bool> markReelVisible(const QUuid& id) override;
-    /// Writes the status and posting date back (the undo of a marking): no
-    /// activity entry, no toast; a failure is the service's message.
-    QFuture<bool> undoReelVisible(const QUuid& id, AssignmentStatus status, const std::optional<QDateTime>& postedAt);
-    /// Puts the reel's post text on the clipboard.
-    void copyReelText(const kelvast::tasks::Assignment& reel) override;
-    /// The rule problems of the reel, its video looked for where the export
-    /// watch places it.
-    QStringList reelProblems(const kelvast::tasks::Assignment& reel) const override;
-    /// The length of the video in seconds: the export ledger's for the same
-    /// content, else read from the file on a pool thread; absent when unknown.
-    QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video) override;
+    // ---- reels (ReelActions) ----------------------------------------------------
+    /// The reel actions: the hand-off to Edits, the marking as posted.
+    ReelActions& reels() { return *m_reels; }
 
     // ---- notices, folder access and the notifier, as the pages ask for them
     // (AppModelNotices.cpp) ---------------------------------------------------
@@ -1073,6 +1032,7 @@ private:
     std::unique_ptr<SetupPlaces> m_setupPlaces;
     std::unique_ptr<BrandChanges> m_brandChanges;
     std::unique_ptr<ProjectChanges> m_projectChanges;
+    std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<AutomationServerConnection> m_automationServer;

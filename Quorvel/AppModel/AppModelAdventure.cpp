@@ -136,7 +136,8 @@ AdventureFaces AppModel::adventureFaces()
 ContentPlanFaces AppModel::contentPlanFaces()
 {
     return {this,           m_assignments.get(), m_library.get(),     m_workflow.get(),     m_brands.get(),
-            m_brands.get(), m_projects.get(),    m_windowState.get(), m_brandChanges.get(), m_projectChanges.get()};
+            m_brands.get(), m_projects.get(),    m_windowState.get(), m_brandChanges.get(), m_projectChanges.get(),
+            m_reels.get()};
 }
 
 } // namespace quorvel

@@ -128,16 +128,6 @@ public:
     virtual void connectRealmChanges(QObject* context, std::function<void()> changed) = 0;
     /// Removes one material reference ("Verweis entfernen"); the file stays.
     virtual QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id) = 0;
-    /// Hands the reel's video on to be edited; one German sentence of what happened.
-    virtual QFuture<QString> handOffReel(const kelvast::tasks::Assignment& reel) = 0;
-    /// Marks the reel as posted now, undoable; true once stored.
-    virtual QFuture<bool> markReelVisible(const QUuid& id) = 0;
-    /// Puts the reel's post text on the clipboard.
-    virtual void copyReelText(const kelvast::tasks::Assignment& reel) = 0;
-    /// The rule problems of the reel.
-    virtual QStringList reelProblems(const kelvast::tasks::Assignment& reel) const = 0;
-    /// The length of the reel's video in seconds; absent when unknown.
-    virtual QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video) = 0;
     /// Adds the references to these library paths to the project; the number added.
     virtual int addToProject(const QStringList& paths, const QUuid& project) = 0;
     /// Moves the project with its subprojects to the trash.
@@ -165,6 +155,7 @@ class LibraryReadingsModel;
 class PlanWindowModel;
 class ProjectChangesModel;
 class ProjectListModel;
+class ReelHandoffModel;
 class WorkflowReadingsModel;
 
 /// The surfaces the post, brand, project, team and assignment views reach:
@@ -184,6 +175,8 @@ struct ContentPlanFaces {
     // The brand views' and the project views' undoable changes.
     BrandChangesModel* brandChanges = nullptr;
     ProjectChangesModel* projectChanges = nullptr;
+    // The reel sheet's actions on its reel.
+    ReelHandoffModel* reels = nullptr;
 };
 
 /// The planning surfaces held so that they read null once the model object
@@ -204,6 +197,7 @@ public:
     PlanWindowModel* window() const { return face(&ContentPlanFaces::window); }
     BrandChangesModel* brandChanges() const { return face(&ContentPlanFaces::brandChanges); }
     ProjectChangesModel* projectChanges() const { return face(&ContentPlanFaces::projectChanges); }
+    ReelHandoffModel* reels() const { return face(&ContentPlanFaces::reels); }
 };
 
 } // namespace quorvel

@@ -304,7 +304,7 @@ void MainWindowSheets::makeTriggers()
                  connection.id = *model->team().addingMember();
                  connection = model->team().connection(connection.id).value_or(connection);
              }
-             return new AddMemberSheet(model, connection, window);
+             return new AddMemberSheet(model ? &model->teamSettings() : nullptr, connection, window);
          },
          [model] {
              if (model)

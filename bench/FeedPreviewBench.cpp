@@ -66,7 +66,8 @@ int main(int argc, char** argv)
             return kelvast::bench::measure([&](kelvast::bench::Run& run) {
                 qsizetype made = 0;
                 for (int r = 0; r < kRepeats; ++r) {
-                    quorvel::FeedGrid grid(nullptr, nullptr, FeedPreview::tiles(posts, brand, Platform::instagram, now),
+                    quorvel::FeedGrid grid(quorvel::ContentPlanFaces{}, nullptr,
+                                           FeedPreview::tiles(posts, brand, Platform::instagram, now),
                                            Platform::instagram, {});
                     grid.resize(quorvel::FeedPreviewView::maximumGridWidth,
                                 grid.heightForWidth(quorvel::FeedPreviewView::maximumGridWidth));

@@ -206,7 +206,7 @@ int main(int argc, char** argv)
                 QScrollArea area;
                 area.setWidgetResizable(true);
                 area.resize(520, 800);
-                auto* view = new quorvel::PostGridView(&model, brand, source, [now] { return now; });
+                auto* view = new quorvel::PostGridView(model.contentPlanFaces(), brand, source, [now] { return now; });
                 area.setWidget(view);
                 area.show();
                 QCoreApplication::processEvents();

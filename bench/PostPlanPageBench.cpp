@@ -141,9 +141,9 @@ int main(int argc, char** argv)
     // Both sides check what they built.
     bool pageOk = true;
     const auto buildPage = [&] {
-        auto page = std::make_unique<quorvel::PostPlanPage>(&model, &model.brands(), &model.postPublishing(),
-                                                            &model.postPublishing(), &model.postExports(),
-                                                            quorvel::PostPlanPage::SheetOpener{}, clock, quiet);
+        auto page = std::make_unique<quorvel::PostPlanPage>(
+            model.contentPlanFaces(), &model.brands(), &model.postPublishing(), &model.postPublishing(),
+            &model.postExports(), quorvel::PostPlanPage::SheetOpener{}, clock, quiet);
         page->resize(1280, 900);
         page->show();
         QCoreApplication::sendPostedEvents();
@@ -156,7 +156,8 @@ int main(int argc, char** argv)
         auto holder = std::make_unique<QWidget>();
         holder->resize(1280, 900);
         auto* navigator = new quorvel::PostWeekNavigator(brand, 0, clock, holder.get());
-        auto* week = new quorvel::PostWeekView(&model, &model.brands(), brand, 0, source, clock, holder.get());
+        auto* week =
+            new quorvel::PostWeekView(model.contentPlanFaces(), &model.brands(), brand, 0, source, clock, holder.get());
         navigator->move(0, 0);
         week->setGeometry(0, 40, 1280, 860);
         holder->show();

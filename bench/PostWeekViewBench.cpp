@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     double reaction = 0;
     QObject::connect(&model.assignments(), &quorvel::AssignmentService::entriesChanged,
                      [&signalled] { signalled = std::chrono::steady_clock::now(); });
-    quorvel::PostWeekView view(&model, &model.brands(), brand, 0, source, [now] { return now; });
+    quorvel::PostWeekView view(model.contentPlanFaces(), &model.brands(), brand, 0, source, [now] { return now; });
     QObject::connect(&model.assignments(), &quorvel::AssignmentService::entriesChanged, [&signalled, &reaction] {
         reaction = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - signalled).count();
     });

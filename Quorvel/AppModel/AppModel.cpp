@@ -406,7 +406,7 @@ void AppModel::wireCardRoadAndVolumes(AppServices* services)
                                setRequestedSelection(SidebarSelection::postPlan());
                                m_publish->setRequestedPost(post);
                            },
-                           [this](const QUuid& assignment) { sendReelToEdits(assignment); },
+                           [this](const QUuid& assignment) { m_reels->sendReelToEdits(assignment); },
                            [this](const NoticeRequest& request) { m_reminders->queue().addNow(request); }});
     Notifier::shared().registerCategories(m_cardNotices.get());
     // Answers to notices act on the model the notifier holds now.
@@ -595,6 +595,9 @@ void AppModel::attachServices()
         *m_monitor, *m_library, *m_protection, *m_workflow, [this](QObject* context, std::function<void()> changed) {
             connect(this, &AppModel::monitorChanged, context, std::move(changed));
         }});
+    m_brandChanges = std::make_unique<BrandChanges>(BrandChanges::Links{*this, *m_brands});
+    m_projectChanges = std::make_unique<ProjectChanges>(ProjectChanges::Links{*this, *m_projects, *m_windowState});
+    m_reels = std::make_unique<ReelActions>(ReelActions::Links{*this, *m_assignments, *m_exportWatch, *m_editsBridge});
     m_setupJourney = std::make_unique<SetupJourneyReadings>(SetupJourneyReadings::Links{
         *m_account, *m_library, *m_workflow, *m_brands, *m_publish, *m_automation, *m_assignments, *m_pairing,
         [this] { return m_usageMode; }, [this] { return m_setupCardSecured; },
@@ -635,9 +638,10 @@ void AppModel::attachServices()
     m_publish->attach(PublishService::Links{
         this, m_account.get(), m_assignments.get(), m_brands.get(), m_exportWatch.get(),
         [this](const QUuid& brand, const QString& username) {
-            return changeBrand(brand, QStringLiteral("Handle ändern"), [username](kelvast::tasks::BrandProfile& b) {
-                b.setHandle(username, kelvast::tasks::Platform::instagram);
-            });
+            return m_brandChanges->changeBrand(brand, QStringLiteral("Handle ändern"),
+                                               [username](kelvast::tasks::BrandProfile& b) {
+                                                   b.setHandle(username, kelvast::tasks::Platform::instagram);
+                                               });
         },
         [] { return MakerServices::serviceBase(kelvast::platform::Defaults::standard()); }});
     m_glance = std::make_unique<GlanceWriter>(this);

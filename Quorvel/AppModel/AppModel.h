@@ -20,9 +20,12 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
+#include "Quorvel/AppModel/BrandChanges.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
+#include "Quorvel/AppModel/ProjectChanges.h"
+#include "Quorvel/AppModel/ReelActions.h"
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupJourneyReadings.h"
 #include "Quorvel/AppModel/SetupModel.h"
@@ -397,14 +400,19 @@ public:
     // Each changes the project store at once, then registers its undo step
     // (when the window has an undo stack) and confirms with a toast. A
     // project holds references only; none of them touches a file.
-    /// Adds the references to these library paths to the project; the
-    /// number added (0 for an unknown project, without a toast).
-    int addToProject(const QStringList& paths, const QUuid& project) override;
-    /// Takes the references out of the project; nothing when none was in it.
-    void removeFromProject(const QStringList& paths, const QUuid& project) override;
+    /// The project changes (`ProjectChanges`) for the views that reach them
+    /// through the model's surfaces: adds the references to these library
+    /// paths to the project; the number added (0 for an unknown project,
+    /// without a toast).
+    int addToProject(const QStringList& paths, const QUuid& project) override
+    {
+        return m_projectChanges->addToProject(paths, project);
+    }
     /// Moves the project with its subprojects to the trash; a window that
     /// shows one of them goes to the parent's page, else to the assignments.
-    void deleteProject(const QUuid& project) override;
+    void deleteProject(const QUuid& project) override { m_projectChanges->deleteProject(project); }
+    /// The undoable changes of the projects, as the project views take them.
+    ProjectChanges& projectChanges() { return *m_projectChanges; }
 
     // ---- undoable assignment, brand and group actions (AssignmentActions.cpp,
     // BrandActions.cpp, GroupActions.cpp) -------------------------------------
@@ -451,15 +459,8 @@ public:
     /// puts back the planning fields and every field the change altered.
     QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
                                    AssignmentService::Change change) override;
-    /// A named change of the brand; true once the brand service wrote it.
-    QFuture<bool> changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change) override;
-    /// Drops the brand's accounts on the platform ("Plattform entfernen");
-    /// nothing when it has none there.
-    QFuture<void> removePlatform(kelvast::tasks::Platform platform, const QUuid& brandID) override;
-    /// Puts the brand away ("Marke weglegen"); nothing when it already is.
-    QFuture<void> putAwayBrand(const QUuid& id) override;
-    /// Removes every entry of the pillar from the brand ("Säule entfernen").
-    QFuture<void> removePillar(const QString& pillar, const QUuid& brandID) override;
+    /// The undoable changes of the brands, as the brand views take them.
+    BrandChanges& brandChanges() { return *m_brandChanges; }
 
     // The sidebar's own groups; each change is stored at once, and its undo
     // step runs the opposite change.
@@ -745,51 +746,9 @@ public:
     /// copies nothing to the backup disk.
     void fetchFromOneDrive(const QString& path) override;
 
-    // ---- reels (AppModelReels.cpp) --------------------------------------------
-    // Reels are posted by hand in Edits: the hand-off copies the post text and
-    // gives the video to Edits, the marking records that the reel went out.
-    // GUI thread; the waits continue on it.
-    /// How reels reach the desktop. Each empty member means the real thing:
-    /// the clipboard, the Edits bridge's import, the Edits application
-    /// (`editsAppURL`), a start of that application with the files, the file
-    /// manager, the video reader (called on a pool thread) and the clock.
-    /// Tests put their own in place.
-    struct ReelDesk {
-        std::function<void(const QString& text)> copyText;
-        std::function<QFuture<std::optional<QString>>(const QStringList& files, const QString& title)> importToEdits;
-        std::function<std::optional<QString>()> findEdits;
-        std::function<bool(const QString& app, const QStringList& files)> openWith;
-        std::function<QFuture<kelvast::platform::FileReveal::Route>(const QStringList& paths)> reveal;
-        std::function<std::optional<double>(const QString& path)> videoDuration;
-        std::function<QDateTime()> now;
-    };
-    ReelDesk reelDesk;
-    /// Copies the reel's post text, then gives its video to Edits: through the
-    /// bridge, else by starting the Edits application with it, else by showing
-    /// it in the file manager. Answers one German sentence of what happened;
-    /// never fails. On this platform Edits does not exist, so the video is
-    /// shown in the file manager.
-    QFuture<QString> handOffReel(const kelvast::tasks::Assignment& reel) override;
-    /// The hand-off of the reel with the id, its sentence as a toast ("film");
-    /// silent when the reel is gone.
-    QFuture<void> sendReelToEdits(const QUuid& id);
-    /// Marks the reel as posted now ("Stand: Fertig" first where needed, then
-    /// "Stand: Gepostet"), with one undo step "Als gepostet markieren" and the
-    /// toast „title“ ist sichtbar.; true once stored. False, and silent, for an
-    /// unknown or already posted reel; a failed update is the service's message
-    /// and an error toast.
-    QFuture<bool> markReelVisible(const QUuid& id) override;
-    /// Writes the status and posting date back (the undo of a marking): no
-    /// activity entry, no toast; a failure is the service's message.
-    QFuture<bool> undoReelVisible(const QUuid& id, AssignmentStatus status, const std::optional<QDateTime>& postedAt);
-    /// Puts the reel's post text on the clipboard.
-    void copyReelText(const kelvast::tasks::Assignment& reel) override;
-    /// The rule problems of the reel, its video looked for where the export
-    /// watch places it.
-    QStringList reelProblems(const kelvast::tasks::Assignment& reel) const override;
-    /// The length of the video in seconds: the export ledger's for the same
-    /// content, else read from the file on a pool thread; absent when unknown.
-    QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video) override;
+    // ---- reels (ReelActions) ----------------------------------------------------
+    /// The reel actions: the hand-off to Edits, the marking as posted.
+    ReelActions& reels() { return *m_reels; }
 
     // ---- notices, folder access and the notifier, as the pages ask for them
     // (AppModelNotices.cpp) ---------------------------------------------------
@@ -1079,6 +1038,9 @@ private:
     std::unique_ptr<WorkCloudRouting> m_routing;
     std::unique_ptr<SetupJourneyReadings> m_setupJourney;
     std::unique_ptr<SetupPlaces> m_setupPlaces;
+    std::unique_ptr<BrandChanges> m_brandChanges;
+    std::unique_ptr<ProjectChanges> m_projectChanges;
+    std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<AutomationServerConnection> m_automationServer;

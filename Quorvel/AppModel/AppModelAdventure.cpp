@@ -145,6 +145,11 @@ ContentPlanFaces AppModel::contentPlanFaces()
     faces.window = m_windowState.get();
     faces.setupWindow = m_windowState.get();
     faces.edits = m_editsConnection.get();
+    faces.projects = m_projects.get();
+    faces.planWindow = m_windowState.get();
+    faces.brandChanges = m_brandChanges.get();
+    faces.projectChanges = m_projectChanges.get();
+    faces.reels = m_reels.get();
     return faces;
 }
 

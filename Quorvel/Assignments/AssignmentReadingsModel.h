@@ -46,7 +46,8 @@ public:
     /// Calls `changed` on each change of the entries while `context` lives.
     virtual void connectEntryChanges(QObject* context, std::function<void()> changed) = 0;
 
-    // What the assignment pages and views read besides.
+    // What the assignment pages and views, and the post, brand, project
+    // and team views read besides.
     /// All loaded assignments of all scopes, in the order of loading.
     virtual const QList<AssignmentEntry>& entries() const = 0;
     /// The entries of the adventure's assignments in the board's order,

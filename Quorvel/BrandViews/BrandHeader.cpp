@@ -1,5 +1,7 @@
 #include "Quorvel/BrandViews/BrandHeader.h"
 
+#include "Quorvel/BrandService/BrandChangesModel.h"
+
 #include "Quorvel/BrandViews/BrandMark.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/AutoSave.h"
@@ -59,13 +61,13 @@ void BrandSwatch::paintEvent(QPaintEvent*)
     }
 }
 
-BrandHeader::BrandHeader(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand))
+BrandHeader::BrandHeader(const ContentPlanFaces& faces, BrandProfile brand, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_brand(std::move(brand))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    m_mark = new BrandMark(model, m_brand, 40, this);
+    m_mark = new BrandMark(faces.library, m_brand, 40, this);
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
@@ -189,20 +191,21 @@ void BrandHeader::saveName()
     const QString candidate = trimmed(m_name->text());
     if (!m_model || candidate.isEmpty() || candidate == m_brand.name)
         return;
-    m_model->changeBrand(m_brand.id, QStringLiteral("Marke umbenennen"),
-                         [candidate](BrandProfile& b) { b.name = candidate; });
+    m_model.brandChanges()->changeBrand(m_brand.id, QStringLiteral("Marke umbenennen"),
+                                        [candidate](BrandProfile& b) { b.name = candidate; });
 }
 
 void BrandHeader::chooseColour(const QString& hex)
 {
     if (m_model)
-        m_model->changeBrand(m_brand.id, QStringLiteral("Farbe ändern"), [hex](BrandProfile& b) { b.colorHex = hex; });
+        m_model.brandChanges()->changeBrand(m_brand.id, QStringLiteral("Farbe ändern"),
+                                            [hex](BrandProfile& b) { b.colorHex = hex; });
 }
 
 void BrandHeader::putAway()
 {
     if (m_model)
-        m_model->putAwayBrand(m_brand.id);
+        m_model.brandChanges()->putAwayBrand(m_brand.id);
 }
 
 } // namespace quorvel

@@ -53,7 +53,7 @@ class BrandHeader : public QWidget {
 public:
     static constexpr int saveDelayMs = 800;
 
-    BrandHeader(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    BrandHeader(const ContentPlanFaces& faces, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
     ~BrandHeader() override;
 
     /// The palette's seven colour texts, "#" and six upper-case digits.
@@ -87,7 +87,7 @@ private:
     void showName(const QString& name);
     void showColour();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     BrandMark* m_mark = nullptr;
     QLineEdit* m_name = nullptr;

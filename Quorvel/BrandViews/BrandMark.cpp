@@ -13,13 +13,13 @@
 
 namespace quorvel {
 
-BrandMark::BrandMark(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, int size, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_size(size)
+BrandMark::BrandMark(LibraryReadingsModel* library, kelvast::tasks::BrandProfile brand, int size, QWidget* parent)
+    : QWidget(parent), m_library(library), m_brand(std::move(brand)), m_size(size)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (m_model)
-        connect(&m_model->library(), &LibraryStore::folderChanged, this, &BrandMark::rebuild);
+    if (m_library)
+        m_library->connectFolderChanges(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -67,7 +67,7 @@ void BrandMark::setBrand(const kelvast::tasks::BrandProfile& brand)
 void BrandMark::rebuild()
 {
     setAccessibleName(QStringLiteral("Marke ") + m_brand.name);
-    const std::optional<QString> path = picturePath(m_brand, m_model ? m_model->library().folder() : std::nullopt);
+    const std::optional<QString> path = picturePath(m_brand, m_library ? m_library->folder() : std::nullopt);
     if (path) {
         if (!m_picture) {
             m_picture = new Thumbnail(*path, pictureSide, thumbnailLoader(), this);

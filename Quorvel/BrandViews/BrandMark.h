@@ -5,7 +5,7 @@
 // colour with the brand's initial. The sheet's rows show it at 20, the
 // brand header at 40. The colour rule is shared with the header's swatches.
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "tasks/Brand.h"
 
 #include <QColor>
@@ -27,7 +27,7 @@ public:
     /// The weight of the initial (mapped to the nearest static weight).
     static constexpr double initialWeight = 650;
 
-    BrandMark(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, int size, QWidget* parent = nullptr);
+    BrandMark(LibraryReadingsModel* library, kelvast::tasks::BrandProfile brand, int size, QWidget* parent = nullptr);
 
     /// The brand colour of a colour text: "#" and spaces at both ends
     /// removed, exactly six hexadecimal digits; ink for anything else.
@@ -57,7 +57,7 @@ protected:
 private:
     void rebuild();
 
-    ContentPlanPointer m_model;
+    LibraryReadingsPointer m_library;
     kelvast::tasks::BrandProfile m_brand;
     int m_size;
     Thumbnail* m_picture = nullptr;

@@ -33,9 +33,9 @@ using kelvast::tasks::PlatformFamily;
 
 // ---- BrandPlatformRow -----------------------------------------------------------
 
-BrandPlatformRow::BrandPlatformRow(ContentPlanModel* model, InstagramConnectionModel* instagram, BrandProfile brand,
+BrandPlatformRow::BrandPlatformRow(BrandChangesModel* changes, InstagramConnectionModel* instagram, BrandProfile brand,
                                    Platform platform, BrandPlatformsEditor* editor, QWidget* parent)
-    : QWidget(parent), m_model(model), m_connections(instagram), m_brand(std::move(brand)), m_platform(platform),
+    : QWidget(parent), m_model(changes), m_connections(instagram), m_brand(std::move(brand)), m_platform(platform),
       m_editor(editor)
 {
     setObjectName(QStringLiteral("platform:") + kelvast::tasks::toString(platform));
@@ -180,9 +180,9 @@ void BrandPlatformRow::paintEvent(QPaintEvent*)
 
 // ---- BrandPlatformsEditor -------------------------------------------------------
 
-BrandPlatformsEditor::BrandPlatformsEditor(ContentPlanModel* model, InstagramConnectionModel* instagram,
+BrandPlatformsEditor::BrandPlatformsEditor(BrandChangesModel* changes, InstagramConnectionModel* instagram,
                                            BrandProfile brand, QWidget* parent)
-    : QWidget(parent), m_model(model), m_instagram(instagram), m_brand(std::move(brand))
+    : QWidget(parent), m_model(changes), m_instagram(instagram), m_brand(std::move(brand))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

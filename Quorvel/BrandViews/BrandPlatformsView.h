@@ -7,7 +7,7 @@
 // editor writes nothing itself. Under a stored Instagram handle the row
 // carries the Instagram connection line.
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/BrandService/BrandChangesModel.h"
 #include "Quorvel/PublishService/InstagramConnectionModel.h"
 #include "tasks/Brand.h"
 #include "tasks/Platform.h"
@@ -38,8 +38,9 @@ class BrandPlatformRow : public QWidget {
 public:
     static constexpr int saveDelayMs = 800;
 
-    BrandPlatformRow(ContentPlanModel* model, InstagramConnectionModel* instagram, kelvast::tasks::BrandProfile brand,
-                     kelvast::tasks::Platform platform, BrandPlatformsEditor* editor, QWidget* parent = nullptr);
+    BrandPlatformRow(BrandChangesModel* changes, InstagramConnectionModel* instagram,
+                     kelvast::tasks::BrandProfile brand, kelvast::tasks::Platform platform,
+                     BrandPlatformsEditor* editor, QWidget* parent = nullptr);
     ~BrandPlatformRow() override;
 
     kelvast::tasks::Platform platform() const { return m_platform; }
@@ -71,7 +72,7 @@ protected:
 private:
     void showState();
 
-    ContentPlanPointer m_model;
+    BrandChangesPointer m_model;
     InstagramConnectionPointer m_connections;
     kelvast::tasks::BrandProfile m_brand;
     kelvast::tasks::Platform m_platform;
@@ -87,7 +88,7 @@ private:
 class BrandPlatformsEditor : public QWidget {
     Q_OBJECT
 public:
-    BrandPlatformsEditor(ContentPlanModel* model, InstagramConnectionModel* instagram,
+    BrandPlatformsEditor(BrandChangesModel* changes, InstagramConnectionModel* instagram,
                          kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
 
     /// The platforms the add menu offers for a family, in case order:
@@ -116,7 +117,7 @@ private:
     void rebuild();
     void updateMenu();
 
-    ContentPlanPointer m_model;
+    BrandChangesPointer m_model;
     InstagramConnectionPointer m_instagram;
     kelvast::tasks::BrandProfile m_brand;
     std::optional<kelvast::tasks::Platform> m_pending;

@@ -1,5 +1,7 @@
 #include "Quorvel/BrandViews/BrandsSheet.h"
 
+#include "Quorvel/BrandService/BrandChangesModel.h"
+
 #include "Quorvel/BrandViews/BrandHeader.h"
 #include "Quorvel/BrandViews/BrandMark.h"
 #include "Quorvel/BrandViews/BrandPlatformsView.h"
@@ -37,7 +39,7 @@ using kelvast::tasks::BrandProfile;
 
 // ---- BrandRow -------------------------------------------------------------------
 
-BrandRow::BrandRow(ContentPlanModel* model, const BrandProfile& brand, bool current, QWidget* parent)
+BrandRow::BrandRow(LibraryReadingsModel* library, const BrandProfile& brand, bool current, QWidget* parent)
     : QAbstractButton(parent), m_id(brand.id), m_current(current)
 {
     setCursor(Qt::PointingHandCursor);
@@ -46,7 +48,7 @@ BrandRow::BrandRow(ContentPlanModel* model, const BrandProfile& brand, bool curr
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
-    auto* mark = new BrandMark(model, brand, 20, this);
+    auto* mark = new BrandMark(library, brand, 20, this);
     // A name longer than the row is cut with "…"; the row keeps its width.
     m_name = new ElidingLabel(brand.name, Font::text(13, current ? Font::Weight::semibold : Font::Weight::medium),
                               Palette::ink(), this);
@@ -142,9 +144,9 @@ QString BrandsSheet::knowledgePrompt()
     return QStringLiteral("Ton, Zielgruppe, Themen, Do und Don’t. Claude liest diese Seite.");
 }
 
-BrandsSheet::BrandsSheet(ContentPlanModel* model, BrandsModel* brands, InstagramConnectionModel* instagram,
+BrandsSheet::BrandsSheet(const ContentPlanFaces& faces, BrandsModel* brands, InstagramConnectionModel* instagram,
                          PostExportsModel* exports, QWidget* parent)
-    : QDialog(parent), m_model(model), m_brands(brands), m_instagram(instagram), m_exports(exports)
+    : QDialog(parent), m_model(faces), m_brands(brands), m_instagram(instagram), m_exports(exports)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Marken"));
@@ -375,7 +377,7 @@ void BrandsSheet::refresh()
         return;
     }
     if (!m_header) {
-        m_header = new BrandHeader(m_model, *current, m_content);
+        m_header = new BrandHeader(m_model.faces(), *current, m_content);
         m_contentLayout->addWidget(m_header);
         m_contentLayout->addWidget(m_tabs);
     } else {
@@ -406,7 +408,7 @@ void BrandsSheet::rebuildRows(const QList<BrandProfile>& brands, const std::opti
     }
     m_rows.clear();
     for (const BrandProfile& brand : brands) {
-        auto* row = new BrandRow(m_model, brand, current && *current == brand.id, this);
+        auto* row = new BrandRow(m_model.library(), brand, current && *current == brand.id, this);
         const QUuid id = brand.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { select(id); });
         m_rowLayout->addWidget(row);
@@ -433,11 +435,11 @@ void BrandsSheet::showTabView(const BrandProfile& brand)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
-    ContentPlanPointer model = m_model;
+    BrandChangesPointer changes = m_model.brandChanges();
     const QUuid id = brand.id;
     switch (m_tab) {
     case BrandTab::platforms:
-        m_tabView = new BrandPlatformsEditor(m_model, m_instagram, brand);
+        m_tabView = new BrandPlatformsEditor(m_model.brandChanges(), m_instagram, brand);
         break;
     case BrandTab::knowledge: {
         MarkdownPageView::Page page;
@@ -447,20 +449,20 @@ void BrandsSheet::showTabView(const BrandProfile& brand)
         page.minHeight = 320;
         page.startsEditing = false;
         // Runs with the model, so a page that goes with the sheet still saves.
-        page.save = [model, id](const QString& text) {
-            if (model)
-                model->changeBrand(id, QStringLiteral("Markenwissen ändern"),
-                                   [text](BrandProfile& b) { b.knowledge = text; });
+        page.save = [changes, id](const QString& text) {
+            if (changes)
+                changes->changeBrand(id, QStringLiteral("Markenwissen ändern"),
+                                     [text](BrandProfile& b) { b.knowledge = text; });
         };
         page.onFinish = [] {};
         m_tabView = new MarkdownPageView(page);
         break;
     }
     case BrandTab::rhythm:
-        m_tabView = new RhythmEditor(m_model, brand);
+        m_tabView = new RhythmEditor(m_model.faces(), brand);
         break;
     case BrandTab::feed:
-        m_tabView = new FeedPreviewView(m_model, m_brands, m_exports, brand);
+        m_tabView = new FeedPreviewView(m_model.faces(), m_brands, m_exports, brand);
         break;
     }
     m_tabView->setObjectName(QStringLiteral("tab:") + rawValue(m_tab));

@@ -48,7 +48,7 @@ class UnderlineTabs;
 class BrandRow : public QAbstractButton {
     Q_OBJECT
 public:
-    BrandRow(ContentPlanModel* model, const kelvast::tasks::BrandProfile& brand, bool current,
+    BrandRow(LibraryReadingsModel* library, const kelvast::tasks::BrandProfile& brand, bool current,
              QWidget* parent = nullptr);
     const QUuid& brandID() const { return m_id; }
     bool isCurrent() const { return m_current; }
@@ -85,7 +85,7 @@ public:
     /// The knowledge page's sentence while it is empty.
     static QString knowledgePrompt();
 
-    BrandsSheet(ContentPlanModel* model, BrandsModel* brands, InstagramConnectionModel* instagram,
+    BrandsSheet(const ContentPlanFaces& faces, BrandsModel* brands, InstagramConnectionModel* instagram,
                 PostExportsModel* exports, QWidget* parent = nullptr);
     ~BrandsSheet() override;
 
@@ -134,7 +134,7 @@ private:
     /// A new scroll area with the tab's view for the brand.
     void showTabView(const kelvast::tasks::BrandProfile& brand);
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     InstagramConnectionPointer m_instagram;
     PostExportsPointer m_exports;

@@ -2,7 +2,7 @@
 
 #include "Quorvel/AssignmentViews/List/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Thumbnail.h"
@@ -20,6 +20,7 @@
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
+#include "tasks/AssignmentBoard.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -56,6 +57,16 @@ constexpr double badgeInset = 6;
 constexpr double borderWidth = 2;
 
 int activeDrags = 0;
+
+/// The assignments of all scopes in the order the board shows them.
+QList<kelvast::tasks::Assignment> boardAssignments(const QList<AssignmentEntry>& entries)
+{
+    QList<kelvast::tasks::Assignment> assignments;
+    assignments.reserve(entries.size());
+    for (const AssignmentEntry& entry : entries)
+        assignments.append(entry.assignment);
+    return kelvast::tasks::AssignmentBoard(std::move(assignments), {}, false).assignments();
+}
 
 QString dateText(const FeedPreview::Tile& tile)
 {
@@ -112,9 +123,9 @@ void CroppedThumbnail::resizeEvent(QResizeEvent* event)
 
 // --- FeedTileView ------------------------------------------------------------
 
-FeedTileView::FeedTileView(ContentPlanModel* model, PostExportsModel* exports, FeedPreview::Tile tile, double ratio,
-                           std::function<void()> open, QWidget* parent)
-    : QAbstractButton(parent), m_model(model), m_exports(exports), m_tile(std::move(tile)), m_ratio(ratio),
+FeedTileView::FeedTileView(LibraryReadingsModel* library, PostExportsModel* exports, FeedPreview::Tile tile,
+                           double ratio, std::function<void()> open, QWidget* parent)
+    : QAbstractButton(parent), m_library(library), m_exports(exports), m_tile(std::move(tile)), m_ratio(ratio),
       m_open(std::move(open))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -129,11 +140,11 @@ FeedTileView::FeedTileView(ContentPlanModel* model, PostExportsModel* exports, F
             m_open();
     });
 
-    if (!m_tile.assignment.postPages.isEmpty() && m_model) {
+    if (!m_tile.assignment.postPages.isEmpty() && m_library) {
         m_picture = Picture::postCover;
         m_pictureWidget = new PostCover(m_exports.data(), m_tile.assignment, detail_feedpreview::postPixel, this);
-    } else if (m_tile.cover && m_model && m_model->library().folder()) {
-        if (const std::optional<QString> file = m_tile.cover->url(*m_model->library().folder())) {
+    } else if (m_tile.cover && m_library && m_library->folder()) {
+        if (const std::optional<QString> file = m_tile.cover->url(*m_library->folder())) {
             m_picture = Picture::croppedThumbnail;
             m_pictureWidget = new CroppedThumbnail(*file, m_tile.crop, this);
         }
@@ -289,9 +300,9 @@ void FeedTileView::dropEvent(QDropEvent* event)
 
 // --- FeedGrid ----------------------------------------------------------------
 
-FeedGrid::FeedGrid(ContentPlanModel* model, PostExportsModel* exports, QList<FeedPreview::Tile> tiles,
+FeedGrid::FeedGrid(const ContentPlanFaces& faces, PostExportsModel* exports, QList<FeedPreview::Tile> tiles,
                    Platform platform, Swap swap, QWidget* parent)
-    : QWidget(parent), m_model(model), m_exports(exports), m_tiles(std::move(tiles)), m_platform(platform),
+    : QWidget(parent), m_model(faces), m_exports(exports), m_tiles(std::move(tiles)), m_platform(platform),
       m_swap(std::move(swap)), m_columns(std::max(1, FeedPreview::columns(platform))),
       m_ratio(ratioValue(FeedPreview::aspect(platform)))
 {
@@ -343,9 +354,9 @@ void FeedGrid::make(int index)
         return;
     const FeedPreview::Tile& tile = m_tiles[index];
     const QUuid id = tile.id();
-    const ContentPlanPointer model = m_model;
+    const ContentPlanPointer model = m_model.data();
     auto* view = new FeedTileView(
-        m_model, m_exports, tile, m_ratio,
+        m_model.library(), m_exports, tile, m_ratio,
         [model, id] {
             if (model)
                 model->setRequestedSelection(SidebarSelection::assignment(id));
@@ -387,9 +398,9 @@ void FeedGrid::resizeEvent(QResizeEvent* event)
 
 // --- FeedPreviewView ---------------------------------------------------------
 
-FeedPreviewView::FeedPreviewView(ContentPlanModel* model, BrandsModel* brands, PostExportsModel* exports,
+FeedPreviewView::FeedPreviewView(const ContentPlanFaces& faces, BrandsModel* brands, PostExportsModel* exports,
                                  BrandProfile brand, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_exports(exports), m_brand(std::move(brand))
+    : QWidget(parent), m_model(faces), m_brands(brands), m_exports(exports), m_brand(std::move(brand))
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -434,8 +445,8 @@ FeedPreviewView::FeedPreviewView(ContentPlanModel* model, BrandsModel* brands, P
     if (m_brands)
         m_brands->connectBrandChanges(this, [this] { refresh(); });
     if (m_model) {
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &FeedPreviewView::refresh);
-        connect(&m_model->library(), &LibraryStore::folderChanged, this, &FeedPreviewView::refresh);
+        m_model.assignments()->connectEntryChanges(this, [this] { refresh(); });
+        m_model.library()->connectFolderChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -533,8 +544,8 @@ void FeedPreviewView::refresh()
     const Platform platform = effectivePlatform();
     m_tiles.clear();
     if (m_model)
-        m_tiles = FeedPreview::tiles(m_model->assignments().board().assignments(), m_brand.id, platform,
-                                     QDateTime::currentDateTimeUtc());
+        m_tiles = FeedPreview::tiles(detail_feedpreview::boardAssignments(m_model.assignments()->entries()), m_brand.id,
+                                     platform, QDateTime::currentDateTimeUtc());
     rebuildChips();
     m_count->setText(countText(m_tiles));
 
@@ -555,7 +566,7 @@ void FeedPreviewView::refresh()
         m_body->addStretch(1);
     } else {
         m_grid = new FeedGrid(
-            m_model, m_exports, m_tiles, platform,
+            m_model.faces(), m_exports, m_tiles, platform,
             [this](const QUuid& dragged, const QUuid& target) { requestSwap(dragged, target); }, m_scroll->widget());
         m_grid->setMaximumWidth(maximumGridWidth);
         m_body->addWidget(m_grid, 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -591,8 +602,8 @@ QString FeedPreviewView::confirmationTitle() const
 {
     if (!m_pendingSwap || !m_model)
         return {};
-    const std::optional<AssignmentEntry> first = m_model->assignments().entry(m_pendingSwap->first);
-    const std::optional<AssignmentEntry> second = m_model->assignments().entry(m_pendingSwap->second);
+    const std::optional<AssignmentEntry> first = m_model.assignments()->entry(m_pendingSwap->first);
+    const std::optional<AssignmentEntry> second = m_model.assignments()->entry(m_pendingSwap->second);
     if (!first || !second)
         return {};
     return FeedPreview::swapSentence(first->assignment, second->assignment);

@@ -15,6 +15,7 @@
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/ExportWatch/PostExportsModel.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "tasks/Brand.h"
 #include "tasks/Briefing.h"
 #include "tasks/FeedPreview.h"
@@ -81,7 +82,7 @@ class FeedTileView : public QAbstractButton, public PaintedElements {
 public:
     enum class Picture { postCover, croppedThumbnail, placeholder };
 
-    FeedTileView(ContentPlanModel* model, PostExportsModel* exports, kelvast::tasks::FeedPreview::Tile tile,
+    FeedTileView(LibraryReadingsModel* library, PostExportsModel* exports, kelvast::tasks::FeedPreview::Tile tile,
                  double ratio, std::function<void()> open, QWidget* parent = nullptr);
     const kelvast::tasks::FeedPreview::Tile& tile() const { return m_tile; }
     double ratio() const { return m_ratio; }
@@ -122,7 +123,7 @@ protected:
 
 private:
     void setHovering(bool hovering);
-    ContentPlanPointer m_model;
+    LibraryReadingsPointer m_library;
     PostExportsPointer m_exports;
     kelvast::tasks::FeedPreview::Tile m_tile;
     double m_ratio;
@@ -149,7 +150,7 @@ public:
     static constexpr double gap = 3;
     static constexpr double minimumColumn = 10;
 
-    FeedGrid(ContentPlanModel* model, PostExportsModel* exports, QList<kelvast::tasks::FeedPreview::Tile> tiles,
+    FeedGrid(const ContentPlanFaces& faces, PostExportsModel* exports, QList<kelvast::tasks::FeedPreview::Tile> tiles,
              kelvast::tasks::Platform platform, Swap swap, QWidget* parent = nullptr);
 
     const QList<kelvast::tasks::FeedPreview::Tile>& tiles() const { return m_tiles; }
@@ -180,7 +181,7 @@ protected:
 private:
     TileGrid geometry() const { return {m_columns, m_ratio, gap, minimumColumn}; }
     void make(int index);
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     PostExportsPointer m_exports;
     QList<kelvast::tasks::FeedPreview::Tile> m_tiles;
     kelvast::tasks::Platform m_platform;
@@ -198,7 +199,7 @@ class FeedPreviewView : public QWidget {
 public:
     static constexpr int maximumGridWidth = 440;
 
-    FeedPreviewView(ContentPlanModel* model, BrandsModel* brands, PostExportsModel* exports,
+    FeedPreviewView(const ContentPlanFaces& faces, BrandsModel* brands, PostExportsModel* exports,
                     kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
 
     /// The brand's platforms, or Instagram alone without any account.
@@ -245,7 +246,7 @@ protected:
 private:
     void rebuildChips();
     void updateViewport();
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     PostExportsPointer m_exports;
     kelvast::tasks::BrandProfile m_brand;

@@ -50,12 +50,6 @@ public:
     /// A named, undoable change of the assignment; true once it is stored.
     virtual QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
                                            AssignmentService::Change change) = 0;
-    /// A named, undoable change of the brand; true once it is stored.
-    virtual QFuture<bool> changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change) = 0;
-    /// Drops the brand's accounts on the platform ("Plattform entfernen").
-    virtual QFuture<void> removePlatform(kelvast::tasks::Platform platform, const QUuid& brandID) = 0;
-    /// Puts the brand away ("Marke weglegen").
-    virtual QFuture<void> putAwayBrand(const QUuid& id) = 0;
     /// A navigation request the main window takes as its selection.
     virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
 
@@ -132,24 +126,10 @@ public:
     virtual kelvast::Realm activeRealm() const = 0;
     /// Calls `changed` on each change of the realm while `context` lives.
     virtual void connectRealmChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Removes every entry of the pillar from the brand ("Säule entfernen").
-    virtual QFuture<void> removePillar(const QString& pillar, const QUuid& brandID) = 0;
     /// Removes one material reference ("Verweis entfernen"); the file stays.
     virtual QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id) = 0;
-    /// Hands the reel's video on to be edited; one German sentence of what happened.
-    virtual QFuture<QString> handOffReel(const kelvast::tasks::Assignment& reel) = 0;
-    /// Marks the reel as posted now, undoable; true once stored.
-    virtual QFuture<bool> markReelVisible(const QUuid& id) = 0;
-    /// Puts the reel's post text on the clipboard.
-    virtual void copyReelText(const kelvast::tasks::Assignment& reel) = 0;
-    /// The rule problems of the reel.
-    virtual QStringList reelProblems(const kelvast::tasks::Assignment& reel) const = 0;
-    /// The length of the reel's video in seconds; absent when unknown.
-    virtual QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video) = 0;
     /// Adds the references to these library paths to the project; the number added.
     virtual int addToProject(const QStringList& paths, const QUuid& project) = 0;
-    /// Takes the references out of the project.
-    virtual void removeFromProject(const QStringList& paths, const QUuid& project) = 0;
     /// Moves the project with its subprojects to the trash.
     virtual void deleteProject(const QUuid& project) = 0;
     /// Calls `changed` once per turn of the event loop in which a store that
@@ -174,9 +154,14 @@ class EditsConnectionModel;
 class LibraryWindowModel;
 class SetupWindowModel;
 class AssignmentReadingsModel;
+class BrandChangesModel;
 class BrandDraftsModel;
 class BrandsModel;
 class LibraryReadingsModel;
+class PlanWindowModel;
+class ProjectChangesModel;
+class ProjectListModel;
+class ReelHandoffModel;
 class WorkflowReadingsModel;
 
 /// The surfaces the post, brand, project, team and assignment views reach:
@@ -199,6 +184,14 @@ struct ContentPlanFaces {
     LibraryWindowModel* window = nullptr;
     SetupWindowModel* setupWindow = nullptr;
     EditsConnectionModel* edits = nullptr;
+    // The post plan's, the project page's and the project prompts' own.
+    ProjectListModel* projects = nullptr;
+    PlanWindowModel* planWindow = nullptr;
+    // The brand views' and the project views' undoable changes.
+    BrandChangesModel* brandChanges = nullptr;
+    ProjectChangesModel* projectChanges = nullptr;
+    // The reel sheet's actions on its reel.
+    ReelHandoffModel* reels = nullptr;
 };
 
 /// The planning surfaces held so that they read null once the model object
@@ -222,6 +215,12 @@ public:
     LibraryWindowModel* window() const { return face(&ContentPlanFaces::window); }
     SetupWindowModel* setupWindow() const { return face(&ContentPlanFaces::setupWindow); }
     EditsConnectionModel* edits() const { return face(&ContentPlanFaces::edits); }
+    // The post plan's, the project views' and the reel sheet's.
+    ProjectListModel* projects() const { return face(&ContentPlanFaces::projects); }
+    PlanWindowModel* planWindow() const { return face(&ContentPlanFaces::planWindow); }
+    BrandChangesModel* brandChanges() const { return face(&ContentPlanFaces::brandChanges); }
+    ProjectChangesModel* projectChanges() const { return face(&ContentPlanFaces::projectChanges); }
+    ReelHandoffModel* reels() const { return face(&ContentPlanFaces::reels); }
 };
 
 } // namespace quorvel

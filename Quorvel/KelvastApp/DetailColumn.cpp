@@ -439,7 +439,8 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
                               model ? &model->collectionFacts() : nullptr, model ? &model->folders() : nullptr,
                               *page.folder);
     case Kind::project:
-        return new ProjectPage(model ? model->mediaGridFaces() : MediaGridFaces{}, *page.project,
+        return new ProjectPage(model ? model->contentPlanFaces() : ContentPlanFaces{},
+                               model ? model->mediaGridFaces() : MediaGridFaces{}, *page.project,
                                projectIncludesSubprojects());
     case Kind::teamAssignments:
         return new AssignmentsPage(model ? model->contentPlanFaces() : ContentPlanFaces{}, page.id);
@@ -453,7 +454,8 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
         return detail;
     }
     case Kind::postPlan:
-        return new PostPlanPage(model, model ? &model->brands() : nullptr, model ? &model->postPublishing() : nullptr,
+        return new PostPlanPage(model ? model->contentPlanFaces() : ContentPlanFaces{},
+                                model ? &model->brands() : nullptr, model ? &model->postPublishing() : nullptr,
                                 model ? &model->postPublishing() : nullptr, model ? &model->postExports() : nullptr,
                                 &openPostSheet);
     case Kind::organize:

@@ -75,7 +75,7 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
     if (model) {
         // Before the sheets follow the prompt, so a rename prompt's name is
         // there when its alert is built.
-        m_projectPrompt = new ProjectPromptModifier(model, this);
+        m_projectPrompt = new ProjectPromptModifier(model->contentPlanFaces(), this);
         m_folderPrompt =
             new FolderPromptModifier(folderPromptSource(model->libraryPagesFaces(), &model->folders()), this);
         connect(&model->windowState(), &WindowState::showsSetupChanged, this, &MainWindowSheets::update);
@@ -304,7 +304,7 @@ void MainWindowSheets::makeTriggers()
                  connection.id = *model->team().addingMember();
                  connection = model->team().connection(connection.id).value_or(connection);
              }
-             return new AddMemberSheet(model, connection, window);
+             return new AddMemberSheet(model ? &model->teamSettings() : nullptr, connection, window);
          },
          [model] {
              if (model)
@@ -342,9 +342,9 @@ void MainWindowSheets::makeTriggers()
         {QStringLiteral("BrandsSheet"), [model] { return model && model->brands().showsSheet(); },
          [model] { return model && model->brands().sheet() ? model->brands().sheet()->toString() : QString(); },
          [model](QWidget* window) -> QDialog* {
-             return new BrandsSheet(model, model ? &model->brands() : nullptr,
-                                    model ? &model->postPublishing() : nullptr, model ? &model->postExports() : nullptr,
-                                    window);
+             return new BrandsSheet(model ? model->contentPlanFaces() : ContentPlanFaces{},
+                                    model ? &model->brands() : nullptr, model ? &model->postPublishing() : nullptr,
+                                    model ? &model->postExports() : nullptr, window);
          },
          [model] {
              if (model)
@@ -467,7 +467,8 @@ void MainWindowSheets::makeTriggers()
          },
          [model](QWidget* window) -> QDialog* {
              // A fresh picker for every request: nothing of an earlier one stays.
-             return new ProjectMediaPicker(*model, model->windowState().projectMediaPicker()->project, window);
+             return new ProjectMediaPicker(model->contentPlanFaces(),
+                                           model->windowState().projectMediaPicker()->project, window);
          },
          [model] {
              if (model)

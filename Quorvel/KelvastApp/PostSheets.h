@@ -13,12 +13,12 @@ class QWidget;
 namespace quorvel {
 
 class BrandsModel;
-class ContentPlanModel;
+struct ContentPlanFaces;
 class PostExportsModel;
 class PostPublishingModel;
 
 /// Opens the sheet window-modal over `window`; it deletes itself when closed.
-QDialog* openPostSheet(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+QDialog* openPostSheet(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* publishing,
                        PostExportsModel* exports, const PostEditorID& post, QWidget* window);
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "Quorvel/PostEditor/PostEditor.h"
 
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -130,16 +131,17 @@ void saveStep(std::shared_ptr<Run> run, std::optional<Assignment> draft, std::fu
 
 using namespace detail_posteditor;
 
-PostEditor::Services PostEditor::Services::of(ContentPlanModel* model, BrandsModel* brands,
+PostEditor::Services PostEditor::Services::of(const ContentPlanFaces& faces, BrandsModel* brands,
                                               PostPublishingModel* publishing, PostExportsModel* exports)
 {
     Services services;
-    ContentPlanPointer guarded(model);
+    ContentPlanPointer guarded(faces.plan);
+    AssignmentReadingsPointer readings(faces.assignments);
     BrandsPointer named(brands);
     PostPublishingPointer posting(publishing);
     PostExportsPointer watched(exports);
-    services.entry = [guarded](const QUuid& id) -> std::optional<AssignmentEntry> {
-        return guarded ? guarded->assignments().entry(id) : std::nullopt;
+    services.entry = [readings](const QUuid& id) -> std::optional<AssignmentEntry> {
+        return readings ? readings->entry(id) : std::nullopt;
     };
     services.update = [guarded](QUuid id, AssignmentService::Change change) {
         if (!guarded)
@@ -184,14 +186,14 @@ PostEditor::Services PostEditor::Services::of(ContentPlanModel* model, BrandsMod
     return services;
 }
 
-PostEditor::PostEditor(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+PostEditor::PostEditor(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* publishing,
                        PostExportsModel* exports, const QUuid& id, QWidget* parent)
-    : PostEditor(model, brands, publishing, exports, id, Services::of(model, brands, publishing, exports), parent)
+    : PostEditor(faces, brands, publishing, exports, id, Services::of(faces, brands, publishing, exports), parent)
 {}
 
-PostEditor::PostEditor(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+PostEditor::PostEditor(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* publishing,
                        PostExportsModel* exports, const QUuid& id, Services services, QWidget* parent)
-    : QDialog(parent), m_model(model), m_exports(exports), m_id(id), m_services(std::move(services))
+    : QDialog(parent), m_model(faces), m_exports(exports), m_id(id), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("postEditor"));
     setWindowTitle(QStringLiteral("Post bearbeiten"));
@@ -212,10 +214,10 @@ PostEditor::PostEditor(ContentPlanModel* model, BrandsModel* brands, PostPublish
 
     connect(m_session, &PostEditorSession::changed, this, &PostEditor::followSession);
     connect(m_images, &PostEditorImages::changed, this, &PostEditor::refreshFooter);
-    if (model) {
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostEditor::storesChanged);
-        model->connectSignInChanges(this, [this] { storesChanged(); });
-    }
+    if (faces.assignments)
+        faces.assignments->connectEntryChanges(this, [this] { storesChanged(); });
+    if (faces.plan)
+        faces.plan->connectSignInChanges(this, [this] { storesChanged(); });
     if (brands)
         brands->connectBrandChanges(this, [this] { storesChanged(); });
     if (publishing)
@@ -664,7 +666,7 @@ void PostEditor::followSession()
         const PickTarget chosen = *target;
         const QPointer<PostEditorSession> session = m_session;
         showSheet(new PostExportPicker(
-                      PostExportPicker::Source::of(m_model, m_exports), title,
+                      PostExportPicker::Source::of(m_model.faces(), m_exports), title,
                       [session, chosen](const kelvast::tasks::ExportRef& ref) {
                           if (session)
                               session->pick(ref, chosen);
@@ -684,7 +686,7 @@ void PostEditor::followSession()
     } else if (m_session->merging()) {
         const QPointer<PostEditor> editor(this);
         showSheet(new PostMergeSheet(
-                      PostMergeSheet::Source::of(m_model, m_exports), draft.value_or(Assignment()), brand(),
+                      PostMergeSheet::Source::of(m_model.faces(), m_exports), draft.value_or(Assignment()), brand(),
                       [editor](const Assignment& other) {
                           if (editor)
                               editor->perform(editor->merge(other));

@@ -68,7 +68,7 @@ public:
         std::function<QFuture<std::optional<QString>>(QUuid)> withdraw;
         std::function<std::optional<QString>(const kelvast::tasks::ExportRef&)> url;
         std::function<QDateTime()> now;
-        static Services of(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+        static Services of(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* publishing,
                            PostExportsModel* exports);
     };
 
@@ -93,10 +93,10 @@ public:
     /// Which of the footer's three button sets shows.
     enum class ActionSet { withdraw, none, edit };
 
-    PostEditor(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing, PostExportsModel* exports,
-               const QUuid& id, QWidget* parent = nullptr);
-    PostEditor(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing, PostExportsModel* exports,
-               const QUuid& id, Services services, QWidget* parent = nullptr);
+    PostEditor(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* publishing,
+               PostExportsModel* exports, const QUuid& id, QWidget* parent = nullptr);
+    PostEditor(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* publishing,
+               PostExportsModel* exports, const QUuid& id, Services services, QWidget* parent = nullptr);
 
     // --- Derived from the stores, read again on every call -------------------
 
@@ -175,7 +175,7 @@ private:
     void openLink();
     QObject* context() const;
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     PostExportsPointer m_exports;
     QUuid m_id;
     Services m_services;

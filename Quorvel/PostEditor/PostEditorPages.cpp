@@ -1,6 +1,6 @@
 #include "Quorvel/PostEditor/PostEditorPages.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/SidebarSelectionStyle.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -667,13 +667,16 @@ void PostSplitSheet::refresh()
 // ---------------------------------------------------------------------------
 // The merge sheet
 
-PostMergeSheet::Source PostMergeSheet::Source::of(ContentPlanModel* model, PostExportsModel* exports)
+PostMergeSheet::Source PostMergeSheet::Source::of(const ContentPlanFaces& faces, PostExportsModel* exports)
 {
     Source source;
-    ContentPlanPointer guarded(model);
-    source.entries = [guarded] { return guarded ? guarded->assignments().entries() : QList<AssignmentEntry>(); };
+    AssignmentReadingsPointer guarded(faces.assignments);
+    source.entries = [guarded] { return guarded ? guarded->entries() : QList<AssignmentEntry>(); };
     source.previews = ExportPreviewSource::of(exports);
-    source.notifier = model ? &model->assignments() : nullptr;
+    source.follow = [guarded](QObject* context, std::function<void()> changed) {
+        if (guarded)
+            guarded->connectEntryChanges(context, std::move(changed));
+    };
     return source;
 }
 
@@ -711,8 +714,8 @@ PostMergeSheet::PostMergeSheet(Source source, const Assignment& post,
     column()->addStretch();
 
     addButtonRow();
-    if (auto* service = qobject_cast<AssignmentService*>(m_source.notifier))
-        connect(service, &AssignmentService::entriesChanged, this, &PostMergeSheet::refresh);
+    if (m_source.follow)
+        m_source.follow(this, [this] { refresh(); });
     refresh();
 }
 
@@ -818,19 +821,19 @@ void PostMergeSheet::refresh()
 // ---------------------------------------------------------------------------
 // The export picker
 
-PostExportPicker::Source PostExportPicker::Source::of(ContentPlanModel* model, PostExportsModel* exports)
+PostExportPicker::Source PostExportPicker::Source::of(const ContentPlanFaces& faces, PostExportsModel* exports)
 {
     Source source;
-    ContentPlanPointer guarded(model);
+    AssignmentReadingsPointer guarded(faces.assignments);
     PostExportsPointer watched(exports);
     source.ledger = [watched] { return watched ? watched->ledger() : kelvast::tasks::ExportLedger(); };
-    source.entries = [guarded] { return guarded ? guarded->assignments().entries() : QList<AssignmentEntry>(); };
+    source.entries = [guarded] { return guarded ? guarded->entries() : QList<AssignmentEntry>(); };
     source.previews = ExportPreviewSource::of(exports);
     source.follow = [guarded, watched](QObject* context, std::function<void()> changed) {
         if (watched)
             watched->connectLedgerChanges(context, changed);
         if (guarded)
-            QObject::connect(&guarded->assignments(), &AssignmentService::entriesChanged, context, changed);
+            guarded->connectEntryChanges(context, changed);
     };
     return source;
 }

@@ -33,7 +33,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class ContentPlanModel;
+struct ContentPlanFaces;
 class PostExportsModel;
 class LinkButton;
 class PostEditorImages;
@@ -143,8 +143,9 @@ public:
     struct Source {
         std::function<QList<AssignmentEntry>()> entries;
         ExportPreviewSource previews;
-        QObject* notifier = nullptr;
-        static Source of(ContentPlanModel* model, PostExportsModel* exports);
+        /// Calls `changed` on each change of the entries while `context` lives.
+        std::function<void(QObject* context, std::function<void()> changed)> follow;
+        static Source of(const ContentPlanFaces& faces, PostExportsModel* exports);
     };
 
     PostMergeSheet(Source source, const kelvast::tasks::Assignment& post,
@@ -189,7 +190,7 @@ public:
         /// Calls `changed` on each change of the ledger or the entries
         /// while `context` lives.
         std::function<void(QObject* context, std::function<void()> changed)> follow;
-        static Source of(ContentPlanModel* model, PostExportsModel* exports);
+        static Source of(const ContentPlanFaces& faces, PostExportsModel* exports);
     };
     /// The most exports the picker shows.
     static constexpr qsizetype shownLimit = 120;

@@ -1,5 +1,6 @@
 #include "Quorvel/PostEditor/PostEditorSession.h"
 
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "tasks/PostRelease.h"
@@ -44,13 +45,13 @@ QString PickTarget::id() const
 PostEditorSession::PostEditorSession(StoredPost stored, QObject* parent) : QObject(parent), m_stored(std::move(stored))
 {}
 
-PostEditorSession::StoredPost PostEditorSession::storedIn(ContentPlanModel* model, const QUuid& id)
+PostEditorSession::StoredPost PostEditorSession::storedIn(const ContentPlanFaces& faces, const QUuid& id)
 {
-    ContentPlanPointer guarded(model);
+    AssignmentReadingsPointer guarded(faces.assignments);
     return [guarded, id]() -> std::optional<kelvast::tasks::Assignment> {
         if (!guarded)
             return std::nullopt;
-        const std::optional<AssignmentEntry> entry = guarded->assignments().entry(id);
+        const std::optional<AssignmentEntry> entry = guarded->entry(id);
         if (!entry)
             return std::nullopt;
         return entry->assignment;

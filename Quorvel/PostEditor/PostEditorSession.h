@@ -18,7 +18,7 @@
 
 namespace quorvel {
 
-class ContentPlanModel;
+struct ContentPlanFaces;
 
 /// The inspector's tabs, in the order of its tab switch.
 enum class PostEditorTab { image, text, more };
@@ -51,7 +51,7 @@ public:
     explicit PostEditorSession(StoredPost stored, QObject* parent = nullptr);
     /// The session over the post with this identifier in the model's
     /// assignment service.
-    static StoredPost storedIn(ContentPlanModel* model, const QUuid& id);
+    static StoredPost storedIn(const ContentPlanFaces& faces, const QUuid& id);
 
     std::optional<kelvast::tasks::Assignment> stored() const;
     /// Makes the stored post the working copy (none when it is gone).

@@ -13,6 +13,7 @@
 #include "Quorvel/PostEditor/PostEditorPages.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostEditor/PostEditorTabs.h"
+#include "Quorvel/PostPrep/ReelHandoffModel.h"
 #include "Quorvel/PostViews/ExportImage.h"
 #include "Quorvel/PostViews/PostMarks.h"
 
@@ -130,18 +131,18 @@ void ReelPreview::paintEvent(QPaintEvent*)
 
 // --- ReelSheet -------------------------------------------------------------------
 
-ReelSheet::ReelSheet(ContentPlanModel* model, BrandsModel* brands, PostExportsModel* exports, const QUuid& id,
+ReelSheet::ReelSheet(const ContentPlanFaces& faces, BrandsModel* brands, PostExportsModel* exports, const QUuid& id,
                      QWidget* parent)
-    : QDialog(parent), m_model(model), m_brands(brands), m_exports(exports), m_id(id),
-      m_session(new PostEditorSession(PostEditorSession::storedIn(model, id), this))
+    : QDialog(parent), m_model(faces), m_brands(brands), m_exports(exports), m_id(id),
+      m_session(new PostEditorSession(PostEditorSession::storedIn(faces, id), this))
 {
     setObjectName(QStringLiteral("reelSheet"));
     setWindowModality(Qt::WindowModal);
     Palette::fillWithPaper(this);
     build();
     connect(m_session, &PostEditorSession::changed, this, &ReelSheet::refresh);
-    if (model)
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &ReelSheet::refresh);
+    if (faces.assignments)
+        faces.assignments->connectEntryChanges(this, [this] { refresh(); });
     if (brands)
         brands->connectBrandChanges(this, [this] { refresh(); });
     if (exports)
@@ -156,7 +157,7 @@ std::optional<kelvast::tasks::Assignment> ReelSheet::stored() const
 {
     if (!m_model)
         return std::nullopt;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
+    const std::optional<AssignmentEntry> entry = m_model.assignments()->entry(m_id);
     return entry ? std::optional<kelvast::tasks::Assignment>(entry->assignment) : std::nullopt;
 }
 
@@ -185,7 +186,7 @@ QStringList ReelSheet::problems() const
     const std::optional<kelvast::tasks::Assignment>& draft = m_session->draft();
     if (!draft || !m_model)
         return {};
-    return m_model->reelProblems(*draft);
+    return m_model.reels()->reelProblems(*draft);
 }
 
 bool ReelSheet::showsReel() const
@@ -301,7 +302,7 @@ void ReelSheet::copyText()
 {
     run([](QPointer<ReelSheet> sheet) {
         if (const std::optional<kelvast::tasks::Assignment>& draft = sheet->m_session->draft(); draft && sheet->m_model)
-            sheet->m_model->copyReelText(*draft);
+            sheet->m_model.reels()->copyReelText(*draft);
         sheet->m_message = QStringLiteral("Der Text ist kopiert.");
         sheet->setWorking(false);
         sheet->refresh();
@@ -318,7 +319,7 @@ void ReelSheet::openInEdits()
             sheet->refresh();
             return;
         }
-        kelvast::whenFinished(sheet->context(), sheet->m_model->handOffReel(*reel),
+        kelvast::whenFinished(sheet->context(), sheet->m_model.reels()->handOffReel(*reel),
                               [sheet](const QFuture<QString>& sentence) {
                                   if (!sheet)
                                       return;
@@ -337,7 +338,7 @@ void ReelSheet::markPosted()
             sheet->setWorking(false);
             return;
         }
-        kelvast::whenFinished(sheet->context(), sheet->m_model->markReelVisible(sheet->m_id),
+        kelvast::whenFinished(sheet->context(), sheet->m_model.reels()->markReelVisible(sheet->m_id),
                               [sheet](const QFuture<bool>& marked) {
                                   if (!sheet)
                                       return;
@@ -644,7 +645,7 @@ void ReelSheet::loadDuration(const std::optional<kelvast::tasks::ExportRef>& sho
         return;
     const quint64 generation = ++m_durationGeneration;
     const QPointer<ReelSheet> sheet(this);
-    kelvast::whenFinished(context(), m_model->reelDuration(*shownVideo),
+    kelvast::whenFinished(context(), m_model.reels()->reelDuration(*shownVideo),
                           [sheet, generation](const QFuture<std::optional<double>>& found) {
                               // Only the newest video's length counts.
                               if (!sheet || sheet->m_durationGeneration != generation)

@@ -78,7 +78,7 @@ private:
 class ReelSheet : public QDialog {
     Q_OBJECT
 public:
-    ReelSheet(ContentPlanModel* model, BrandsModel* brands, PostExportsModel* exports, const QUuid& id,
+    ReelSheet(const ContentPlanFaces& faces, BrandsModel* brands, PostExportsModel* exports, const QUuid& id,
               QWidget* parent = nullptr);
 
     static constexpr int minimumWidthValue = 780;
@@ -176,7 +176,7 @@ private:
     void setWorking(bool working);
     QObject* context() const;
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     PostExportsPointer m_exports;
     QUuid m_id;

@@ -1,6 +1,6 @@
 #include "Quorvel/PostPlanPage/NewExportsBanner.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -26,14 +26,14 @@ namespace quorvel {
 
 using kelvast::tasks::ExportLedger;
 
-NewExportsBanner::NewExportsBanner(ContentPlanModel* model, PostExportsModel* exports, QWidget* parent)
-    : QWidget(parent), m_model(model), m_exports(exports)
+NewExportsBanner::NewExportsBanner(const ContentPlanFaces& faces, PostExportsModel* exports, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_exports(exports)
 {
     setObjectName(QStringLiteral("newExportsBanner"));
     if (m_exports)
         m_exports->connectLedgerChanges(this, [this] { refresh(); });
-    if (m_model)
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &NewExportsBanner::refresh);
+    if (m_model.assignments())
+        m_model.assignments()->connectEntryChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -95,7 +95,7 @@ QList<ExportLedger::Entry> NewExportsBanner::entries() const
         return {};
     // The contents on the posts' pages, read in place (no copy of the posts).
     QSet<QString> used;
-    for (const AssignmentEntry& entry : m_model->assignments().entries())
+    for (const AssignmentEntry& entry : m_model.assignments()->entries())
         ExportLedger::addUsedContent(entry.assignment, used);
     return ledger.unplannedExcept(used).toList();
 }

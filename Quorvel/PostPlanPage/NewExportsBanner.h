@@ -33,7 +33,7 @@ public:
     static constexpr int maxCells = 60;
     static constexpr double cellSide = 110;
 
-    NewExportsBanner(ContentPlanModel* model, PostExportsModel* exports, QWidget* parent = nullptr);
+    NewExportsBanner(const ContentPlanFaces& faces, PostExportsModel* exports, QWidget* parent = nullptr);
     ~NewExportsBanner() override;
 
     /// "1 neues Bild aus Lightroom, noch nicht geplant." or the plural.
@@ -77,7 +77,7 @@ private:
     void refresh();
     void rebuildCells(const QList<kelvast::tasks::ExportLedger::Entry>& shown);
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     PostExportsPointer m_exports;
     bool m_open = false;
     bool m_copied = false;

@@ -1,6 +1,6 @@
 #include "Quorvel/PostPlanPage/PostPlanPage.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
@@ -16,6 +16,7 @@
 #include "Quorvel/PostViews/PostGridView.h"
 #include "Quorvel/PostViews/PostPlanList.h"
 #include "Quorvel/PostViews/PostWeekView.h"
+#include "Quorvel/WindowState/PlanWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/SetupJourney.h"
@@ -122,17 +123,17 @@ PostPlanPublishing PostPlanPublishing::of(PostExportsModel* exports, PostPublish
     return made;
 }
 
-PostPlanPage::PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* posting,
+PostPlanPage::PostPlanPage(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* posting,
                            InstagramConnectionModel* instagram, PostExportsModel* exports, SheetOpener opener,
                            Clock now, QWidget* parent)
-    : PostPlanPage(model, brands, posting, instagram, exports, std::move(opener), std::move(now),
+    : PostPlanPage(faces, brands, posting, instagram, exports, std::move(opener), std::move(now),
                    PostPlanPublishing::of(exports, posting), parent)
 {}
 
-PostPlanPage::PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* posting,
+PostPlanPage::PostPlanPage(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* posting,
                            InstagramConnectionModel* instagram, PostExportsModel* exports, SheetOpener opener,
                            Clock now, PostPlanPublishing publishing, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_posting(posting), m_instagram(instagram), m_exports(exports),
+    : QWidget(parent), m_model(faces), m_brands(brands), m_posting(posting), m_instagram(instagram), m_exports(exports),
       m_opener(std::move(opener)), m_publishing(std::move(publishing)), m_now(std::move(now)),
       m_mode(brands ? PostPlanModes::stored(*brands) : PostPlanMode::week)
 {
@@ -166,8 +167,8 @@ PostPlanPage::PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPub
         case Action::Kind::none:
             return;
         case Action::Kind::signIn:
-            m_model->windowState().setSetupFocus(kelvast::SetupJourney::Step::account);
-            m_model->windowState().setShowsSetup(true);
+            m_model.planWindow()->setSetupFocus(kelvast::SetupJourney::Step::account);
+            m_model.planWindow()->setShowsSetup(true);
             return;
         case Action::Kind::connect:
             if (const std::optional<BrandProfile> shownBrand = brand(); shownBrand && m_instagram)
@@ -194,7 +195,7 @@ PostPlanPage::PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPub
     m_stack->addWidget(m_messages);
 
     // 3. The new exports, whatever the brand.
-    m_banner = new NewExportsBanner(model, exports, m_column);
+    m_banner = new NewExportsBanner(faces, exports, m_column);
     connect(m_banner, &NewExportsBanner::openRequested, this, &PostPlanPage::setShowsNew);
     m_stack->addWidget(m_banner);
 
@@ -229,9 +230,10 @@ PostPlanPage::PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPub
 
     if (brands)
         brands->connectBrandChanges(this, [this] { refresh(); });
-    if (model) {
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostPlanPage::refreshHeader);
-        model->connectSignInChanges(this, [this] { refreshHeader(); });
+    if (faces.assignments)
+        faces.assignments->connectEntryChanges(this, [this] { refreshHeader(); });
+    if (faces.plan) {
+        faces.plan->connectSignInChanges(this, [this] { refreshHeader(); });
     }
     if (instagram)
         instagram->connectInstagramChanges(this, [this] { refreshHeader(); });
@@ -338,7 +340,7 @@ QList<Assignment> PostPlanPage::allPosts() const
     QList<Assignment> posts;
     if (!m_model)
         return posts;
-    const QList<AssignmentEntry>& entries = m_model->assignments().entries();
+    const QList<AssignmentEntry>& entries = m_model.assignments()->entries();
     posts.reserve(entries.size());
     for (const AssignmentEntry& entry : entries)
         posts.append(entry.assignment);
@@ -515,7 +517,7 @@ void PostPlanPage::openRequestedPost()
     const std::optional<QUuid> requested = m_posting->takeRequestedPost();
     if (!requested)
         return;
-    if (const std::optional<AssignmentEntry> entry = m_model->assignments().entry(*requested))
+    if (const std::optional<AssignmentEntry> entry = m_model.assignments()->entry(*requested))
         if (entry->assignment.brandID)
             setBrandID(entry->assignment.brandID);
     if (m_openPost == requested) {
@@ -537,7 +539,7 @@ void PostPlanPage::presentSheet()
     }
     if (!m_openPost || m_sheet || !m_opener)
         return;
-    QDialog* sheet = m_opener(m_model.data(), m_brands.data(), m_posting.data(), m_exports.data(),
+    QDialog* sheet = m_opener(m_model.faces(), m_brands.data(), m_posting.data(), m_exports.data(),
                               PostEditorID{*m_openPost}, window());
     if (!sheet)
         return;
@@ -650,7 +652,7 @@ void PostPlanPage::refreshModeView(bool animated)
         switch (m_mode) {
         case PostPlanMode::week: {
             m_week =
-                new PostWeekView(m_model.data(), m_brands.data(), *shown, m_weekOffset, source, clock, m_modeHolder);
+                new PostWeekView(m_model.faces(), m_brands.data(), *shown, m_weekOffset, source, clock, m_modeHolder);
             followOpenPost(m_week);
             view = m_week;
             if (m_weekItem) {
@@ -661,12 +663,12 @@ void PostPlanPage::refreshModeView(bool animated)
             break;
         }
         case PostPlanMode::grid:
-            m_grid = new PostGridView(m_model.data(), *shown, source, clock, m_modeHolder);
+            m_grid = new PostGridView(m_model.faces(), *shown, source, clock, m_modeHolder);
             followOpenPost(m_grid);
             view = m_grid;
             break;
         case PostPlanMode::list:
-            m_list = new PostDaysList(m_model.data(), m_brands.data(), *shown, source, clock, m_modeHolder);
+            m_list = new PostDaysList(m_model.faces(), m_brands.data(), *shown, source, clock, m_modeHolder);
             followOpenPost(m_list);
             view = m_list;
             break;

@@ -111,7 +111,7 @@ public:
     /// itself when closed) and gives it; the shell picks the reel sheet or
     /// the post editor.
     using SheetOpener =
-        std::function<QDialog*(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+        std::function<QDialog*(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* publishing,
                                PostExportsModel* exports, const PostEditorID& post, QWidget* window)>;
 
     /// What the header's action button offers.
@@ -128,11 +128,11 @@ public:
     static constexpr int weekWidth = 1280;
     static constexpr int narrowWidth = 960;
 
-    PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* posting,
+    PostPlanPage(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* posting,
                  InstagramConnectionModel* instagram, PostExportsModel* exports, SheetOpener opener = {},
                  Clock now = {}, QWidget* parent = nullptr);
     /// With the publishing side given.
-    PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* posting,
+    PostPlanPage(const ContentPlanFaces& faces, BrandsModel* brands, PostPublishingModel* posting,
                  InstagramConnectionModel* instagram, PostExportsModel* exports, SheetOpener opener, Clock now,
                  PostPlanPublishing publishing, QWidget* parent = nullptr);
     ~PostPlanPage() override;
@@ -232,7 +232,7 @@ private:
     void presentSheet();
     template <typename View> void followOpenPost(View* view);
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     PostPublishingPointer m_posting;
     InstagramConnectionPointer m_instagram;

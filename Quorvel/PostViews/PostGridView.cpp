@@ -1,6 +1,6 @@
 #include "Quorvel/PostViews/PostGridView.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/AspectRatio.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
@@ -308,9 +308,9 @@ void PostGrid::resizeEvent(QResizeEvent* event)
 
 // --- PostGridView --------------------------------------------------------------
 
-PostGridView::PostGridView(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
+PostGridView::PostGridView(const ContentPlanFaces& faces, BrandProfile brand, ExportPreviewSource source, Clock now,
                            QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_source(std::move(source)), m_now(std::move(now))
+    : QWidget(parent), m_model(faces), m_brand(std::move(brand)), m_source(std::move(source)), m_now(std::move(now))
 {
     setObjectName(QStringLiteral("postGridView"));
     m_column = new QVBoxLayout(this);
@@ -322,8 +322,8 @@ PostGridView::PostGridView(ContentPlanModel* model, BrandProfile brand, ExportPr
     m_count = header->count;
     m_column->addWidget(m_header, 0, Qt::AlignHCenter);
     m_column->addStretch(1);
-    if (model)
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostGridView::refresh);
+    if (faces.assignments)
+        faces.assignments->connectEntryChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -382,8 +382,8 @@ void PostGridView::refresh()
     const QDateTime at = now();
     QList<kelvast::tasks::Assignment> posts;
     if (m_model) {
-        posts.reserve(m_model->assignments().entries().size());
-        for (const AssignmentEntry& entry : m_model->assignments().entries())
+        posts.reserve(m_model.assignments()->entries().size());
+        for (const AssignmentEntry& entry : m_model.assignments()->entries())
             posts.append(entry.assignment);
     }
     QList<FeedPreview::Tile> tiles = kelvast::tasks::FeedPreview::profile(posts, m_brand, at);

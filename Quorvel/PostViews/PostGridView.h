@@ -157,8 +157,8 @@ public:
     static constexpr int gridWidth = 480;
 
     /// With the source of the cover pictures and the clock given.
-    PostGridView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now,
-                 QWidget* parent = nullptr);
+    PostGridView(const ContentPlanFaces& faces, kelvast::tasks::BrandProfile brand, ExportPreviewSource source,
+                 Clock now, QWidget* parent = nullptr);
 
     /// "@" and the brand's Instagram handle, else the brand's name.
     static QString title(const kelvast::tasks::BrandProfile& brand);
@@ -205,7 +205,7 @@ private:
     void followScrollArea();
     void scheduleViewport();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     ExportPreviewSource m_source;
     Clock m_now;

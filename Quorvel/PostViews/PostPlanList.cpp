@@ -1,6 +1,6 @@
 #include "Quorvel/PostViews/PostPlanList.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
@@ -204,16 +204,16 @@ void PostRowBlock::paintEvent(QPaintEvent*)
 
 // --- PostListBase --------------------------------------------------------------------
 
-PostListBase::PostListBase(ContentPlanModel* model, BrandsModel* brands, BrandProfile brand, ExportPreviewSource source,
-                           Clock now, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_brand(std::move(brand)), m_source(std::move(source)),
+PostListBase::PostListBase(const ContentPlanFaces& faces, BrandsModel* brands, BrandProfile brand,
+                           ExportPreviewSource source, Clock now, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_brands(brands), m_brand(std::move(brand)), m_source(std::move(source)),
       m_now(std::move(now))
 {}
 
 void PostListBase::observe()
 {
-    if (m_model)
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &PostListBase::refresh);
+    if (m_model.assignments())
+        m_model.assignments()->connectEntryChanges(this, [this] { refresh(); });
     if (m_brands)
         m_brands->connectBrandChanges(this, [this] {
             if (!m_brands)
@@ -248,14 +248,14 @@ QList<Assignment> PostListBase::posts() const
 {
     if (!m_model)
         return {};
-    return brandPosts(m_model->assignments().entries(), m_brand.id);
+    return brandPosts(m_model.assignments()->entries(), m_brand.id);
 }
 
 // --- MissedPosts ---------------------------------------------------------------------
 
-MissedPosts::MissedPosts(ContentPlanModel* model, BrandsModel* brands, BrandProfile brand, ExportPreviewSource source,
-                         Clock now, QWidget* parent, bool observes)
-    : PostListBase(model, brands, std::move(brand), std::move(source), std::move(now), parent)
+MissedPosts::MissedPosts(const ContentPlanFaces& faces, BrandsModel* brands, BrandProfile brand,
+                         ExportPreviewSource source, Clock now, QWidget* parent, bool observes)
+    : PostListBase(faces, brands, std::move(brand), std::move(source), std::move(now), parent)
 {
     setObjectName(QStringLiteral("missedPosts"));
     m_column = new QVBoxLayout(this);
@@ -298,15 +298,15 @@ void MissedPosts::showMissedOf(const QList<Assignment>& posts)
 
 // --- PostDaysList --------------------------------------------------------------------
 
-PostDaysList::PostDaysList(ContentPlanModel* model, BrandsModel* brands, BrandProfile brand, ExportPreviewSource source,
-                           Clock now, QWidget* parent)
-    : PostListBase(model, brands, std::move(brand), std::move(source), std::move(now), parent)
+PostDaysList::PostDaysList(const ContentPlanFaces& faces, BrandsModel* brands, BrandProfile brand,
+                           ExportPreviewSource source, Clock now, QWidget* parent)
+    : PostListBase(faces, brands, std::move(brand), std::move(source), std::move(now), parent)
 {
     setObjectName(QStringLiteral("postDaysList"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
-    m_missed = new MissedPosts(model, brands, m_brand, m_source, m_now, this, false);
+    m_missed = new MissedPosts(faces, brands, m_brand, m_source, m_now, this, false);
     connect(m_missed, &PostListBase::openPostChanged, this, [this] {
         if (m_missed->openPost())
             setOpenPost(m_missed->openPost());
@@ -347,7 +347,7 @@ void PostDaysList::refresh()
         const kelvast::Calendar calendar = kelvast::tasks::PostWeek::calendar(m_brand.timeZone());
         const std::optional<QDateTime> today = calendar.startOfDay(at);
         const std::optional<QDateTime> end = today ? calendar.addingDays(*today, dayCount) : std::nullopt;
-        all = brandPosts(m_model->assignments().entries(), m_brand.id,
+        all = brandPosts(m_model.assignments()->entries(), m_brand.id,
                          end ? std::optional<PostWindow>(PostWindow{*today, *end, *today}) : std::nullopt);
     }
     // The missed posts follow the brand and the clock.

@@ -136,13 +136,13 @@ signals:
     void openPostChanged();
 
 protected:
-    PostListBase(ContentPlanModel* model, BrandsModel* brands, kelvast::tasks::BrandProfile brand,
+    PostListBase(const ContentPlanFaces& faces, BrandsModel* brands, kelvast::tasks::BrandProfile brand,
                  ExportPreviewSource source, Clock now, QWidget* parent);
     /// Observes both services; call at the end of the derived constructor.
     void observe();
     QList<kelvast::tasks::Assignment> posts() const;
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     kelvast::tasks::BrandProfile m_brand;
     ExportPreviewSource m_source;
@@ -156,7 +156,7 @@ class MissedPosts : public PostListBase {
     Q_OBJECT
 public:
     /// Without `observes` the view that holds it refreshes it.
-    MissedPosts(ContentPlanModel* model, BrandsModel* brands, kelvast::tasks::BrandProfile brand,
+    MissedPosts(const ContentPlanFaces& faces, BrandsModel* brands, kelvast::tasks::BrandProfile brand,
                 ExportPreviewSource source, Clock now = {}, QWidget* parent = nullptr, bool observes = true);
 
     static QString title() { return QStringLiteral("Liegen geblieben"); }
@@ -185,7 +185,7 @@ class PostDaysList : public PostListBase {
 public:
     static constexpr qint64 dayCount = 14;
 
-    PostDaysList(ContentPlanModel* model, BrandsModel* brands, kelvast::tasks::BrandProfile brand,
+    PostDaysList(const ContentPlanFaces& faces, BrandsModel* brands, kelvast::tasks::BrandProfile brand,
                  ExportPreviewSource source, Clock now = {}, QWidget* parent = nullptr);
 
     /// "Dienstag, 16. Dezember" in the brand's zone.

@@ -1,7 +1,7 @@
 #include "Quorvel/PostViews/PostWeekView.h"
 
 #include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
@@ -468,16 +468,16 @@ void PostDayColumn::paintEvent(QPaintEvent*)
 
 // --- PostWeekView ------------------------------------------------------------------------
 
-PostWeekView::PostWeekView(ContentPlanModel* model, BrandsModel* brands, BrandProfile brand, qint64 weekOffset,
+PostWeekView::PostWeekView(const ContentPlanFaces& faces, BrandsModel* brands, BrandProfile brand, qint64 weekOffset,
                            ExportPreviewSource source, Clock now, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_brand(std::move(brand)), m_weekOffset(weekOffset),
+    : QWidget(parent), m_model(faces), m_brands(brands), m_brand(std::move(brand)), m_weekOffset(weekOffset),
       m_source(std::move(source)), m_now(std::move(now))
 {
     setObjectName(QStringLiteral("postWeekView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    m_missed = new MissedPosts(model, brands, m_brand, m_source, m_now, this, false);
+    m_missed = new MissedPosts(faces, brands, m_brand, m_source, m_now, this, false);
     connect(m_missed, &MissedPosts::openPostChanged, this, [this] {
         if (m_missed->openPost())
             setOpenPost(m_missed->openPost());
@@ -491,8 +491,8 @@ PostWeekView::PostWeekView(ContentPlanModel* model, BrandsModel* brands, BrandPr
     column->addLayout(m_row);
     column->addStretch(1);
     setHintWait(new HintWait(this));
-    if (model)
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostWeekView::refresh);
+    if (faces.assignments)
+        faces.assignments->connectEntryChanges(this, [this] { refresh(); });
     if (brands)
         brands->connectBrandChanges(this, [this] {
             if (!m_brands)
@@ -563,7 +563,7 @@ bool PostWeekView::movePost(const QUuid& id, const QDateTime& target)
 {
     if (!m_model)
         return false;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(id);
+    const std::optional<AssignmentEntry> entry = m_model.assignments()->entry(id);
     if (!entry)
         return false;
     const Assignment& post = entry->assignment;
@@ -625,7 +625,7 @@ void PostWeekView::refresh()
     if (m_model) {
         const QDateTime start = PostWeek::start(at, zone, m_weekOffset);
         const std::optional<QDateTime> end = calendar.addingDays(start, 7);
-        posts = brandPosts(m_model->assignments().entries(), m_brand.id,
+        posts = brandPosts(m_model.assignments()->entries(), m_brand.id,
                            end && today ? std::optional<PostWindow>(PostWindow{start, *end, *today}) : std::nullopt);
     }
     m_missed->setBrand(m_brand);

@@ -183,8 +183,8 @@ public:
     static QString actionName() { return QStringLiteral("Post verschieben"); }
 
     /// With the source of the cover pictures and the clock given.
-    PostWeekView(ContentPlanModel* model, BrandsModel* brands, kelvast::tasks::BrandProfile brand, qint64 weekOffset,
-                 ExportPreviewSource source, Clock now, QWidget* parent = nullptr);
+    PostWeekView(const ContentPlanFaces& faces, BrandsModel* brands, kelvast::tasks::BrandProfile brand,
+                 qint64 weekOffset, ExportPreviewSource source, Clock now, QWidget* parent = nullptr);
 
     const kelvast::tasks::BrandProfile& brand() const { return m_brand; }
     void setBrand(const kelvast::tasks::BrandProfile& brand);
@@ -223,7 +223,7 @@ signals:
     void openPostChanged();
 
 private:
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     kelvast::tasks::BrandProfile m_brand;
     qint64 m_weekOffset;

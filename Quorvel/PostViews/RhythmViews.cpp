@@ -1,6 +1,7 @@
 #include "Quorvel/PostViews/RhythmViews.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandChangesModel.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -119,8 +120,8 @@ protected:
 
 // --- RhythmEditor ------------------------------------------------------------------
 
-RhythmEditor::RhythmEditor(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand))
+RhythmEditor::RhythmEditor(const ContentPlanFaces& faces, BrandProfile brand, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_brand(std::move(brand))
 {
     using namespace detail_rhythmviews;
     setObjectName(QStringLiteral("rhythmEditor"));
@@ -179,8 +180,8 @@ RhythmEditor::RhythmEditor(ContentPlanModel* model, BrandProfile brand, QWidget*
     column->addWidget(pillars);
     column->addStretch(1);
 
-    if (model)
-        model->connectUsageModeChanges(this, [this] { rebuildRows(); });
+    if (faces.plan)
+        faces.plan->connectUsageModeChanges(this, [this] { rebuildRows(); });
     rebuildRows();
     rebuildPillars();
     updateAddButton();
@@ -416,10 +417,10 @@ QFuture<bool> RhythmEditor::setGoal(const std::optional<AssignmentFormat>& forma
 {
     const qint64 count = std::clamp<qint64>(perWeek, 0, maximumPerWeek);
     const QUuid id = m_brand.id;
-    return enqueue([model = m_model, id, format, count]() -> QFuture<bool> {
-        if (!model)
+    return enqueue([changes = BrandChangesPointer(m_model.brandChanges()), id, format, count]() -> QFuture<bool> {
+        if (!changes)
             return QtFuture::makeReadyFuture(false);
-        return model->changeBrand(id, QStringLiteral("Rhythmus ändern"), [format, count](BrandProfile& brand) {
+        return changes->changeBrand(id, QStringLiteral("Rhythmus ändern"), [format, count](BrandProfile& brand) {
             brand.goals = withGoal(brand.goals, format, count);
         });
     });
@@ -432,11 +433,11 @@ QFuture<bool> RhythmEditor::addPillar()
         return QtFuture::makeReadyFuture(false);
     m_field->clear();
     const QUuid id = m_brand.id;
-    return enqueue([model = m_model, id, name]() -> QFuture<bool> {
-        if (!model)
+    return enqueue([changes = BrandChangesPointer(m_model.brandChanges()), id, name]() -> QFuture<bool> {
+        if (!changes)
             return QtFuture::makeReadyFuture(false);
-        return model->changeBrand(id, QStringLiteral("Säule hinzufügen"),
-                                  [name](BrandProfile& brand) { brand.pillars = withPillar(brand.pillars, name); });
+        return changes->changeBrand(id, QStringLiteral("Säule hinzufügen"),
+                                    [name](BrandProfile& brand) { brand.pillars = withPillar(brand.pillars, name); });
     });
 }
 
@@ -444,7 +445,7 @@ QFuture<void> RhythmEditor::removePillar(const QString& name)
 {
     if (!m_model)
         return QtFuture::makeReadyFuture();
-    return m_model->removePillar(name, m_brand.id);
+    return m_model.brandChanges()->removePillar(name, m_brand.id);
 }
 
 // --- RhythmGapLines ----------------------------------------------------------------

@@ -50,7 +50,7 @@ class RhythmEditor : public QWidget {
 public:
     static constexpr int maximumPerWeek = 14;
 
-    RhythmEditor(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    RhythmEditor(const ContentPlanFaces& faces, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
 
     /// The formats that get a goal row, in the profile's format order:
     /// photo, carousel, reel, story and YouTube only.
@@ -121,7 +121,7 @@ private:
     };
     QList<Queued> m_queue;
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     QVBoxLayout* m_goals;
     QList<std::optional<kelvast::tasks::AssignmentFormat>> m_rowFormats;

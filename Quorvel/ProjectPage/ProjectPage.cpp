@@ -2,6 +2,7 @@
 
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
@@ -15,12 +16,16 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
+#include "Quorvel/ProjectStore/ProjectChangesModel.h"
+#include "Quorvel/ProjectStore/ProjectListModel.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Surfaces/DataTable.h"
+#include "Quorvel/WindowState/PlanWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/Json.h"
 #include "core/RunDetached.h"
@@ -192,9 +197,9 @@ AssignmentDraft ProjectPage::newDraft(const QUuid& project)
 // ---------------------------------------------------------------------------
 // The page
 
-ProjectPage::ProjectPage(const MediaGridFaces& model, kelvast::CampaignProject project, bool includesSubprojects,
-                         QWidget* parent)
-    : QWidget(parent), m_model(model.plan), m_gridModel(model), m_project(std::move(project)),
+ProjectPage::ProjectPage(const ContentPlanFaces& faces, const MediaGridFaces& grid, kelvast::CampaignProject project,
+                         bool includesSubprojects, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_gridModel(grid), m_project(std::move(project)),
       m_includesSubprojects(includesSubprojects)
 {
     setObjectName(QStringLiteral("ProjectPage"));
@@ -210,7 +215,7 @@ ProjectPage::ProjectPage(const MediaGridFaces& model, kelvast::CampaignProject p
     m_newSub->setObjectName(QStringLiteral("newSubproject"));
     connect(m_newSub, &QAbstractButton::clicked, this, [this] {
         if (m_model)
-            m_model->windowState().setProjectPrompt(ProjectPrompt::create(m_project.id));
+            m_model.planWindow()->setProjectPrompt(ProjectPrompt::create(m_project.id));
     });
     m_subHeader = new CampaignSectionHeader(QStringLiteral("Unterprojekte"), 0, m_newSub, m_subBlock);
     subColumn->addWidget(m_subHeader);
@@ -257,7 +262,7 @@ ProjectPage::ProjectPage(const MediaGridFaces& model, kelvast::CampaignProject p
     m_addMedia->setObjectName(QStringLiteral("addMedia"));
     connect(m_addMedia, &QAbstractButton::clicked, this, [this] {
         if (m_model)
-            m_model->windowState().setProjectMediaPicker(ProjectPickerRequest{m_project.id});
+            m_model.planWindow()->setProjectMediaPicker(ProjectPickerRequest{m_project.id});
     });
     trailingRow->addWidget(m_addMedia, 0, Qt::AlignVCenter);
     m_mediaHeader = new CampaignSectionHeader(QStringLiteral("Medien"), std::nullopt, trailing, mediaBlock);
@@ -307,10 +312,10 @@ ProjectPage::ProjectPage(const MediaGridFaces& model, kelvast::CampaignProject p
     if (ContentPlanModel* plan = m_model) {
         // A rename or a new reference shows at once; the library, copy counts
         // and assignments are told once per turn of the event loop.
-        connect(&plan->projects(), &ProjectStore::listChanged, this, &ProjectPage::refresh);
+        faces.projects->connectListChanges(this, [this] { refresh(); });
         plan->followCollectionFacts(this, [this] { scheduleRefresh(); });
-        connect(&plan->library(), &LibraryStore::folderChanged, this, &ProjectPage::scheduleRefresh);
-        connect(&plan->assignments(), &AssignmentService::entriesChanged, this, &ProjectPage::scheduleRefresh);
+        faces.library->connectFolderChanges(this, [this] { scheduleRefresh(); });
+        faces.assignments->connectEntryChanges(this, [this] { scheduleRefresh(); });
         plan->connectUsageModeChanges(this, [this] { scheduleRefresh(); });
     }
     refresh();
@@ -348,7 +353,7 @@ void ProjectPage::refresh()
         showDerived();
         return;
     }
-    const kelvast::CampaignProjectList& list = m_model->projects().list();
+    const kelvast::CampaignProjectList& list = m_model.projects()->list();
     if (const std::optional<kelvast::CampaignProject> live = list.project(m_project.id); live && !live->isDeleted())
         m_project = *live;
     showBreadcrumb();
@@ -361,9 +366,9 @@ void ProjectPage::refresh()
     m_computing = true;
     kelvast::runDetachedThen(
         this, kelvast::TaskPriority::userInitiated,
-        [list, project = m_project.id, includes = m_includesSubprojects, entries = m_model->assignments().entries(),
-         trips = m_model->library().trips(), copies = m_model->recordingCopies(),
-         folder = m_model->library().folder()] {
+        [list, project = m_project.id, includes = m_includesSubprojects, entries = m_model.assignments()->entries(),
+         trips = m_model.library()->trips(), copies = m_model->recordingCopies(),
+         folder = m_model.library()->folder()] {
             const kelvast::CollectionContext context(trips, {}, {}, {}, {}, copies, std::nullopt);
             return derive(list, project, includes, entries, context, folder);
         },
@@ -389,7 +394,7 @@ void ProjectPage::showBreadcrumb()
     QStringList titles;
     QList<QUuid> ids;
     if (m_model) {
-        QList<kelvast::CampaignProject> path = m_model->projects().list().path(m_project.id);
+        QList<kelvast::CampaignProject> path = m_model.projects()->list().path(m_project.id);
         if (!path.isEmpty())
             path.removeLast();
         for (const kelvast::CampaignProject& ancestor : std::as_const(path)) {
@@ -434,8 +439,8 @@ void ProjectPage::showSubprojects()
     m_subRows.clear();
     if (!m_model)
         return;
-    const kelvast::CampaignProjectList& list = m_model->projects().list();
-    const QList<AssignmentEntry>& entries = m_model->assignments().entries();
+    const kelvast::CampaignProjectList& list = m_model.projects()->list();
+    const QList<AssignmentEntry>& entries = m_model.assignments()->entries();
     const QList<DataColumn> columns{
         {QStringLiteral("Unterprojekt"), QStringLiteral("Unterprojekt"), std::nullopt,
          Qt::AlignLeft | Qt::AlignVCenter},
@@ -494,7 +499,7 @@ void ProjectPage::showAssignments()
     m_assignRows.clear();
     if (!m_model)
         return;
-    const kelvast::CampaignProjectList& list = m_model->projects().list();
+    const kelvast::CampaignProjectList& list = m_model.projects()->list();
     const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
     const QList<DataColumn> columns{
         {QStringLiteral("Auftrag"), QStringLiteral("Auftrag"), std::nullopt, Qt::AlignLeft | Qt::AlignVCenter},
@@ -604,7 +609,7 @@ void ProjectPage::removeMedia(const QList<MediaItem>& media)
         if (const std::optional<QString> key = item.ratingKey())
             paths.append(*key);
     if (m_model && !paths.isEmpty())
-        m_model->removeFromProject(paths, m_project.id);
+        m_model.projectChanges()->removeFromProject(paths, m_project.id);
 }
 
 } // namespace quorvel

@@ -86,9 +86,9 @@ public:
     static AssignmentDraft newDraft(const QUuid& project);
 
     /// `includesSubprojects` is the stored setting "projectIncludesSubprojects".
-    /// The page reads the model's planning surface and hands the grid its own.
-    ProjectPage(const MediaGridFaces& model, kelvast::CampaignProject project, bool includesSubprojects,
-                QWidget* parent = nullptr);
+    /// The page reads the planning surfaces and hands the grid its own.
+    ProjectPage(const ContentPlanFaces& faces, const MediaGridFaces& grid, kelvast::CampaignProject project,
+                bool includesSubprojects, QWidget* parent = nullptr);
 
     const kelvast::CampaignProject& project() const { return m_project; }
     bool includesSubprojects() const { return m_includesSubprojects; }
@@ -139,7 +139,7 @@ private:
     void showAssignments();
     void showMedia();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     MediaGridFacesPointer m_gridModel;
     kelvast::CampaignProject m_project;
     bool m_includesSubprojects;

@@ -41,6 +41,11 @@ QString ProjectStore::file()
     return StoreDocuments::path(CampaignProjectList::fileName());
 }
 
+void ProjectStore::connectListChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &ProjectStore::listChanged, context, std::move(changed));
+}
+
 void ProjectStore::setList(const CampaignProjectList& list)
 {
     if (list == m_list)

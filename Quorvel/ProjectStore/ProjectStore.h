@@ -15,6 +15,7 @@
 // while the list in memory keeps the change. Replacing the whole list with
 // `setList` tells only a real change and never writes.
 
+#include "Quorvel/ProjectStore/ProjectListModel.h"
 #include "core/RelativePath.h"
 #include "library/CampaignProject.h"
 #include "library/OrganizeRelocation.h"
@@ -30,14 +31,16 @@
 
 namespace quorvel {
 
-class ProjectStore : public QObject {
+class ProjectStore : public QObject, public ProjectListModel {
     Q_OBJECT
 public:
     /// Loads "projekte.json" (missing, unreadable or damaged: an empty
     /// list); writes nothing.
     ProjectStore();
 
-    const kelvast::CampaignProjectList& list() const { return m_list; }
+    QObject* projectListObject() override { return this; }
+    const kelvast::CampaignProjectList& list() const override { return m_list; }
+    void connectListChanges(QObject* context, std::function<void()> changed) override;
     void setList(const kelvast::CampaignProjectList& list);
 
     /// "projekte.json" in the support folder.
@@ -57,8 +60,8 @@ public:
 
     // These save every time, also when nothing changed.
     /// None (and nothing made) under a parent that is not live.
-    std::optional<kelvast::CampaignProject> create(const QString& name, const std::optional<QUuid>& parent);
-    void rename(const QUuid& id, const QString& name);
+    std::optional<kelvast::CampaignProject> create(const QString& name, const std::optional<QUuid>& parent) override;
+    void rename(const QUuid& id, const QString& name) override;
     /// The ids marked deleted: the project's first, then its descendants'.
     QList<QUuid> delete_(const QUuid& id);
     void restore(const QList<QUuid>& ids);
@@ -68,7 +71,7 @@ public:
     void relocate(const kelvast::OrganizeRelocation& relocation);
 
     /// Saves only when it moved (also to the parent it has).
-    bool move(const QUuid& id, const std::optional<QUuid>& parent);
+    bool move(const QUuid& id, const std::optional<QUuid>& parent) override;
     // These save only when they changed something; texts that are no
     // library path are dropped. The number of paths added or removed.
     int add(const QStringList& paths, const QUuid& id);

@@ -4,6 +4,9 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/ProjectStore/ProjectChangesModel.h"
+#include "Quorvel/ProjectStore/ProjectListModel.h"
+#include "Quorvel/WindowState/PlanWindowModel.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -17,11 +20,11 @@ namespace quorvel {
 
 // ---- the name prompt ----------------------------------------------------------------
 
-ProjectPromptModifier::ProjectPromptModifier(ContentPlanModel* model, QObject* parent)
-    : NamePrompt(parent), m_model(model)
+ProjectPromptModifier::ProjectPromptModifier(const ContentPlanFaces& faces, QObject* parent)
+    : NamePrompt(parent), m_model(faces)
 {
-    if (model)
-        connect(&model->windowState(), &WindowState::projectPromptChanged, this, &ProjectPromptModifier::promptChanged);
+    if (faces.planWindow)
+        faces.planWindow->connectProjectPromptChanges(this, [this] { promptChanged(); });
 }
 
 QString ProjectPromptModifier::title(const ProjectPrompt& prompt, const kelvast::CampaignProjectList& list)
@@ -46,47 +49,47 @@ QString ProjectPromptModifier::confirmTitle(const ProjectPrompt& prompt)
 
 void ProjectPromptModifier::promptChanged()
 {
-    if (!m_model || !m_model->windowState().projectPrompt())
+    if (!m_model || !m_model.planWindow()->projectPrompt())
         return;
-    const ProjectPrompt& prompt = *m_model->windowState().projectPrompt();
+    const ProjectPrompt& prompt = *m_model.planWindow()->projectPrompt();
     if (prompt.which != ProjectPrompt::Case::rename)
         return;
-    const std::optional<kelvast::CampaignProject> project = m_model->projects().list().project(prompt.project);
+    const std::optional<kelvast::CampaignProject> project = m_model.projects()->list().project(prompt.project);
     setName(project ? project->name : QString());
 }
 
 QDialog* ProjectPromptModifier::makeDialog(QWidget* window)
 {
-    const ProjectPrompt prompt = m_model && m_model->windowState().projectPrompt()
-        ? *m_model->windowState().projectPrompt()
+    const ProjectPrompt prompt = m_model && m_model.planWindow()->projectPrompt()
+        ? *m_model.planWindow()->projectPrompt()
         : ProjectPrompt::create(std::nullopt);
-    const kelvast::CampaignProjectList list = m_model ? m_model->projects().list() : kelvast::CampaignProjectList();
+    const kelvast::CampaignProjectList list = m_model ? m_model.projects()->list() : kelvast::CampaignProjectList();
     return new ProjectPromptDialog(*this, title(prompt, list), confirmTitle(prompt), window);
 }
 
 void ProjectPromptModifier::commit()
 {
-    if (m_model && m_model->windowState().projectPrompt()) {
+    if (m_model && m_model.planWindow()->projectPrompt()) {
         // The prompt that was shown: read before the alert's closing clears it.
-        const ProjectPrompt prompt = *m_model->windowState().projectPrompt();
+        const ProjectPrompt prompt = *m_model.planWindow()->projectPrompt();
         if (prompt.which == ProjectPrompt::Case::rename) {
-            m_model->projects().rename(prompt.project, name());
+            m_model.projects()->rename(prompt.project, name());
         } else if (const std::optional<kelvast::CampaignProject> made =
-                       m_model->projects().create(name(), prompt.parent)) {
+                       m_model.projects()->create(name(), prompt.parent)) {
             if (!prompt.paths.isEmpty())
-                m_model->addToProject(prompt.paths, made->id);
+                m_model.projectChanges()->addToProject(prompt.paths, made->id);
             m_model->setRequestedSelection(SidebarSelection::project(made->id));
         }
     }
     if (m_model)
-        m_model->windowState().setProjectPrompt(std::nullopt);
+        m_model.planWindow()->setProjectPrompt(std::nullopt);
     setName(QString());
 }
 
 void ProjectPromptModifier::cancel()
 {
     if (m_model)
-        m_model->windowState().setProjectPrompt(std::nullopt);
+        m_model.planWindow()->setProjectPrompt(std::nullopt);
     setName(QString());
 }
 
@@ -101,9 +104,9 @@ ProjectPromptDialog::ProjectPromptDialog(ProjectPromptModifier& modifier, const 
 
 namespace {
 
-std::optional<kelvast::CampaignProject> liveProject(ContentPlanModel& model, const QUuid& id)
+std::optional<kelvast::CampaignProject> liveProject(const ContentPlanFaces& faces, const QUuid& id)
 {
-    return model.projects().list().project(id);
+    return faces.projects ? faces.projects->list().project(id) : std::nullopt;
 }
 
 QSet<QString> projectItemTexts(const std::optional<kelvast::CampaignProject>& project)
@@ -117,11 +120,11 @@ QSet<QString> projectItemTexts(const std::optional<kelvast::CampaignProject>& pr
 
 } // namespace
 
-ProjectMediaPicker::ProjectMediaPicker(ContentPlanModel& model, const QUuid& project, QWidget* parent)
-    : MaterialSheet(model, title(liveProject(model, project) ? liveProject(model, project)->name : QString()),
+ProjectMediaPicker::ProjectMediaPicker(const ContentPlanFaces& faces, const QUuid& project, QWidget* parent)
+    : MaterialSheet(*faces.plan, title(liveProject(faces, project) ? liveProject(faces, project)->name : QString()),
                     QStringLiteral("Aus jedem Abenteuer. Nur Verweise: Die Dateien bleiben, wo sie liegen."),
-                    projectItemTexts(liveProject(model, project)), parent),
-      m_model(&model), m_project(project)
+                    projectItemTexts(liveProject(faces, project)), parent),
+      m_model(faces.projectChanges), m_project(project)
 {
     setObjectName(QStringLiteral("ProjectMediaPicker"));
 }

@@ -17,6 +17,7 @@
 #include "Quorvel/AssignmentViews/Material/MaterialPicker.h"
 #include "Quorvel/Components/NamePrompt.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/ProjectStore/ProjectChangesModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "library/CampaignProject.h"
 
@@ -40,7 +41,7 @@ class ProjectPromptModifier : public NamePrompt {
 public:
     /// Follows the model's prompt from now on: the value present now is
     /// not taken as a change.
-    explicit ProjectPromptModifier(ContentPlanModel* model, QObject* parent = nullptr);
+    explicit ProjectPromptModifier(const ContentPlanFaces& faces, QObject* parent = nullptr);
 
     /// "Projekt umbenennen", "Neues Projekt", or "Neues Unterprojekt in
     /// „<parent>“" (the parent's name empty when it is not live).
@@ -60,7 +61,7 @@ public:
 private:
     void promptChanged();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
 };
 
 /// The alert itself.
@@ -76,7 +77,7 @@ class ProjectMediaPicker : public MaterialSheet {
 public:
     /// A fresh picker for the project: no adventure chosen, nothing chosen;
     /// the project's items show as already there.
-    ProjectMediaPicker(ContentPlanModel& model, const QUuid& project, QWidget* parent = nullptr);
+    ProjectMediaPicker(const ContentPlanFaces& faces, const QUuid& project, QWidget* parent = nullptr);
 
     const QUuid& projectID() const { return m_project; }
 
@@ -90,7 +91,7 @@ public:
     void confirm() override { addChosen(); }
 
 private:
-    ContentPlanPointer m_model;
+    ProjectChangesPointer m_model;
     QUuid m_project;
 };
 

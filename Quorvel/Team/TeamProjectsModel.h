@@ -3,14 +3,16 @@
 // What the team pane of the settings reads and changes of the connected team
 // projects: each project with its members as last loaded and whether this
 // computer's address may invite, whether this computer posts the team's
-// planned posts, and the requests that open the connect and the add-member
-// sheets. The team's own connection (`TeamSettingsConnection`) implements it
-// over the team service; the pane reaches it only through this surface.
+// planned posts, the requests that open the connect and the add-member
+// sheets, and the add-member sheet's invitation. The team's own connection
+// (`TeamSettingsConnection`) implements it over the team service; the pane
+// and the add-member sheet reach it only through this surface.
 
 #include "core/ModelPointer.h"
 #include "team/TeamConnection.h"
 #include "team/TeamProject.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -57,6 +59,11 @@ public:
     virtual void startAddingMember(const QUuid& connectionID) = 0;
     /// Shows `message` as the team's message of the moment.
     virtual void tellTeam(const QString& message) = 0;
+    /// Invites a person into the project with the role (the add-member
+    /// sheet); only a joined owner of the freshly read project may. Never
+    /// fails; tells in the team's message.
+    virtual QFuture<void> addMember(const QString& email, const QString& name, kelvast::team::TeamRole role,
+                                    const kelvast::team::TeamConnection& connection) = 0;
 
 protected:
     ~TeamProjectsModel() = default;

@@ -96,6 +96,12 @@ void TeamSettingsConnection::startConnecting()
     m_team.setConnecting(true);
 }
 
+QFuture<void> TeamSettingsConnection::addMember(const QString& email, const QString& name, kelvast::team::TeamRole role,
+                                                const kelvast::team::TeamConnection& connection)
+{
+    return m_team.addMember(email, name, role, connection);
+}
+
 void TeamSettingsConnection::startAddingMember(const QUuid& connectionID)
 {
     m_team.setAddingMember(connectionID);

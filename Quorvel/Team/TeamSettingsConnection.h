@@ -37,6 +37,8 @@ public:
     void startConnecting() override;
     void startAddingMember(const QUuid& connectionID) override;
     void tellTeam(const QString& message) override;
+    QFuture<void> addMember(const QString& email, const QString& name, kelvast::team::TeamRole role,
+                            const kelvast::team::TeamConnection& connection) override;
 
 private:
     TeamService& m_team;

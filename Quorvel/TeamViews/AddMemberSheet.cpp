@@ -4,7 +4,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
-#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "core/RunDetached.h"
 #include "team/TeamSetup.h"
@@ -40,8 +39,8 @@ std::optional<int> memberStepIndex(const kelvast::StepTrail& trail, const QStrin
 
 using namespace detail_addmembersheet;
 
-AddMemberSheet::AddMemberSheet(ContentPlanModel* model, kelvast::team::TeamConnection connection, QWidget* parent)
-    : QDialog(parent), m_model(model), m_connection(std::move(connection))
+AddMemberSheet::AddMemberSheet(TeamProjectsModel* team, kelvast::team::TeamConnection connection, QWidget* parent)
+    : QDialog(parent), m_team(team), m_connection(std::move(connection))
 {
     setObjectName(QStringLiteral("AddMemberSheet"));
     setWindowTitle(QStringLiteral("Mitglied hinzufügen"));
@@ -143,19 +142,19 @@ void AddMemberSheet::submitAddress()
 
 void AddMemberSheet::add()
 {
-    if (!m_model)
+    if (!m_team)
         return;
-    TeamService& team = m_model->team();
     const QString email = normalizedEmail();
     const QString name = shownName();
     const kelvast::team::TeamRole role = roleToUse();
     // The service receives the outcome whether or not the sheet is still
     // there; the sheet closes once the operation has returned.
     QPointer<AddMemberSheet> sheet = this;
-    kelvast::whenFinished(&team, team.addMember(email, name, role, m_connection), [sheet](const QFuture<void>&) {
-        if (sheet)
-            sheet->accept();
-    });
+    kelvast::whenFinished(m_team.object(), m_team->addMember(email, name, role, m_connection),
+                          [sheet](const QFuture<void>&) {
+                              if (sheet)
+                                  sheet->accept();
+                          });
 }
 
 QWidget* AddMemberSheet::makeContent(const std::optional<kelvast::StepTrail::Step>& step)

@@ -7,9 +7,9 @@
 // its outcome: the service tells it in its message. Cancelling writes
 // nothing.
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
+#include "Quorvel/Team/TeamProjectsModel.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "core/Trail.h"
 #include "team/TeamConnection.h"
@@ -31,7 +31,7 @@ public:
     static constexpr int sheetWidth = 780;
     static constexpr int sheetHeight = 560;
 
-    AddMemberSheet(ContentPlanModel* model, kelvast::team::TeamConnection connection, QWidget* parent = nullptr);
+    AddMemberSheet(TeamProjectsModel* team, kelvast::team::TeamConnection connection, QWidget* parent = nullptr);
 
     const kelvast::team::TeamConnection& connection() const { return m_connection; }
     const kelvast::StepTrail& trail() const;
@@ -75,7 +75,7 @@ private:
     QWidget* makeSummary();
     void refreshNameRow();
 
-    ContentPlanPointer m_model;
+    TeamProjectsPointer m_team;
     kelvast::team::TeamConnection m_connection;
     QString m_email;
     QString m_name;

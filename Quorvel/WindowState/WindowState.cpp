@@ -20,6 +20,11 @@ QList<MediaItem> WindowState::inspectedItems() const
     return {};
 }
 
+void WindowState::connectProjectPromptChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &WindowState::projectPromptChanged, context, std::move(changed));
+}
+
 void WindowState::setCurrentSelection(const std::optional<SidebarSelection>& selection)
 {
     assign(m_currentSelection, selection, &WindowState::currentSelectionChanged);

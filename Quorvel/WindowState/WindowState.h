@@ -10,11 +10,13 @@
 // `SidebarPrompts`, the today page opens its sheets through
 // `TodayWindowModel`, the onboarding and the settings panes theirs through
 // `SetupWindowModel`, the adventure page its viewer and merge sheet through
-// `AdventureWindowModel`.
+// `AdventureWindowModel`, the planning views their prompts through
+// `PlanWindowModel`.
 
 #include "Quorvel/WindowState/AdventureWindowModel.h"
 #include "Quorvel/WindowState/GridWindowModel.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
+#include "Quorvel/WindowState/PlanWindowModel.h"
 #include "Quorvel/WindowState/SetupWindowModel.h"
 #include "Quorvel/WindowState/SidebarPrompts.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
@@ -39,7 +41,8 @@ class WindowState : public QObject,
                     public SidebarPrompts,
                     public TodayWindowModel,
                     public SetupWindowModel,
-                    public AdventureWindowModel {
+                    public AdventureWindowModel,
+                    public PlanWindowModel {
     Q_OBJECT
 public:
     explicit WindowState(QObject* parent = nullptr);
@@ -78,6 +81,7 @@ public:
     QObject* todayWindowObject() override { return this; }
     QObject* setupWindowObject() override { return this; }
     QObject* adventureWindowObject() override { return this; }
+    QObject* planWindowObject() override { return this; }
     const std::optional<ViewerState>& viewer() const override { return m_viewer; }
     /// Refuses a state without a current item (no items, or an index outside them).
     void setViewer(const std::optional<ViewerState>& viewer) override
@@ -117,13 +121,13 @@ public:
     }
     CoverAction selectionCoverAction() const override { return m_setCover; }
     RemoveAction selectionRemoveAction() const override { return m_removeFromFolder; }
-    const std::optional<ProjectPrompt>& projectPrompt() const { return m_projectPrompt; }
+    const std::optional<ProjectPrompt>& projectPrompt() const override { return m_projectPrompt; }
     void setProjectPrompt(const std::optional<ProjectPrompt>& prompt) override
     {
         assign(m_projectPrompt, prompt, &WindowState::projectPromptChanged);
     }
     const std::optional<ProjectPickerRequest>& projectMediaPicker() const { return m_projectMediaPicker; }
-    void setProjectMediaPicker(const std::optional<ProjectPickerRequest>& request)
+    void setProjectMediaPicker(const std::optional<ProjectPickerRequest>& request) override
     {
         assign(m_projectMediaPicker, request, &WindowState::projectMediaPickerChanged);
     }
@@ -161,10 +165,11 @@ public:
     bool showsSetup() const { return m_showsSetup; }
     void setShowsSetup(bool shows) override { assign(m_showsSetup, shows, &WindowState::showsSetupChanged); }
     const std::optional<kelvast::SetupJourney::Step>& setupFocus() const { return m_setupFocus; }
-    void setSetupFocus(const std::optional<kelvast::SetupJourney::Step>& step)
+    void setSetupFocus(const std::optional<kelvast::SetupJourney::Step>& step) override
     {
         assign(m_setupFocus, step, &WindowState::setupFocusChanged);
     }
+    void connectProjectPromptChanges(QObject* context, std::function<void()> changed) override;
     std::optional<kelvast::SetupJourney::Step> takeSetupFocus() override
     {
         const std::optional<kelvast::SetupJourney::Step> focus = m_setupFocus;

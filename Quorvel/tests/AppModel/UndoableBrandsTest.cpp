@@ -63,11 +63,11 @@ protected:
 TEST_F(UndoableBrandsTest, APlatformGoesWithItsToastAndComesBackOnUndo)
 {
     // No account on that platform: nothing.
-    EXPECT_EQ(futureError(model->removePlatform(kelvast::tasks::Platform::tiktok, id)), std::nullopt);
+    EXPECT_EQ(futureError(model->brandChanges().removePlatform(kelvast::tasks::Platform::tiktok, id)), std::nullopt);
     EXPECT_EQ(undo.count(), 0);
     EXPECT_FALSE(model->windowState().toast());
 
-    EXPECT_EQ(futureError(model->removePlatform(kelvast::tasks::Platform::instagram, id)), std::nullopt);
+    EXPECT_EQ(futureError(model->brandChanges().removePlatform(kelvast::tasks::Platform::instagram, id)), std::nullopt);
     EXPECT_EQ(toast(), QStringLiteral("minus.circle | Instagram entfernt · Nordlicht | undo"));
     EXPECT_EQ(undo.undoText(), QStringLiteral("Plattform entfernen"));
     EXPECT_TRUE(stored().accounts.isEmpty());
@@ -80,11 +80,11 @@ TEST_F(UndoableBrandsTest, APlatformGoesWithItsToastAndComesBackOnUndo)
 TEST_F(UndoableBrandsTest, PuttingAwayTwiceActsOnceAndUndoBringsTheBrandBack)
 {
     const BrandProfile before = stored();
-    EXPECT_EQ(futureError(model->putAwayBrand(id)), std::nullopt);
+    EXPECT_EQ(futureError(model->brandChanges().putAwayBrand(id)), std::nullopt);
     EXPECT_EQ(toast(), QStringLiteral("archivebox | „Nordlicht“ weggelegt | undo"));
     EXPECT_TRUE(stored().archived);
     model->windowState().setToast(std::nullopt);
-    EXPECT_EQ(futureError(model->putAwayBrand(id)), std::nullopt);
+    EXPECT_EQ(futureError(model->brandChanges().putAwayBrand(id)), std::nullopt);
     EXPECT_FALSE(model->windowState().toast());
     EXPECT_EQ(undo.count(), 1);
 
@@ -100,7 +100,7 @@ TEST_F(UndoableBrandsTest, PuttingAwayTwiceActsOnceAndUndoBringsTheBrandBack)
 
 TEST_F(UndoableBrandsTest, APillarListedTwiceGoesTwiceAndComesBackInPlace)
 {
-    EXPECT_EQ(futureError(model->removePillar(QStringLiteral("Reisen"), id)), std::nullopt);
+    EXPECT_EQ(futureError(model->brandChanges().removePillar(QStringLiteral("Reisen"), id)), std::nullopt);
     EXPECT_EQ(toast(), QStringLiteral("minus.circle | Säule entfernt · Reisen | undo"));
     EXPECT_EQ(stored().pillars, (QStringList{QStringLiteral("Technik"), QStringLiteral("Essen")}));
     undo.undo();
@@ -114,10 +114,11 @@ TEST_F(UndoableBrandsTest, APillarListedTwiceGoesTwiceAndComesBackInPlace)
 
 TEST_F(UndoableBrandsTest, TheUndoWritesTheBrandsOwnFieldsOnly)
 {
-    QFuture<bool> renamed = model->changeBrand(id, QStringLiteral("Marke umbenennen"), [](BrandProfile& b) {
-        b.name = QStringLiteral("Polarlicht");
-        b.timeZoneID = QStringLiteral("America/New_York");
-    });
+    QFuture<bool> renamed =
+        model->brandChanges().changeBrand(id, QStringLiteral("Marke umbenennen"), [](BrandProfile& b) {
+            b.name = QStringLiteral("Polarlicht");
+            b.timeZoneID = QStringLiteral("America/New_York");
+        });
     EXPECT_EQ(futureError(renamed), std::nullopt);
     EXPECT_TRUE(renamed.result());
     // Written meanwhile by another screen.
@@ -135,14 +136,15 @@ TEST_F(UndoableBrandsTest, TheUndoWritesTheBrandsOwnFieldsOnly)
 TEST_F(UndoableBrandsTest, NothingWrittenMeansFalseAndNoStep)
 {
     // Unknown brand.
-    EXPECT_FALSE(model->changeBrand(QUuid::createUuid(), QStringLiteral("X"), [](BrandProfile&) {}).result());
+    EXPECT_FALSE(
+        model->brandChanges().changeBrand(QUuid::createUuid(), QStringLiteral("X"), [](BrandProfile&) {}).result());
     // The brand files are gone: the service writes nothing.
     ASSERT_TRUE(QDir(*brands().root()).removeRecursively());
-    QFuture<bool> done = model->changeBrand(id, QStringLiteral("Farbe ändern"),
-                                            [](BrandProfile& b) { b.colorHex = QStringLiteral("#000000"); });
+    QFuture<bool> done = model->brandChanges().changeBrand(
+        id, QStringLiteral("Farbe ändern"), [](BrandProfile& b) { b.colorHex = QStringLiteral("#000000"); });
     EXPECT_EQ(futureError(done), std::nullopt);
     EXPECT_FALSE(done.result());
-    EXPECT_EQ(futureError(model->putAwayBrand(id)), std::nullopt);
+    EXPECT_EQ(futureError(model->brandChanges().putAwayBrand(id)), std::nullopt);
     EXPECT_FALSE(model->windowState().toast());
     EXPECT_EQ(undo.count(), 0);
 }

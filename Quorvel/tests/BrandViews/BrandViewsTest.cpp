@@ -163,7 +163,7 @@ protected:
     BrandProfile brand(const QUuid& id) { return brands().brand(id).value_or(BrandProfile()); }
     BrandsSheet& open()
     {
-        sheet = std::make_unique<BrandsSheet>(model.get(), &model->brands(), &model->postPublishing(),
+        sheet = std::make_unique<BrandsSheet>(model->contentPlanFaces(), &model->brands(), &model->postPublishing(),
                                               &model->postExports());
         sheet->show();
         return *sheet;

@@ -158,7 +158,7 @@ TEST(FeedPreviewRatio, ReadsRatioTexts)
 TEST_F(FeedPreviewViewTest, ABrandWithoutAccountsGetsOneInstagramChipAndTheEmptyState)
 {
     brand.accounts.clear();
-    FeedPreviewView view(model.get(), &model->brands(), &model->postExports(), brand);
+    FeedPreviewView view(model->contentPlanFaces(), &model->brands(), &model->postExports(), brand);
     ASSERT_EQ(view.chips().size(), 1);
     EXPECT_EQ(view.chips()[0]->accessibleName(), QStringLiteral("Instagram"));
     EXPECT_TRUE(view.chips()[0]->isSelected());
@@ -180,7 +180,7 @@ TEST_F(FeedPreviewViewTest, ABrandWithoutAccountsGetsOneInstagramChipAndTheEmpty
 TEST_F(FeedPreviewViewTest, ChipsShowHandlesAndAStalePickFallsBackToTheFirstChip)
 {
     brand.accounts.append(BrandAccount(Platform::pinterest, QStringLiteral("nord.pins")));
-    FeedPreviewView view(model.get(), &model->brands(), &model->postExports(), brand);
+    FeedPreviewView view(model->contentPlanFaces(), &model->brands(), &model->postExports(), brand);
     ASSERT_EQ(view.chips().size(), 2);
     EXPECT_EQ(view.chips()[0]->accessibleName(), QStringLiteral("@studio"));
     EXPECT_EQ(view.chips()[1]->accessibleName(), QStringLiteral("@nord.pins"));
@@ -205,7 +205,7 @@ TEST_F(FeedPreviewViewTest, ChipsShowHandlesAndAStalePickFallsBackToTheFirstChip
     // The Pinterest account goes; the pick stays but no longer counts.
     BrandProfile without = brand;
     without.accounts.removeLast();
-    FeedPreviewView later(model.get(), &model->brands(), &model->postExports(), without);
+    FeedPreviewView later(model->contentPlanFaces(), &model->brands(), &model->postExports(), without);
     later.setPickedPlatform(Platform::pinterest);
     ASSERT_EQ(later.chips().size(), 1);
     EXPECT_EQ(later.pickedPlatform(), Platform::pinterest);
@@ -231,7 +231,7 @@ TEST_F(FeedPreviewViewTest, TheGridTakesThePlatformsShape)
         brand.accounts = {BrandAccount(c.platform, QStringLiteral("nord"))};
         setPosts({post(QStringLiteral("A"), 1, false, c.platform), post(QStringLiteral("B"), 2, false, c.platform),
                   post(QStringLiteral("C"), 3, true, c.platform)});
-        FeedPreviewView view(model.get(), &model->brands(), &model->postExports(), brand);
+        FeedPreviewView view(model->contentPlanFaces(), &model->brands(), &model->postExports(), brand);
         ASSERT_NE(view.grid(), nullptr);
         EXPECT_EQ(view.grid()->columns(), c.columns);
         EXPECT_DOUBLE_EQ(view.grid()->ratio(), c.ratio);
@@ -252,7 +252,7 @@ TEST_F(FeedPreviewViewTest, TilesCountPlannedAndPostedAndOpenTheirAssignment)
     other.brandID = QUuid::createUuid();
     setPosts({planned, later, online, other, post(QStringLiteral("Pin"), 2, false, Platform::pinterest)});
 
-    FeedPreviewView view(model.get(), &model->brands(), &model->postExports(), brand);
+    FeedPreviewView view(model->contentPlanFaces(), &model->brands(), &model->postExports(), brand);
     EXPECT_EQ(view.countLabel()->text(), QStringLiteral("2 geplant · 1 gepostet"));
     ASSERT_NE(view.grid(), nullptr);
     ASSERT_EQ(view.tiles().size(), 3);
@@ -295,7 +295,7 @@ TEST_F(FeedPreviewViewTest, TilesCountPlannedAndPostedAndOpenTheirAssignment)
     EXPECT_EQ(*model->windowState().requestedSelection(), SidebarSelection::assignment(planned.id));
 
     // The brand service without its model: nothing to show.
-    EXPECT_EQ(FeedPreviewView(nullptr, nullptr, nullptr, brand).tiles().size(), 0);
+    EXPECT_EQ(FeedPreviewView(ContentPlanFaces{}, nullptr, nullptr, brand).tiles().size(), 0);
 }
 
 TEST_F(FeedPreviewViewTest, OnlyTheRowsInViewGetTileWidgets)
@@ -304,7 +304,7 @@ TEST_F(FeedPreviewViewTest, OnlyTheRowsInViewGetTileWidgets)
     for (int day = 0; day < 300; ++day)
         many.append(post(QStringLiteral("Post %1").arg(day), day, day % 2 == 0));
     setPosts(many);
-    FeedPreviewView view(model.get(), &model->brands(), &model->postExports(), brand);
+    FeedPreviewView view(model->contentPlanFaces(), &model->brands(), &model->postExports(), brand);
     view.resize(480, 600);
     view.show();
     QCoreApplication::processEvents();
@@ -330,7 +330,7 @@ TEST_F(FeedPreviewViewTest, CoversInTheLibraryAreDrawnThroughTheirCrop)
     cropped.briefing.crops = {kelvast::tasks::BriefingCrop(path, QStringLiteral("4:5"), 0.25, 0.1, 0, 0.5)};
     setPosts({cropped});
 
-    FeedPreviewView view(model.get(), &model->brands(), &model->postExports(), brand);
+    FeedPreviewView view(model->contentPlanFaces(), &model->brands(), &model->postExports(), brand);
     view.resize(480, 500);
     view.show();
     QCoreApplication::processEvents();
@@ -356,7 +356,7 @@ TEST_F(FeedPreviewViewTest, DropsSwapOnlyBetweenTwoPlannedTilesOfTheGrid)
     const Assignment harbour = post(QStringLiteral("Hafen"), 9);
     const Assignment online = post(QStringLiteral("Gepostet"), -3, true);
     setPosts({morning, harbour, online});
-    FeedPreviewView view(model.get(), &model->brands(), &model->postExports(), brand);
+    FeedPreviewView view(model->contentPlanFaces(), &model->brands(), &model->postExports(), brand);
     view.resize(480, 600);
     view.show();
     QCoreApplication::processEvents();
@@ -418,7 +418,7 @@ TEST_F(FeedPreviewViewTest, TauschenSwapsTheStoredDatesAndAVanishedPostChangesNo
         return entry ? entry->assignment.postAt : std::nullopt;
     };
 
-    FeedPreviewView view(model.get(), &model->brands(), &model->postExports(), brand);
+    FeedPreviewView view(model->contentPlanFaces(), &model->brands(), &model->postExports(), brand);
     view.resize(480, 600);
     view.show();
     QCoreApplication::processEvents();
@@ -458,7 +458,7 @@ TEST_F(FeedPreviewViewTest, APinterestGridAsPicture)
     setPosts({post(QStringLiteral("A"), 1, false, Platform::pinterest),
               post(QStringLiteral("B"), 2, false, Platform::pinterest),
               post(QStringLiteral("C"), -2, true, Platform::pinterest)});
-    FeedPreviewView view(model.get(), &model->brands(), &model->postExports(), brand);
+    FeedPreviewView view(model->contentPlanFaces(), &model->brands(), &model->postExports(), brand);
     view.resize(480, 600);
     view.show();
     QCoreApplication::processEvents();

@@ -580,7 +580,7 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
 
     const kelvast::CampaignProject project(QUuid::createUuid(), QStringLiteral("Herbstkampagne"), std::nullopt, {},
                                            std::nullopt);
-    ProjectPage projectPage(model.mediaGridFaces(), project, false);
+    ProjectPage projectPage(model.contentPlanFaces(), model.mediaGridFaces(), project, false);
     KELVAST_WAIT_TRUE(!projectPage.isComputing());
     EXPECT_EQ(projectPage.crumbTitles(), QStringList{QStringLiteral("Herbstkampagne")});
     EXPECT_FALSE(projectPage.mediaHeader()->count());

@@ -197,8 +197,8 @@ protected:
     /// The editor's services: the model's, with the publishing side faked.
     PostEditor::Services editorServices()
     {
-        PostEditor::Services s =
-            PostEditor::Services::of(model.get(), &model->brands(), &model->postPublishing(), &model->postExports());
+        PostEditor::Services s = PostEditor::Services::of(model->contentPlanFaces(), &model->brands(),
+                                                          &model->postPublishing(), &model->postExports());
         s.access = [this] { return access; };
         s.signedIn = [this] { return signedIn; };
         s.release = [this](QUuid id) {
@@ -233,8 +233,9 @@ protected:
     }
     std::unique_ptr<PostEditor> openEditor(const QUuid& id)
     {
-        auto editor = std::make_unique<PostEditor>(model.get(), &model->brands(), &model->postPublishing(),
-                                                   &model->postExports(), id, editorServices());
+        auto editor =
+            std::make_unique<PostEditor>(model->contentPlanFaces(), &model->brands(), &model->postPublishing(),
+                                         &model->postExports(), id, editorServices());
         editor->show();
         editor->activateWindow();
         EXPECT_TRUE(waitFor([&] { return editor->isVisible() && QApplication::activeWindow() == editor.get(); }));

@@ -137,7 +137,7 @@ protected:
     /// Everything the hand-off reaches on the desktop, answered here.
     void fakeDesk()
     {
-        AppModel::ReelDesk& desk = model->reelDesk;
+        ReelActions::Desk& desk = model->reels().desk;
         desk.copyText = [this](const QString& text) { clipboard = text; };
         desk.importToEdits = [this](const QStringList& files, const QString& title) {
             imports << files.join(QLatin1Char('|')) + QStringLiteral(" / ") + title;
@@ -242,14 +242,15 @@ protected:
     }
     QString handOff(const Assignment& reel)
     {
-        QFuture<QString> sentence = model->handOffReel(reel);
+        QFuture<QString> sentence = model->reels().handOffReel(reel);
         EXPECT_TRUE(waitFor([&] { return sentence.isFinished(); }));
         return sentence.resultCount() > 0 ? sentence.result() : QString();
     }
 
     std::unique_ptr<ReelSheet> openSheet(const QUuid& id)
     {
-        auto sheet = std::make_unique<ReelSheet>(model.get(), &model->brands(), &model->postExports(), id);
+        auto sheet =
+            std::make_unique<ReelSheet>(model->contentPlanFaces(), &model->brands(), &model->postExports(), id);
         sheet->show();
         sheet->activateWindow();
         EXPECT_TRUE(waitFor([&] { return sheet->isVisible() && QApplication::activeWindow() == sheet.get(); }));
@@ -424,8 +425,8 @@ TEST_F(ReelTest, OnThisComputerTheRealBridgeAndLookupLeadToTheFileManager)
 {
     // The Edits bridge and the application lookup as they run here: Edits
     // has no version for this platform.
-    model->reelDesk.importToEdits = {};
-    model->reelDesk.findEdits = {};
+    model->reels().desk.importToEdits = {};
+    model->reels().desk.findEdits = {};
     const Assignment reel = plannedReel(QStringLiteral("Steg"), {libraryVideo(QStringLiteral("clip.mp4"))});
     EXPECT_EQ(handOff(reel),
               QStringLiteral("Edits ist nicht installiert. Das Video liegt im Dateimanager, der Text ist kopiert."));
@@ -439,14 +440,14 @@ TEST_F(ReelTest, TheHandOffByIdShowsItsSentenceAsAToastAndIsSilentForAGoneReel)
     const Assignment deleted = addReel(QStringLiteral("Gelöscht"), {});
     ASSERT_EQ(futureError(model->assignments().delete_(deleted.id)), std::nullopt);
     for (const QUuid& id : {deleted.id, QUuid::createUuid()}) {
-        QFuture<void> unknown = model->sendReelToEdits(id);
+        QFuture<void> unknown = model->reels().sendReelToEdits(id);
         ASSERT_TRUE(waitFor([&] { return unknown.isFinished(); }));
         EXPECT_EQ(model->windowState().toast(), std::nullopt);
         EXPECT_EQ(clipboard, QStringLiteral("(unberührt)"));
     }
 
     const Assignment reel = addReel(QStringLiteral("Steg"), {});
-    QFuture<void> sent = model->sendReelToEdits(reel.id);
+    QFuture<void> sent = model->reels().sendReelToEdits(reel.id);
     ASSERT_TRUE(waitFor([&] { return sent.isFinished(); }));
     ASSERT_TRUE(model->windowState().toast());
     EXPECT_EQ(model->windowState().toast()->text, QStringLiteral("Der Reel hat noch keine Videodatei."));
@@ -464,7 +465,7 @@ TEST_F(ReelTest, MarkingAnIdeaPostsItAndItsUndoRestoresTheStatusWithoutARedo)
         r.postedAt = std::nullopt;
     });
     const qsizetype activityBefore = storedReel(reel.id)->activity.size();
-    QFuture<bool> marked = model->markReelVisible(reel.id);
+    QFuture<bool> marked = model->reels().markReelVisible(reel.id);
     ASSERT_TRUE(waitFor([&] { return marked.isFinished(); }));
     EXPECT_TRUE(marked.result());
     const Assignment posted = *storedReel(reel.id);
@@ -501,19 +502,19 @@ TEST_F(ReelTest, MarkingAPostedReelOrOneThatFailsToStore)
         r.postedAt = QDateTime(QDate(2026, 5, 1), QTime(9, 0), QTimeZone::utc());
     });
     const int updatesBefore = services.assignments->updates;
-    QFuture<bool> again = model->markReelVisible(done.id);
+    QFuture<bool> again = model->reels().markReelVisible(done.id);
     ASSERT_TRUE(waitFor([&] { return again.isFinished(); }));
     EXPECT_FALSE(again.result());
     EXPECT_EQ(model->windowState().toast(), std::nullopt);
     EXPECT_EQ(services.assignments->updates, updatesBefore);
-    QFuture<bool> unknown = model->markReelVisible(QUuid::createUuid());
+    QFuture<bool> unknown = model->reels().markReelVisible(QUuid::createUuid());
     ASSERT_TRUE(waitFor([&] { return unknown.isFinished(); }));
     EXPECT_FALSE(unknown.result());
     EXPECT_EQ(model->windowState().toast(), std::nullopt);
 
     const Assignment reel = addReel(QStringLiteral("Steg"), {});
     services.assignments->failUpdates = 1;
-    QFuture<bool> failed = model->markReelVisible(reel.id);
+    QFuture<bool> failed = model->reels().markReelVisible(reel.id);
     ASSERT_TRUE(waitFor([&] { return failed.isFinished(); }));
     EXPECT_FALSE(failed.result());
     EXPECT_EQ(storedReel(reel.id)->status, AssignmentStatus::planned);
@@ -758,7 +759,7 @@ TEST_F(ReelTest, TheMetaLineGivesTheLengthFromTheLedgerElseFromTheFile)
     }
 
     // The real reader on a real ten-second video.
-    model->reelDesk.videoDuration = {};
+    model->reels().desk.videoDuration = {};
     const Assignment real = addReel(QStringLiteral("Echt"),
                                     {ledgerVideo(QStringLiteral("echt.mp4"), std::nullopt,
                                                  kelvast::testing::sourcePath("files/tests/data/sampler-10s.mp4"))});
@@ -840,7 +841,7 @@ TEST_F(ReelTest, ThePostPlanOpensTheReelSheetForReelsAndTheEditorForOtherPosts)
             p.postAt = QDateTime::currentDateTimeUtc().addSecs(3600);
         });
     ASSERT_EQ(futureError(model->assignments().create(photo, AssignmentScope::solo())), std::nullopt);
-    PostPlanPage page(model.get(), &model->brands(), &model->postPublishing(), &model->postPublishing(),
+    PostPlanPage page(model->contentPlanFaces(), &model->brands(), &model->postPublishing(), &model->postPublishing(),
                       &model->postExports(), &openPostSheet);
     page.resize(1100, 900);
     page.show();

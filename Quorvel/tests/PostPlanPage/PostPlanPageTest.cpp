@@ -195,8 +195,8 @@ protected:
     std::unique_ptr<PostPlanPage> makePage(PostPlanPage::SheetOpener opener = &openPostSheet)
     {
         auto page = std::make_unique<PostPlanPage>(
-            model.get(), &model->brands(), &model->postPublishing(), &model->postPublishing(), &model->postExports(),
-            std::move(opener), [] { return planNow; }, fake.functions());
+            model->contentPlanFaces(), &model->brands(), &model->postPublishing(), &model->postPublishing(),
+            &model->postExports(), std::move(opener), [] { return planNow; }, fake.functions());
         page->resize(1200, 900);
         return page;
     }
@@ -333,7 +333,7 @@ TEST_F(PostPlanPageTest, ARequestedPostSwitchesToItsBrandAndOpensItsSheetOnce)
     const Assignment reel = store(planPost(second, QStringLiteral("Steg"), planNow.addDays(2), AssignmentFormat::reel,
                                            QStringLiteral("steg.mov")));
     QList<QUuid> opened;
-    PostPlanPage::SheetOpener counting = [&opened](ContentPlanModel* m, BrandsModel* brands,
+    PostPlanPage::SheetOpener counting = [&opened](const ContentPlanFaces& m, BrandsModel* brands,
                                                    PostPublishingModel* publishing, PostExportsModel* exports,
                                                    const PostEditorID& post, QWidget* window) {
         opened << post.id;

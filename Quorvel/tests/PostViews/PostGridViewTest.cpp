@@ -109,7 +109,8 @@ protected:
     }
     std::unique_ptr<PostGridView> view()
     {
-        return std::make_unique<PostGridView>(model.get(), brand, counter.source(), [] { return gridNow; });
+        return std::make_unique<PostGridView>(model->contentPlanFaces(), brand, counter.source(),
+                                              [] { return gridNow; });
     }
     QStringList titles(const PostGridView& grid) const
     {
@@ -344,7 +345,7 @@ TEST_F(PostGridViewTest, ALongGridMakesTilesAndStartsCoverLoadsOnlyAsTheyComeInt
     QScrollArea area;
     area.setWidgetResizable(true);
     area.resize(520, 400);
-    auto* grid = new PostGridView(model.get(), brand, counter.source(), [] { return gridNow; });
+    auto* grid = new PostGridView(model->contentPlanFaces(), brand, counter.source(), [] { return gridNow; });
     area.setWidget(grid);
     area.show();
     QApplication::setActiveWindow(&area);

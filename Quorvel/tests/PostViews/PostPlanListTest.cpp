@@ -83,7 +83,7 @@ protected:
     }
     std::unique_ptr<PostDaysList> list()
     {
-        auto made = std::make_unique<PostDaysList>(model.get(), &model->brands(), brand, noPostPictures(),
+        auto made = std::make_unique<PostDaysList>(model->contentPlanFaces(), &model->brands(), brand, noPostPictures(),
                                                    [this] { return now; });
         made->resize(640, 800);
         return made;

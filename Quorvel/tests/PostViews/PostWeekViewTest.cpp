@@ -129,8 +129,8 @@ protected:
     }
     std::unique_ptr<PostWeekView> view(qint64 offset = 0)
     {
-        auto made = std::make_unique<PostWeekView>(model.get(), &model->brands(), brand, offset, noPostPictures(),
-                                                   [this] { return now; });
+        auto made = std::make_unique<PostWeekView>(model->contentPlanFaces(), &model->brands(), brand, offset,
+                                                   noPostPictures(), [this] { return now; });
         made->resize(1100, 700);
         return made;
     }

@@ -179,7 +179,7 @@ protected:
     /// after every change.
     RhythmEditor& host()
     {
-        editor = std::make_unique<RhythmEditor>(model.get(), brand());
+        editor = std::make_unique<RhythmEditor>(model->contentPlanFaces(), brand());
         QObject::connect(&brands(), &BrandService::brandsChanged, editor.get(), [this] {
             if (const auto saved = brands().brand(id))
                 editor->setBrand(*saved);
@@ -322,7 +322,7 @@ TEST_F(RhythmEditorTest, ReturnInThePillarFieldAddsAndNeverClosesTheSheet)
 {
     QDialog sheet;
     auto* column = new QVBoxLayout(&sheet);
-    auto* shown = new RhythmEditor(model.get(), brand(), &sheet);
+    auto* shown = new RhythmEditor(model->contentPlanFaces(), brand(), &sheet);
     column->addWidget(shown);
     auto* buttons = new QDialogButtonBox(&sheet);
     buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);

@@ -132,7 +132,7 @@ TEST_F(ProjectPageTest, TheMediaFollowTheSubprojectsAndTheSetting)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const kelvast::CampaignProject shown = *model->projects().list().project(c.withSub ? top.id : lone.id);
-        ProjectPage page(model->mediaGridFaces(), shown, c.setting);
+        ProjectPage page(model->contentPlanFaces(), model->mediaGridFaces(), shown, c.setting);
         KELVAST_WAIT_TRUE(!page.isComputing());
         page.resize(900, 900);
         EXPECT_EQ(projectPageMediaIDs(page.derived().media), c.media);
@@ -146,7 +146,8 @@ TEST_F(ProjectPageTest, TheMediaFollowTheSubprojectsAndTheSetting)
     }
 
     // Toggling the checkbox makes a fresh grid and stores the setting.
-    ProjectPage page(model->mediaGridFaces(), *model->projects().list().project(top.id), true);
+    ProjectPage page(model->contentPlanFaces(), model->mediaGridFaces(), *model->projects().list().project(top.id),
+                     true);
     KELVAST_WAIT_TRUE(!page.isComputing());
     MediaGrid* before = page.grid();
     ASSERT_TRUE(before);
@@ -188,7 +189,8 @@ TEST_F(ProjectPageTest, SubprojectRowsCountOwnReferencesAndOpenAssignments)
     AssignmentEntry open = projectPageEntry(QStringLiteral("Offen"), alpha.id);
     model->assignments().setEntries({trashed, archived, posted, open});
 
-    ProjectPage page(model->mediaGridFaces(), *model->projects().list().project(top.id), true);
+    ProjectPage page(model->contentPlanFaces(), model->mediaGridFaces(), *model->projects().list().project(top.id),
+                     true);
     KELVAST_WAIT_TRUE(!page.isComputing());
     ASSERT_EQ(page.subprojectRows().size(), 2);
     EXPECT_EQ(page.subprojectsHeader()->count(), std::optional<qint64>(2));
@@ -225,7 +227,8 @@ TEST_F(ProjectPageTest, MissingFilesAndCopyMarks)
                           project.id);
     services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{{projectPagePath(lofoten("a.jpg")), 1},
                                                                          {projectPagePath(lofoten("b.jpg")), 2}});
-    ProjectPage page(model->mediaGridFaces(), *model->projects().list().project(project.id), true);
+    ProjectPage page(model->contentPlanFaces(), model->mediaGridFaces(), *model->projects().list().project(project.id),
+                     true);
     KELVAST_WAIT_TRUE(!page.isComputing());
     page.resize(900, 900);
     EXPECT_EQ(page.mediaHeader()->count(), std::optional<qint64>(4));
@@ -261,7 +264,7 @@ TEST_F(ProjectPageTest, TheTextsOfTheCounts)
 TEST_F(ProjectPageTest, AnEmptyProjectSaysSo)
 {
     const kelvast::CampaignProject project = make(QStringLiteral("Leer"));
-    ProjectPage page(model->mediaGridFaces(), project, true);
+    ProjectPage page(model->contentPlanFaces(), model->mediaGridFaces(), project, true);
     KELVAST_WAIT_TRUE(!page.isComputing());
     EXPECT_FALSE(page.grid());
     EXPECT_FALSE(page.emptyState()->isHidden());
@@ -295,7 +298,8 @@ TEST_F(ProjectPageTest, AssignmentsOfTheTreeInDueOrder)
     model->assignments().setEntries({undated, lateSub, earlyTop, tieA, foreign, ofGone, unlinked});
     model->projects().delete_(gone.id);
 
-    ProjectPage page(model->mediaGridFaces(), *model->projects().list().project(top.id), false);
+    ProjectPage page(model->contentPlanFaces(), model->mediaGridFaces(), *model->projects().list().project(top.id),
+                     false);
     KELVAST_WAIT_TRUE(!page.isComputing());
     KELVAST_WAIT_EQ(projectPageTitles(page.derived().assignments),
                     (QStringList{QStringLiteral("Früh"), QStringLiteral("Spät"), QStringLiteral("Gleich A"),
@@ -323,11 +327,11 @@ TEST_F(ProjectPageTest, TheBreadcrumbLinksTheAncestors)
     const kelvast::CampaignProject mid = make(QStringLiteral("Sommer"), top.id);
     const kelvast::CampaignProject leaf = make(QStringLiteral("Juli"), mid.id);
 
-    ProjectPage topPage(model->mediaGridFaces(), top, true);
+    ProjectPage topPage(model->contentPlanFaces(), model->mediaGridFaces(), top, true);
     KELVAST_WAIT_TRUE(!topPage.isComputing());
     EXPECT_EQ(topPage.crumbTitles(), QStringList{QStringLiteral("Kunde")});
 
-    ProjectPage page(model->mediaGridFaces(), leaf, true);
+    ProjectPage page(model->contentPlanFaces(), model->mediaGridFaces(), leaf, true);
     KELVAST_WAIT_TRUE(!page.isComputing());
     EXPECT_EQ(page.crumbTitles(),
               (QStringList{QStringLiteral("Kunde"), QStringLiteral("Sommer"), QStringLiteral("Juli")}));
@@ -342,7 +346,7 @@ TEST_F(ProjectPageTest, TheBreadcrumbLinksTheAncestors)
 TEST_F(ProjectPageTest, EachControlSetsOneRequest)
 {
     const kelvast::CampaignProject top = make(QStringLiteral("Kunde"));
-    ProjectPage page(model->mediaGridFaces(), top, true);
+    ProjectPage page(model->contentPlanFaces(), model->mediaGridFaces(), top, true);
     KELVAST_WAIT_TRUE(!page.isComputing());
 
     page.newSubprojectButton()->click();
@@ -379,7 +383,8 @@ TEST_F(ProjectPageTest, RemovalPassesTheRatingKeys)
 {
     const kelvast::CampaignProject project = make(QStringLiteral("Kunde"));
     add({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}, project.id);
-    ProjectPage page(model->mediaGridFaces(), *model->projects().list().project(project.id), true);
+    ProjectPage page(model->contentPlanFaces(), model->mediaGridFaces(), *model->projects().list().project(project.id),
+                     true);
     KELVAST_WAIT_TRUE(!page.isComputing());
     ASSERT_TRUE(page.grid());
     ASSERT_TRUE(page.grid()->actions().removeFromFolder);

@@ -461,14 +461,14 @@ TEST_F(ProjectActionsTest, AddingAndTakingOutUndoToTheListBefore)
     // Taking out what is not in it does nothing at all.
     model->windowState().setToast(std::nullopt);
     const int steps = undo.count();
-    model->removeFromProject({QStringLiteral("2025/Wald/X.jpg")}, id);
+    model->projectChanges().removeFromProject({QStringLiteral("2025/Wald/X.jpg")}, id);
     EXPECT_FALSE(model->windowState().toast());
     EXPECT_EQ(undo.count(), steps);
 
     const QList<kelvast::RelativePath> full = items(id);
-    model->removeFromProject({three[0]}, id);
+    model->projectChanges().removeFromProject({three[0]}, id);
     EXPECT_EQ(toast(), QStringLiteral("minus.circle | Aus dem Projekt genommen · die Datei bleibt | undo"));
-    model->removeFromProject({three[1], three[2]}, id);
+    model->projectChanges().removeFromProject({three[1], three[2]}, id);
     EXPECT_EQ(toast(), QStringLiteral("minus.circle | 2 aus dem Projekt genommen · die Dateien bleiben | undo"));
     EXPECT_EQ(undo.undoText(), QStringLiteral("Aus Projekt entfernen"));
     undo.undo();

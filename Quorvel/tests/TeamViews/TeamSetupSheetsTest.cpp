@@ -757,7 +757,7 @@ TEST_F(TeamSetupSheetsTest, TheAddMemberSheetNormalisesTheAddressAndAddsAnEditor
          QStringLiteral("jo@example.net"), QStringLiteral("Jo Sommer"), TeamRole::owner},
     };
     for (const auto& each : cases) {
-        AddMemberSheet sheet(model.get(), connection);
+        AddMemberSheet sheet(&model->teamSettings(), connection);
         sheet.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(sheet.stepper()->heading()->text(), "Wen lädst du ein?") << each.name;
@@ -809,7 +809,7 @@ TEST_F(TeamSetupSheetsTest, TheAddMemberSheetMovesOnOnlyWithAnAddressAndCancelli
                                                    QStringLiteral("Alpen"),
                                                    QStringLiteral("Alpen"),
                                                    std::nullopt};
-    AddMemberSheet sheet(model.get(), connection);
+    AddMemberSheet sheet(&model->teamSettings(), connection);
     sheet.show();
     QCoreApplication::processEvents();
     QLineEdit* field = sheet.emailField()->field();

@@ -4,6 +4,8 @@
 // brand service wrote it; the undo writes back the brand's own fields from
 // the image taken before the change.
 
+#include "Quorvel/AppModel/BrandChanges.h"
+
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/ChangeStep.h"
 
@@ -57,26 +59,29 @@ void putBack(BrandProfile& current, const BrandProfile& image)
 
 } // namespace detail_brandactions
 
-QFuture<bool> AppModel::changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change)
+BrandChanges::BrandChanges(Links links, QObject* parent) : QObject(parent), m_links(links)
+{}
+
+QFuture<bool> BrandChanges::changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change)
 {
     using namespace detail_brandactions;
-    const std::optional<BrandProfile> brand = m_brands->brand(id);
+    const std::optional<BrandProfile> brand = m_links.brands.brand(id);
     if (!brand || !change)
         return QtFuture::makeReadyFuture(false);
     const BrandProfile image = *brand;
-    return m_brands->updateBrand(id, change).then(this, [this, id, actionName, change, image](QFuture<bool> done) {
+    return m_links.brands.updateBrand(id, change).then(this, [this, id, actionName, change, image](QFuture<bool> done) {
         if (!wrote(done))
             return false;
         const Change back = [image](BrandProfile& b) { putBack(b, image); };
-        registerUndo(std::make_unique<BrandStep>(*this, actionName, id, change, back));
+        m_links.model.registerUndo(std::make_unique<BrandStep>(m_links.model, actionName, id, change, back));
         return true;
     });
 }
 
-QFuture<void> AppModel::removePlatform(kelvast::tasks::Platform platform, const QUuid& brandID)
+QFuture<void> BrandChanges::removePlatform(kelvast::tasks::Platform platform, const QUuid& brandID)
 {
     using namespace detail_brandactions;
-    const std::optional<BrandProfile> brand = m_brands->brand(brandID);
+    const std::optional<BrandProfile> brand = m_links.brands.brand(brandID);
     if (!brand || !brand->handle(platform))
         return QtFuture::makeReadyFuture();
     const QString text = kelvast::tasks::label(platform) + QStringLiteral(" entfernt · ") + brand->name;
@@ -84,32 +89,33 @@ QFuture<void> AppModel::removePlatform(kelvast::tasks::Platform platform, const 
                        [platform](BrandProfile& b) { b.setHandle(QString(), platform); })
         .then(this, [this, text](bool stored) {
             if (stored)
-                showToast(text, QStringLiteral("minus.circle"), true);
+                m_links.model.showToast(text, QStringLiteral("minus.circle"), true);
         });
 }
 
-QFuture<void> AppModel::putAwayBrand(const QUuid& id)
+QFuture<void> BrandChanges::putAwayBrand(const QUuid& id)
 {
     using namespace detail_brandactions;
-    const std::optional<BrandProfile> brand = m_brands->brand(id);
+    const std::optional<BrandProfile> brand = m_links.brands.brand(id);
     if (!brand || brand->archived)
         return QtFuture::makeReadyFuture();
     const QString text = QStringLiteral("„") + brand->name + QStringLiteral("“ weggelegt");
     return changeBrand(id, QStringLiteral("Marke weglegen"), [](BrandProfile& b) { b.archived = true; })
         .then(this, [this, text](bool stored) {
             if (stored)
-                showToast(text, QStringLiteral("archivebox"), true);
+                m_links.model.showToast(text, QStringLiteral("archivebox"), true);
         });
 }
 
-QFuture<void> AppModel::removePillar(const QString& pillar, const QUuid& brandID)
+QFuture<void> BrandChanges::removePillar(const QString& pillar, const QUuid& brandID)
 {
     using namespace detail_brandactions;
     return changeBrand(brandID, QStringLiteral("Säule entfernen"),
                        [pillar](BrandProfile& b) { b.pillars.removeAll(pillar); })
         .then(this, [this, pillar](bool stored) {
             if (stored)
-                showToast(QStringLiteral("Säule entfernt · ") + pillar, QStringLiteral("minus.circle"), true);
+                m_links.model.showToast(QStringLiteral("Säule entfernt · ") + pillar, QStringLiteral("minus.circle"),
+                                        true);
         });
 }
 

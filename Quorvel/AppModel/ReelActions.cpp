@@ -1,4 +1,4 @@
-// Reels on the model: the hand-off of a reel's text and video to Edits, the
+// The reel actions: the hand-off of a reel's text and video to Edits, the
 // same started from a reel reminder, and marking a reel as posted with its
 // undo step. Everything runs on the GUI thread; the bridge's import, the
 // file manager and the video reader are waited for without blocking it.
@@ -6,7 +6,9 @@
 // On this platform Edits does not exist: the bridge finds no Edits process
 // and answers nothing, and `editsAppURL` knows no application, so the
 // hand-off shows the video in the file manager. The other two outcomes stay
-// reachable through `reelDesk`.
+// reachable through `desk`.
+
+#include "Quorvel/AppModel/ReelActions.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/ModelCommand.h"
@@ -104,20 +106,22 @@ bool openWithApplication(const QString& app, const QStringList& files)
 /// makes the step obsolete, so the stack offers no redo of it.
 class ReelVisibleStep : public ModelCommand {
 public:
-    ReelVisibleStep(AppModel& model, QUuid id, AssignmentStatus status, std::optional<QDateTime> postedAt)
-        : ModelCommand(model, markName), m_id(id), m_status(status), m_postedAt(std::move(postedAt))
+    ReelVisibleStep(AppModel& model, ReelActions& reels, QUuid id, AssignmentStatus status,
+                    std::optional<QDateTime> postedAt)
+        : ModelCommand(model, markName), m_reels(&reels), m_id(id), m_status(status), m_postedAt(std::move(postedAt))
     {}
 
 protected:
     void revert() override
     {
         setObsolete(true);
-        if (m_model)
-            m_model->undoReelVisible(m_id, m_status, m_postedAt);
+        if (m_model && m_reels)
+            m_reels->undoReelVisible(m_id, m_status, m_postedAt);
     }
     void reapply() override {}
 
 private:
+    QPointer<ReelActions> m_reels;
     QUuid m_id;
     AssignmentStatus m_status;
     std::optional<QDateTime> m_postedAt;
@@ -125,7 +129,10 @@ private:
 
 } // namespace detail_appmodelreels
 
-QFuture<QString> AppModel::handOffReel(const kelvast::tasks::Assignment& reel)
+ReelActions::ReelActions(Links links, QObject* parent) : QObject(parent), m_links(links)
+{}
+
+QFuture<QString> ReelActions::handOffReel(const kelvast::tasks::Assignment& reel)
 {
     using namespace detail_appmodelreels;
     // The text goes first, whatever becomes of the video.
@@ -133,7 +140,7 @@ QFuture<QString> AppModel::handOffReel(const kelvast::tasks::Assignment& reel)
     const std::optional<kelvast::tasks::ExportRef> video = kelvast::tasks::ReelPlan::video(reel);
     if (!video)
         return readyReelAnswer(reelNoVideo());
-    const std::optional<QString> file = m_exportWatch->url(*video);
+    const std::optional<QString> file = m_links.exportWatch.url(*video);
     if (!file || !QFileInfo::exists(*file))
         return readyReelAnswer(reelGone(video->path.name()));
     const QStringList files{*file};
@@ -144,10 +151,10 @@ QFuture<QString> AppModel::handOffReel(const kelvast::tasks::Assignment& reel)
         promise->addResult(sentence);
         promise->finish();
     };
-    const QFuture<std::optional<QString>> imported = reelDesk.importToEdits
-        ? reelDesk.importToEdits(files, reel.title)
-        : m_editsBridge->importFiles(files, reel.title, std::nullopt);
-    const QPointer<AppModel> self(this);
+    const QFuture<std::optional<QString>> imported = desk.importToEdits
+        ? desk.importToEdits(files, reel.title)
+        : m_links.editsBridge.importFiles(files, reel.title, std::nullopt);
+    const QPointer<ReelActions> self(this);
     kelvast::whenFinished(this, imported, [self, files, answerWith](const QFuture<std::optional<QString>>& done) {
         if (done.resultCount() > 0 && done.result()) {
             answerWith(reelTaken());
@@ -157,18 +164,18 @@ QFuture<QString> AppModel::handOffReel(const kelvast::tasks::Assignment& reel)
             answerWith(reelRevealed());
             return;
         }
-        const std::optional<QString> app = self->reelDesk.findEdits ? self->reelDesk.findEdits() : editsAppURL();
+        const std::optional<QString> app = self->desk.findEdits ? self->desk.findEdits() : editsAppURL();
         if (app) {
             // Whatever the start reports, Edits was asked to open the video.
-            if (self->reelDesk.openWith)
-                self->reelDesk.openWith(*app, files);
+            if (self->desk.openWith)
+                self->desk.openWith(*app, files);
             else
                 openWithApplication(*app, files);
             answerWith(reelOpened());
             return;
         }
         const QFuture<kelvast::platform::FileReveal::Route> shown =
-            self->reelDesk.reveal ? self->reelDesk.reveal(files) : kelvast::platform::FileReveal::showItems(files);
+            self->desk.reveal ? self->desk.reveal(files) : kelvast::platform::FileReveal::showItems(files);
         kelvast::whenFinished(self.data(), shown, [answerWith](const QFuture<kelvast::platform::FileReveal::Route>&) {
             answerWith(reelRevealed());
         });
@@ -176,90 +183,91 @@ QFuture<QString> AppModel::handOffReel(const kelvast::tasks::Assignment& reel)
     return answer;
 }
 
-QFuture<void> AppModel::sendReelToEdits(const QUuid& id)
+QFuture<void> ReelActions::sendReelToEdits(const QUuid& id)
 {
-    const std::optional<AssignmentEntry> entry = m_assignments->entry(id);
+    const std::optional<AssignmentEntry> entry = m_links.assignments.entry(id);
     if (!entry)
         return QtFuture::makeReadyFuture();
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
     promise->start();
-    const QPointer<AppModel> self(this);
+    const QPointer<ReelActions> self(this);
     kelvast::whenFinished(this, handOffReel(entry->assignment), [self, promise](const QFuture<QString>& sentence) {
         if (self && sentence.resultCount() > 0)
-            self->showToast(sentence.result(), QStringLiteral("film"), false);
+            self->m_links.model.showToast(sentence.result(), QStringLiteral("film"), false);
         promise->finish();
     });
     return done;
 }
 
-QFuture<bool> AppModel::markReelVisible(const QUuid& id)
+QFuture<bool> ReelActions::markReelVisible(const QUuid& id)
 {
     using namespace detail_appmodelreels;
-    const std::optional<AssignmentEntry> entry = m_assignments->entry(id);
+    const std::optional<AssignmentEntry> entry = m_links.assignments.entry(id);
     if (!entry || entry->assignment.status == AssignmentStatus::posted)
         return readyReelAnswer(false);
     const kelvast::tasks::Assignment before = entry->assignment;
-    const QDateTime now = reelDesk.now ? reelDesk.now() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = desk.now ? desk.now() : QDateTime::currentDateTimeUtc();
     const AssignmentService::Change change = [now](kelvast::tasks::Assignment& reel, const QString& me) {
         kelvast::tasks::ReelPlan::markPosted(reel, me, now);
     };
-    return m_assignments->update(id, change).then(this, [this, before](QFuture<kelvast::tasks::Assignment> done) {
+    return m_links.assignments.update(id, change).then(this, [this, before](QFuture<kelvast::tasks::Assignment> done) {
         if (const std::optional<QString> error = reelFailure(done)) {
-            m_assignments->setMessage(*error);
-            showToast(m_assignments->message().value_or(QStringLiteral("Das ging nicht.")),
-                      QStringLiteral("exclamationmark.circle"), false);
+            m_links.assignments.setMessage(*error);
+            m_links.model.showToast(m_links.assignments.message().value_or(QStringLiteral("Das ging nicht.")),
+                                    QStringLiteral("exclamationmark.circle"), false);
             return false;
         }
-        registerUndo(std::make_unique<ReelVisibleStep>(*this, before.id, before.status, before.postedAt));
-        showToast(QStringLiteral("„") + before.title + QStringLiteral("“ ist sichtbar."), QStringLiteral("checkmark"),
-                  true);
+        m_links.model.registerUndo(
+            std::make_unique<ReelVisibleStep>(m_links.model, *this, before.id, before.status, before.postedAt));
+        m_links.model.showToast(QStringLiteral("„") + before.title + QStringLiteral("“ ist sichtbar."),
+                                QStringLiteral("checkmark"), true);
         return true;
     });
 }
 
-QFuture<bool> AppModel::undoReelVisible(const QUuid& id, AssignmentStatus status,
-                                        const std::optional<QDateTime>& postedAt)
+QFuture<bool> ReelActions::undoReelVisible(const QUuid& id, AssignmentStatus status,
+                                           const std::optional<QDateTime>& postedAt)
 {
     using namespace detail_appmodelreels;
     const AssignmentService::Change change = [status, postedAt](kelvast::tasks::Assignment& reel, const QString&) {
         reel.status = status;
         reel.postedAt = postedAt;
     };
-    return m_assignments->update(id, change).then(this, [this](QFuture<kelvast::tasks::Assignment> done) {
+    return m_links.assignments.update(id, change).then(this, [this](QFuture<kelvast::tasks::Assignment> done) {
         if (const std::optional<QString> error = reelFailure(done)) {
-            m_assignments->setMessage(*error);
+            m_links.assignments.setMessage(*error);
             return false;
         }
         return true;
     });
 }
 
-void AppModel::copyReelText(const kelvast::tasks::Assignment& reel)
+void ReelActions::copyReelText(const kelvast::tasks::Assignment& reel)
 {
     const QString text = kelvast::publish::InstagramRules::caption(reel);
-    if (reelDesk.copyText)
-        reelDesk.copyText(text);
+    if (desk.copyText)
+        desk.copyText(text);
     else
         kelvast::platform::Clipboard::setText(text);
 }
 
-QStringList AppModel::reelProblems(const kelvast::tasks::Assignment& reel) const
+QStringList ReelActions::reelProblems(const kelvast::tasks::Assignment& reel) const
 {
-    const ExportWatchStore* watch = m_exportWatch.get();
+    const ExportWatchStore* watch = &m_links.exportWatch;
     return kelvast::publish::InstagramRules::reelProblems(reel, [watch](const kelvast::tasks::ExportRef& ref) {
         const std::optional<QString> file = watch->url(ref);
         return file && QFileInfo::exists(*file);
     });
 }
 
-QFuture<std::optional<double>> AppModel::reelDuration(const kelvast::tasks::ExportRef& video)
+QFuture<std::optional<double>> ReelActions::reelDuration(const kelvast::tasks::ExportRef& video)
 {
     // The ledger list is shared, not copied; it is searched with the file
     // read on the pool, so the GUI thread never walks it.
-    const QList<kelvast::tasks::ExportLedger::Entry> entries = m_exportWatch->ledger().entries;
-    const std::optional<QString> file = m_exportWatch->url(video);
-    std::function<std::optional<double>(const QString&)> read = reelDesk.videoDuration;
+    const QList<kelvast::tasks::ExportLedger::Entry> entries = m_links.exportWatch.ledger().entries;
+    const std::optional<QString> file = m_links.exportWatch.url(video);
+    std::function<std::optional<double>(const QString&)> read = desk.videoDuration;
     if (!read)
         read = [](const QString& path) { return kelvast::VideoFrameSampler::duration(path); };
     return kelvast::runDetached(

@@ -4,6 +4,8 @@
 // undo step and confirms with a toast. A project holds references only, so
 // no file is touched.
 
+#include "Quorvel/AppModel/ProjectChanges.h"
+
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/ModelCommand.h"
 #include "core/GermanFormat.h"
@@ -69,63 +71,68 @@ private:
 
 } // namespace detail_projectactions
 
-int AppModel::addToProject(const QStringList& paths, const QUuid& project)
+ProjectChanges::ProjectChanges(Links links, QObject* parent) : QObject(parent), m_links(links)
+{}
+
+int ProjectChanges::addToProject(const QStringList& paths, const QUuid& project)
 {
-    const std::optional<kelvast::CampaignProject> found = m_projects->list().project(project);
+    const std::optional<kelvast::CampaignProject> found = m_links.projects.list().project(project);
     if (!found)
         return 0;
     QList<kelvast::RelativePath> before = found->items();
-    const int added = m_projects->add(paths, project);
+    const int added = m_links.projects.add(paths, project);
     if (added == 0) {
-        showToast(QStringLiteral("Schon in ") + detail_projectactions::quoted(found->name), QStringLiteral("checkmark"),
-                  false);
+        m_links.model.showToast(QStringLiteral("Schon in ") + detail_projectactions::quoted(found->name),
+                                QStringLiteral("checkmark"), false);
         return 0;
     }
-    registerUndo(std::make_unique<detail_projectactions::ProjectItemsStep>(*this, detail_projectactions::addName,
-                                                                           project, std::move(before)));
+    m_links.model.registerUndo(std::make_unique<detail_projectactions::ProjectItemsStep>(
+        m_links.model, detail_projectactions::addName, project, std::move(before)));
     const QString text = added == 1 ? QStringLiteral("1 Medium in ") + detail_projectactions::quoted(found->name)
                                     : kelvast::GermanFormat::number(added) + QStringLiteral(" Medien in ")
             + detail_projectactions::quoted(found->name);
-    showToast(text, QStringLiteral("folder.badge.plus"), true);
+    m_links.model.showToast(text, QStringLiteral("folder.badge.plus"), true);
     return added;
 }
 
-void AppModel::removeFromProject(const QStringList& paths, const QUuid& project)
+void ProjectChanges::removeFromProject(const QStringList& paths, const QUuid& project)
 {
-    const std::optional<kelvast::CampaignProject> found = m_projects->list().project(project);
+    const std::optional<kelvast::CampaignProject> found = m_links.projects.list().project(project);
     if (!found)
         return;
     QList<kelvast::RelativePath> before = found->items();
-    const int removed = m_projects->remove(paths, project);
+    const int removed = m_links.projects.remove(paths, project);
     if (removed == 0)
         return;
-    registerUndo(std::make_unique<detail_projectactions::ProjectItemsStep>(*this, detail_projectactions::removeName,
-                                                                           project, std::move(before)));
+    m_links.model.registerUndo(std::make_unique<detail_projectactions::ProjectItemsStep>(
+        m_links.model, detail_projectactions::removeName, project, std::move(before)));
     const QString text = removed == 1
         ? QStringLiteral("Aus dem Projekt genommen · die Datei bleibt")
         : kelvast::GermanFormat::number(removed) + QStringLiteral(" aus dem Projekt genommen · die Dateien bleiben");
-    showToast(text, QStringLiteral("minus.circle"), true);
+    m_links.model.showToast(text, QStringLiteral("minus.circle"), true);
 }
 
-void AppModel::deleteProject(const QUuid& project)
+void ProjectChanges::deleteProject(const QUuid& project)
 {
-    const std::optional<kelvast::CampaignProject> found = m_projects->list().project(project);
+    const std::optional<kelvast::CampaignProject> found = m_links.projects.list().project(project);
     if (!found)
         return;
     const QString name = found->name;
     const std::optional<QUuid> parent = found->parentID;
-    QList<QUuid> deleted = m_projects->delete_(project);
+    QList<QUuid> deleted = m_links.projects.delete_(project);
     // A window on one of the deleted pages goes up to the parent's page, or
     // to the assignments for a top-level project.
-    const std::optional<SidebarSelection>& current = m_windowState->currentSelection();
+    const std::optional<SidebarSelection>& current = m_links.window.currentSelection();
     if (current && current->which == SidebarSelection::Case::project && deleted.contains(current->id))
-        setRequestedSelection(parent ? SidebarSelection::project(*parent) : SidebarSelection::assignments());
+        m_links.window.setRequestedSelection(parent ? SidebarSelection::project(*parent)
+                                                    : SidebarSelection::assignments());
     const qsizetype subprojects = deleted.size() - 1;
-    registerUndo(std::make_unique<detail_projectactions::ProjectDeletionStep>(*this, std::move(deleted)));
+    m_links.model.registerUndo(
+        std::make_unique<detail_projectactions::ProjectDeletionStep>(m_links.model, std::move(deleted)));
     const QString text = subprojects < 1 ? detail_projectactions::quoted(name) + QStringLiteral(" gelöscht")
                                          : detail_projectactions::quoted(name) + QStringLiteral(" mit ")
             + kelvast::GermanFormat::number(subprojects) + QStringLiteral(" Unterprojekten gelöscht");
-    showToast(text, QStringLiteral("trash"), true);
+    m_links.model.showToast(text, QStringLiteral("trash"), true);
 }
 
 } // namespace quorvel

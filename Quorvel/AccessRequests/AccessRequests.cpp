@@ -49,9 +49,11 @@ AccessRequests::AccessRequests(const LibraryPagesFaces& model, QWidget* parent) 
     // The rows follow the volume reports, the library and the grants made
     // here; the refusal follows the prompt. Nothing else rebuilds the list.
     if (m_model) {
-        m_model->connectMonitorChanges(this, [this] { rebuild(); });
+        const AccessRequestCommands access = m_model.access();
+        if (access.connectMonitorChanges)
+            access.connectMonitorChanges(this, [this] { rebuild(); });
         m_model->connectLibraryUpdates(this, [this] { rebuild(); });
-        GrantPrompt& listPrompt = *m_model.access().prompt;
+        GrantPrompt& listPrompt = *access.prompt;
         connect(&listPrompt, &GrantPrompt::answersChanged, this, &AccessRequests::rebuild);
         connect(&listPrompt, &GrantPrompt::problemChanged, this, &AccessRequests::showProblem);
     }
@@ -174,7 +176,8 @@ void AccessRequests::rebuild()
         // Only a confined run has folder rows (the places answer empty otherwise).
         for (const AccessPlace& place : unreadableFolderPlaces())
             add(makeRow(folderText(place.step), grantTitle, [access, place] { access.requestFolder(place); }));
-        for (const MountedVolume& volume : m_model->lockedVolumes())
+        const QList<MountedVolume> locked = access.lockedVolumes ? access.lockedVolumes() : QList<MountedVolume>{};
+        for (const MountedVolume& volume : locked)
             add(makeRow(cardText(volume.name), cardTitle,
                         [access, volume] { access.requestCard(volume.url, volume.uuid, volume.name); }));
     }

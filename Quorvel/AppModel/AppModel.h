@@ -294,7 +294,7 @@ public:
     /// offers it, otherwise secure. The stored workspace is kept.
     kelvast::Workspace activeWorkspace() const override;
     /// The volumes whose cards may not be read yet, in the monitor's order.
-    QList<MountedVolume> lockedVolumes() const override;
+    QList<MountedVolume> lockedVolumes() const;
     /// Whether the library folder is there but may not be read (the
     /// library store's answer).
     bool libraryNeedsAccess() const override;
@@ -788,7 +788,9 @@ public:
     /// The journey's brand step's surface.
     BrandSetup& brandSetup() { return *m_brandSetup; }
     void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
-    void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
+    /// Calls `changed` whenever the mounted volumes changed, after the
+    /// library and the protection followed them, while `context` lives.
+    void connectMonitorChanges(QObject* context, std::function<void()> changed);
 
     /// The organize road's surface for the organize page.
     OrganizePageModel& organizePage() { return *m_organizeRoad; }

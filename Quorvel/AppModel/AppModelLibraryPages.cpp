@@ -30,6 +30,15 @@ LibraryPagesFaces AppModel::libraryPagesFaces()
     access.requestLibrary = [requests] {
         return requests && requests->requestLibrary().kind == FolderAccess::Answer::Kind::granted;
     };
+    const QPointer<AppModel> self(this);
+    access.lockedVolumes = [self] { return self ? self->lockedVolumes() : QList<MountedVolume>{}; };
+    access.connectMonitorChanges = [self](QObject* context, std::function<void()> changed) {
+        if (self)
+            self->connectMonitorChanges(context, std::move(changed));
+    };
+    access.grantMissingAccess = [self]() -> std::optional<QString> {
+        return self ? self->grantMissingAccess() : std::nullopt;
+    };
     return {this, m_library.get(), m_windowState.get(), m_posting.get(), std::move(access), m_libraryItems.get()};
 }
 

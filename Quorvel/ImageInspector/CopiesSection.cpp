@@ -109,10 +109,10 @@ QList<CopiesSection::Place> CopiesSection::places(const Facts& facts)
     return rows;
 }
 
-CopiesSection::CopiesSection(LibraryPagesModel* model, RecordingCopiesModel* copies, MediaItem item,
+CopiesSection::CopiesSection(const AccessRequestCommands& access, RecordingCopiesModel* copies, MediaItem item,
                              std::optional<kelvast::RelativePath> path, QWidget* parent)
-    : InspectorSection(QStringLiteral("Kopien"), nullptr, parent), m_model(model), m_copies(copies),
-      m_item(std::move(item)), m_path(std::move(path))
+    : InspectorSection(QStringLiteral("Kopien"), nullptr, parent), m_copies(copies), m_item(std::move(item)),
+      m_path(std::move(path))
 {
     namespace detail = detail_copiessection;
     setObjectName(QStringLiteral("CopiesSection"));
@@ -136,8 +136,8 @@ CopiesSection::CopiesSection(LibraryPagesModel* model, RecordingCopiesModel* cop
     if (copies)
         copies->connectCopiesChanges(this, [this] { refresh(); });
     // A backup disk plugged in or out.
-    if (model)
-        model->connectMonitorChanges(this, [this] { refresh(); });
+    if (access.connectMonitorChanges)
+        access.connectMonitorChanges(this, [this] { refresh(); });
     refresh();
 }
 

@@ -35,8 +35,8 @@ class CopiesSection : public InspectorSection {
 public:
     /// `path` is the recording's library path; absent outside the library.
     /// The copies come from `copies`, the disks plugged in or out from
-    /// `model`; without the copies the section shows none.
-    CopiesSection(LibraryPagesModel* model, RecordingCopiesModel* copies, MediaItem item,
+    /// `access`; without the copies the section shows none.
+    CopiesSection(const AccessRequestCommands& access, RecordingCopiesModel* copies, MediaItem item,
                   std::optional<kelvast::RelativePath> path, QWidget* parent = nullptr);
 
     /// What the section is computed from, as the stores hold it now.
@@ -88,7 +88,6 @@ public:
 private:
     void refresh();
 
-    LibraryPagesPointer m_model;
     RecordingCopiesPointer m_copies;
     MediaItem m_item;
     std::optional<kelvast::RelativePath> m_path;

@@ -291,7 +291,7 @@ ImageInspectorContent::ImageInspectorContent(const LibraryPagesFaces& model, Rat
     column->setSpacing(detail::spacing);
     column->addWidget(makeHeader());
 
-    m_copies = new CopiesSection(m_model, copies, m_item, m_path, this);
+    m_copies = new CopiesSection(m_model.access(), copies, m_item, m_path, this);
     column->addWidget(m_copies);
 
     if (const std::optional<QString> key = m_item.ratingKey()) {

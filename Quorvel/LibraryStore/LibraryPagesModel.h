@@ -3,16 +3,16 @@
 // What the library's pages read and change of the central model: the
 // inspector, the viewer, the edited pairs, the collection and folder pages
 // and sheets, the access requests, and the parts they share (the realm and
-// workspace switches, the collection menu and prompt, the library's reach
-// line). The model implements it; these views reach the model only through
-// this surface and never include the model's own header. The smart
-// collections and the facts their rules read are the collection facts'
+// workspace switches, the collection menu and prompt). The model implements it; these views reach the model only
+// through this surface and never include the model's own header. The smart collections and the facts their rules read
+// are the collection facts'
 // (`CollectionFactsModel`), which the collection and folder pages and
 // sheets take beside this one. What they read of the library itself is the
 // store's readings (`LibraryReadingsModel`), its recordings as items and its
 // adventures' titles the library's items (`LibraryItemsModel`); the window's
-// unstored state, the post preparation and the access requests are their
-// owners' own. All are handed beside this surface in `LibraryPagesFaces`.
+// unstored state, the post preparation and the access requests (with the
+// locked cards, the volumes' changes and the library folder's grant) are
+// their owners' own. All are handed beside this surface in `LibraryPagesFaces`.
 
 #include "Quorvel/LibraryStore/LibraryItemsModel.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
@@ -63,19 +63,10 @@ public:
     virtual void setWorkspace(kelvast::Workspace workspace) = 0;
     /// Calls `changed` on each change of the stored workspace while `context` lives.
     virtual void connectWorkspaceChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Calls `changed` whenever the mounted volumes changed while `context` lives.
-    virtual void connectMonitorChanges(QObject* context, std::function<void()> changed) = 0;
     /// Calls `changed` whenever the model followed a change of the library
     /// store while `context` lives.
     virtual void connectLibraryUpdates(QObject* context, std::function<void()> changed) = 0;
 
-    /// The volumes whose cards may not be read yet, in the monitor's order.
-    virtual QList<MountedVolume> lockedVolumes() const = 0;
-    /// Whether the library folder is there but may not be read.
-    virtual bool libraryNeedsAccess() const = 0;
-    /// Asks for the stored library folder's permission; the refusal
-    /// sentence, or nothing.
-    virtual std::optional<QString> grantMissingAccess() = 0;
     /// A navigation request the main window takes as its selection.
     virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
 
@@ -98,13 +89,23 @@ protected:
 /// (the refusal shown under it) and the requests for a stored folder and for
 /// a locked card, the buttons' prompt and the request for the library
 /// folder; each request is followed up after a grant and answers whether it
-/// was granted.
+/// was granted. Beside them the locked cards the list offers and the changes
+/// of the mounted volumes, and the library reach line's request. Each
+/// answers nothing once the model is gone.
 struct AccessRequestCommands {
     GrantPrompt* prompt = nullptr;
     std::function<bool(const AccessPlace& place)> requestFolder;
     std::function<bool(const QString& url, const std::optional<QString>& uuid, const QString& name)> requestCard;
     GrantPrompt* libraryPrompt = nullptr;
     std::function<bool()> requestLibrary;
+    /// The volumes whose cards may not be read yet, in the monitor's order.
+    std::function<QList<MountedVolume>()> lockedVolumes;
+    /// Calls `changed` whenever the mounted volumes changed (after the
+    /// library and the protection followed them) while `context` lives.
+    std::function<void(QObject* context, std::function<void()> changed)> connectMonitorChanges;
+    /// Asks for the stored library folder's permission; the refusal
+    /// sentence, or nothing (granted, cancelled, or no library folder stored).
+    std::function<std::optional<QString>()> grantMissingAccess;
 };
 
 /// The surfaces the library's pages and sheets reach: the model's own, the

@@ -62,7 +62,8 @@ LibraryReachLine::Source libraryReachSource(const LibraryPagesFaces& model)
             pages.library()->connectNeedsAccessChanges(context, std::move(changed));
     };
     source.grantMissingAccess = [pages]() -> std::optional<QString> {
-        return pages ? pages->grantMissingAccess() : std::nullopt;
+        const AccessRequestCommands access = pages.access();
+        return access.grantMissingAccess ? access.grantMissingAccess() : std::nullopt;
     };
     return source;
 }

@@ -968,7 +968,7 @@ void MediaViewer::load()
         if (next < m_state.items.size() && !m_state.items.at(next).isVideo() && m_parts.viewerImage)
             m_parts.viewerImage(m_state.items.at(next).url(), this, [](std::optional<QImage>) {});
     } else {
-        m_reach = kelvast::libraryreach::fromNeedsAccess(m_model && m_model->libraryNeedsAccess());
+        m_reach = kelvast::libraryreach::fromNeedsAccess(m_model && m_model.library()->needsAccess());
         if (m_parts.preview)
             m_parts.preview(item.url(), this, [self, ticket](std::optional<QImage> image) {
                 if (!self || ticket != self->m_ticket)

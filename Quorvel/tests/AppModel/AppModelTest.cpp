@@ -2326,10 +2326,13 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     int realmsTold = 0;
     int workspacesTold = 0;
     int updatesTold = 0;
+    int volumesTold = 0;
     auto context = std::make_unique<QObject>();
     pages.connectRealmChanges(context.get(), [&realmsTold] { ++realmsTold; });
     pages.connectWorkspaceChanges(context.get(), [&workspacesTold] { ++workspacesTold; });
     pages.connectLibraryUpdates(context.get(), [&updatesTold] { ++updatesTold; });
+    ASSERT_TRUE(handed.access.connectMonitorChanges);
+    handed.access.connectMonitorChanges(context.get(), [&volumesTold] { ++volumesTold; });
 
     pages.setRealm(kelvast::Realm::work);
     EXPECT_EQ(realmsTold, 1);
@@ -2341,11 +2344,15 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_EQ(workspacesTold, 1);
     emit built.libraryUpdated();
     EXPECT_EQ(updatesTold, 1);
+    emit built.monitorChanged();
+    EXPECT_EQ(volumesTold, 1);
 
     context.reset();
     pages.setRealm(kelvast::Realm::personal);
     pages.setWorkspace(kelvast::Workspace::secure);
     emit built.libraryUpdated();
+    emit built.monitorChanged();
+    EXPECT_EQ(volumesTold, 1);
     EXPECT_EQ(realmsTold, 1);
     EXPECT_EQ(workspacesTold, 1);
     EXPECT_EQ(updatesTold, 1);
@@ -2380,6 +2387,10 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_EQ(faces.access().prompt, nullptr);
     EXPECT_FALSE(handed.access.requestCard(QStringLiteral("/media/karte"), std::nullopt, QStringLiteral("Karte")))
         << "a request handed out before asks nothing once the model is gone";
+    EXPECT_EQ(handed.access.grantMissingAccess(), std::nullopt);
+    EXPECT_TRUE(handed.access.lockedVolumes().isEmpty());
+    QObject listener;
+    handed.access.connectMonitorChanges(&listener, [] { ADD_FAILURE() << "no model, no changes"; });
     EXPECT_EQ(held.object(), nullptr);
 }
 
@@ -2677,6 +2688,8 @@ TEST_F(AppModelTest, LockedVolumesAndCardSessionsWalkTheMonitorsOrder)
     ASSERT_EQ(built.cardRoad().cardSessions().size(), 1);
     EXPECT_EQ(built.cardRoad().cardSessions().first()->volume.name, QStringLiteral("B"));
     EXPECT_EQ(built.lockedVolumes(), QList<MountedVolume>{locked});
+    // The access list reads the same cards through its commands.
+    EXPECT_EQ(built.libraryPagesFaces().access.lockedVolumes(), QList<MountedVolume>{locked});
 
     // A report with the same cards still tells the views.
     QSignalSpy sessionsChanged(&built.cardRoad(), &CardRoad::sessionsChanged);

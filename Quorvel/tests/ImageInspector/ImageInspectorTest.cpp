@@ -468,7 +468,8 @@ TEST_F(ImageInspectorTest, CopiesSentenceFollowsTheCount)
         EXPECT_EQ(CopiesSection::sentenceIsAlert(one.hasPath, one.copies), one.alert) << one.sentence.toStdString();
     }
 
-    CopiesSection section(model.get(), &model->recordingCopies(), inspectorItem(a), inspectorPath(a));
+    CopiesSection section(model->libraryPagesFaces().access, &model->recordingCopies(), inspectorItem(a),
+                          inspectorPath(a));
     EXPECT_EQ(section.sentenceLabel()->text(), QStringLiteral("Noch nicht verglichen."));
     services->shield->setCopies(QHash<kelvast::RelativePath, qint64>{{inspectorPath(a), 2}});
     EXPECT_EQ(section.sentenceLabel()->text(), QStringLiteral("Liegt 2× geprüft."));
@@ -489,7 +490,8 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
     ASSERT_TRUE(QDir().mkpath(tempPath(QStringLiteral("Bibliothek"))));
     recordLibraryDisk(tempPath(QStringLiteral("Bibliothek")));
     services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
-    CopiesSection section(model.get(), &model->recordingCopies(), inspectorItem(a), inspectorPath(a));
+    CopiesSection section(model->libraryPagesFaces().access, &model->recordingCopies(), inspectorItem(a),
+                          inspectorPath(a));
     // Before any comparison; signed out, no backup folder.
     EXPECT_EQ(section.rowTexts(), QStringList{QStringLiteral("Bibliothek | Dieser Rechner | geprüft da")});
 
@@ -516,7 +518,8 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
     // A recording that came after the last comparison: not compared anywhere.
     services->shield->available = true;
     connectBackup(print, true, true);
-    CopiesSection newer(model.get(), &model->recordingCopies(), inspectorItem(b), inspectorPath(b));
+    CopiesSection newer(model->libraryPagesFaces().access, &model->recordingCopies(), inspectorItem(b),
+                        inspectorPath(b));
     EXPECT_EQ(newer.rowTexts(),
               (QStringList{QStringLiteral("Bibliothek | Dieser Rechner | geprüft da"),
                            QStringLiteral("Backup | SSD | nicht verglichen"),

@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     quorvel::AppModel model(&services);
     services.library->open(library, files, {target, source});
 
-    quorvel::AdventureMergeSheet sheet(&model, &model.libraryMove(), source);
+    quorvel::AdventureMergeSheet sheet(model.adventureFaces(), &model.libraryMove(), source);
     sheet.setEditors([] { return QStringList(); });
     sheet.show();
     quorvel::AdventureMergeModel& merge = sheet.merge();

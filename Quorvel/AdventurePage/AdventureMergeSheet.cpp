@@ -239,11 +239,6 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& colour, QW
 
 using namespace detail_adventuremergesheet;
 
-AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, LibraryMoveModel* run, const kelvast::Trip& source,
-                                         QWidget* parent)
-    : AdventureMergeSheet(model ? model->adventureFaces() : AdventureFaces{}, run, source, parent)
-{}
-
 AdventureMergeSheet::AdventureMergeSheet(const AdventureFaces& faces, LibraryMoveModel* run,
                                          const kelvast::Trip& source, QWidget* parent)
     : QDialog(parent), m_model(faces.adventure), m_library(faces.adventure ? faces.library : nullptr), m_run(run),

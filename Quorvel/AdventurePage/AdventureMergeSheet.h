@@ -44,10 +44,6 @@ public:
     /// Over the adventure surface and the library's readings beside it.
     AdventureMergeSheet(const AdventureFaces& faces, LibraryMoveModel* run, const kelvast::Trip& source,
                         QWidget* parent = nullptr);
-    /// Over the adventure surface alone, as the main window's sheets open
-    /// it: the other surfaces are those it hands out.
-    AdventureMergeSheet(AdventureModel* model, LibraryMoveModel* run, const kelvast::Trip& source,
-                        QWidget* parent = nullptr);
     ~AdventureMergeSheet() override;
 
     static constexpr int sheetWidth = 520;

@@ -112,8 +112,8 @@ using namespace detail_newadventureviews;
 
 // ---- NewAdventureSheet ---------------------------------------------------------
 
-NewAdventureSheet::NewAdventureSheet(AdventureModel* model, AdventurePlansModel* plans, QWidget* parent)
-    : QDialog(parent), m_model(model), m_library(model ? model->adventureFaces().library : nullptr), m_plans(plans)
+NewAdventureSheet::NewAdventureSheet(const AdventureFaces& faces, AdventurePlansModel* plans, QWidget* parent)
+    : QDialog(parent), m_model(faces.adventure), m_library(faces.adventure ? faces.library : nullptr), m_plans(plans)
 {
     setObjectName(QStringLiteral("NewAdventureSheet"));
     const kelvast::ModeProfile shown = profile();
@@ -557,7 +557,7 @@ PreparedAdventurePage::PreparedAdventurePage(const AdventureFaces& faces, Advent
 
     // Assignments.
     m_assignments =
-        new AdventureAssignmentsSection(model ? faces.plan : nullptr, m_adventure.folder,
+        new AdventureAssignmentsSection(model ? faces.planFaces : ContentPlanFaces{}, m_adventure.folder,
                                         QStringLiteral("Aufträge in diesem Abenteuer"), std::nullopt, true, this);
     column->addWidget(m_assignments);
     column->addStretch(1);

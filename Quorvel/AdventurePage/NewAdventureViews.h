@@ -57,7 +57,7 @@ public:
     static constexpr int sheetWidth = 780;
     static constexpr int sheetHeight = 640;
 
-    NewAdventureSheet(AdventureModel* model, AdventurePlansModel* plans, QWidget* parent = nullptr);
+    NewAdventureSheet(const AdventureFaces& faces, AdventurePlansModel* plans, QWidget* parent = nullptr);
 
     /// A fixed clock and calendar (tests); default: now and the system calendar.
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar = std::nullopt);

@@ -137,7 +137,7 @@ StageAssignmentRow::StageAssignmentRow(const AdventureFaces& faces, AssignmentEn
     actions->addWidget(m_open, 0, Qt::AlignVCenter);
     if (m_isFirst) {
         m_next = new NextStepButton(
-            m_model.plan(), m_entry,
+            m_model.planFaces(), m_entry,
             [self = QPointer<StageAssignmentRow>(this)] {
                 if (self)
                     self->openAssignment();

@@ -375,7 +375,7 @@ public:
     QFuture<qsizetype> proposeShootIdeas(const kelvast::Trip& trip,
                                          std::optional<kelvast::tasks::BrandProfile> brand) override;
     /// The adventure page's surfaces: this model's and the modules' own.
-    AdventureFaces adventureFaces() override;
+    AdventureFaces adventureFaces();
     /// The planning views' surfaces: this model's and the modules' own.
     ContentPlanFaces contentPlanFaces();
     /// Removes the references to these library paths from the manual

@@ -132,7 +132,8 @@ AdventureFaces AppModel::adventureFaces()
             this,
             m_unsplash.get(),
             m_library.get(),
-            m_library.get()};
+            m_library.get(),
+            contentPlanFaces()};
 }
 
 ContentPlanFaces AppModel::contentPlanFaces()

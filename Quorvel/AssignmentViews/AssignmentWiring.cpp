@@ -288,14 +288,6 @@ void AdventureAssignmentRow::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // AdventureAssignmentsSection
 
-AdventureAssignmentsSection::AdventureAssignmentsSection(ContentPlanModel* model, QString adventureID,
-                                                         std::optional<QString> title,
-                                                         std::optional<std::set<AssignmentStatus>> statuses,
-                                                         bool showsEmpty, QWidget* parent)
-    : AdventureAssignmentsSection(planFacesOf(model), std::move(adventureID), std::move(title), std::move(statuses),
-                                  showsEmpty, parent)
-{}
-
 AdventureAssignmentsSection::AdventureAssignmentsSection(const ContentPlanFaces& faces, QString adventureID,
                                                          std::optional<QString> title,
                                                          std::optional<std::set<AssignmentStatus>> statuses,

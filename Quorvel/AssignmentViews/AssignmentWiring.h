@@ -114,10 +114,6 @@ public:
     AdventureAssignmentsSection(const ContentPlanFaces& faces, QString adventureID, std::optional<QString> title,
                                 std::optional<std::set<AssignmentStatus>> statuses, bool showsEmpty,
                                 QWidget* parent = nullptr);
-    /// The same over the assignments the planning surface works with.
-    AdventureAssignmentsSection(ContentPlanModel* model, QString adventureID, std::optional<QString> title,
-                                std::optional<std::set<AssignmentStatus>> statuses, bool showsEmpty,
-                                QWidget* parent = nullptr);
     const QString& adventureID() const { return m_adventureID; }
     const std::optional<QString>& title() const { return m_title; }
     const std::optional<std::set<AssignmentStatus>>& statuses() const { return m_statuses; }

@@ -49,9 +49,6 @@ class AdventureModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* adventureModelObject() = 0;
-    /// The adventure surfaces together (below), for a sheet that is opened
-    /// with this surface alone.
-    virtual AdventureFaces adventureFaces() = 0;
 
     // Read the same way through the model's other surfaces.
     /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
@@ -130,6 +127,9 @@ struct AdventureFaces {
     /// adventures with their changes, and an adventure's cover and kind.
     LibraryReadingsModel* library = nullptr;
     TripArrangingModel* arranging = nullptr;
+    /// The adventure's assignments section and the stage's next step: the
+    /// planning views' faces.
+    ContentPlanFaces planFaces;
 };
 
 /// The adventure surfaces held so that they read null once the model object
@@ -150,6 +150,7 @@ public:
     UnsplashMarksModel* unsplash() const { return face(&AdventureFaces::unsplash); }
     LibraryReadingsModel* library() const { return face(&AdventureFaces::library); }
     TripArrangingModel* arranging() const { return face(&AdventureFaces::arranging); }
+    ContentPlanFaces planFaces() const { return faces().planFaces; }
 };
 
 } // namespace quorvel

@@ -333,7 +333,8 @@ void MainWindowSheets::makeTriggers()
          },
          [model](QWidget* window) -> QDialog* {
              return new NewAssignmentSheet(
-                 model, model ? model->assignments().draft().value_or(AssignmentDraft()) : AssignmentDraft(), window);
+                 model ? model->contentPlanFaces() : ContentPlanFaces{},
+                 model ? model->assignments().draft().value_or(AssignmentDraft()) : AssignmentDraft(), window);
          },
          [model] {
              if (model)
@@ -361,7 +362,8 @@ void MainWindowSheets::makeTriggers()
          }},
         {QStringLiteral("NewAdventureSheet"), flag(&WindowState::showsNewAdventure), none,
          [model](QWidget* window) -> QDialog* {
-             return new NewAdventureSheet(model, model ? &model->adventurePlans() : nullptr, window);
+             return new NewAdventureSheet(model ? model->adventureFaces() : AdventureFaces{},
+                                          model ? &model->adventurePlans() : nullptr, window);
          },
          clearFlag(&WindowState::setShowsNewAdventure)},
         {QStringLiteral("AdventureMergeSheet"),
@@ -372,7 +374,7 @@ void MainWindowSheets::makeTriggers()
          },
          [model](QWidget* window) -> QDialog* {
              return new AdventureMergeSheet(
-                 model, model ? &model->libraryMove() : nullptr,
+                 model ? model->adventureFaces() : AdventureFaces{}, model ? &model->libraryMove() : nullptr,
                  model ? model->windowState().mergeSource().value_or(kelvast::Trip{}) : kelvast::Trip{}, window);
          },
          [model] {

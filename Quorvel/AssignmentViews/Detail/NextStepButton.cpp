@@ -1,5 +1,4 @@
 #include "Quorvel/AssignmentViews/Detail/NextStepButton.h"
-#include "Quorvel/AssignmentViews/PlanFaces.h"
 
 #include "Quorvel/AssignmentViews/Detail/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
@@ -64,11 +63,6 @@ bool textInputHasFocus()
 }
 
 } // namespace detail_nextstepbutton
-
-NextStepButton::NextStepButton(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
-                               std::function<void(const QString&)> report, QWidget* parent)
-    : NextStepButton(planFacesOf(model), std::move(entry), std::move(addMaterial), std::move(report), parent)
-{}
 
 NextStepButton::NextStepButton(const ContentPlanFaces& faces, AssignmentEntry entry, std::function<void()> addMaterial,
                                std::function<void(const QString&)> report, QWidget* parent)

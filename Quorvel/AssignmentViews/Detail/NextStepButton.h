@@ -41,9 +41,6 @@ public:
     /// notice for the page that shows the button.
     NextStepButton(const ContentPlanFaces& faces, AssignmentEntry entry, std::function<void()> addMaterial,
                    std::function<void(const QString&)> report, QWidget* parent = nullptr);
-    /// The same over the stores the planning surface works with.
-    NextStepButton(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
-                   std::function<void(const QString&)> report, QWidget* parent = nullptr);
     /// Stops following the focus before the widget goes (closing a window
     /// moves the focus while the widget is half gone).
     ~NextStepButton() override;

@@ -1,5 +1,4 @@
 #include "Quorvel/AssignmentViews/NewAssignment/NewAssignmentSheet.h"
-#include "Quorvel/AssignmentViews/PlanFaces.h"
 
 #include "Quorvel/AssignmentViews/Calendar/AssignmentCalendarPicker.h"
 #include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
@@ -137,10 +136,6 @@ NewAssignmentSheet::FormatCard NewAssignmentSheet::formatCard(AssignmentFormat f
     }
     return {};
 }
-
-NewAssignmentSheet::NewAssignmentSheet(ContentPlanModel* model, AssignmentDraft draft, QWidget* parent)
-    : NewAssignmentSheet(planFacesOf(model), std::move(draft), parent)
-{}
 
 NewAssignmentSheet::NewAssignmentSheet(const ContentPlanFaces& faces, AssignmentDraft draft, QWidget* parent)
     : QDialog(parent), m_model(faces), m_draft(std::move(draft))

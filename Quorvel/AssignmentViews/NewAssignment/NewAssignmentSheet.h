@@ -59,8 +59,6 @@ public:
     static FormatCard formatCard(kelvast::tasks::AssignmentFormat format);
 
     NewAssignmentSheet(const ContentPlanFaces& faces, AssignmentDraft draft, QWidget* parent = nullptr);
-    /// The same over the stores the planning surface works with.
-    NewAssignmentSheet(ContentPlanModel* model, AssignmentDraft draft, QWidget* parent = nullptr);
 
     /// A fixed clock and calendar (tests); default: now and the system calendar.
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar = std::nullopt);

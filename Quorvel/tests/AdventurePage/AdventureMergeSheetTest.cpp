@@ -114,7 +114,7 @@ protected:
     }
     std::unique_ptr<AdventureMergeSheet> makeSheet()
     {
-        auto sheet = std::make_unique<AdventureMergeSheet>(model.get(), &model->libraryMove(), source);
+        auto sheet = std::make_unique<AdventureMergeSheet>(model->adventureFaces(), &model->libraryMove(), source);
         sheet->setEditors(editors.reader());
         sheet->show();
         return sheet;
@@ -174,7 +174,7 @@ TEST_F(AdventureMergeSheetTest, PickerSectionsAndEntries)
     const Trip see = sheetTrip(QStringLiteral("2026/See"), QStringLiteral("See"), {27});
     services->library->setTrips({lone, see});
     QCoreApplication::processEvents();
-    AdventureMergeSheet other(model.get(), &model->libraryMove(),
+    AdventureMergeSheet other(model->adventureFaces(), &model->libraryMove(),
                               sheetTrip(QStringLiteral("2026/Wald"), QStringLiteral("Wald"), {20}));
     EXPECT_EQ(pickerLines(other.targetPicker()).mid(0, 2),
               (QStringList{QStringLiteral("Abenteuer wählen …"), QStringLiteral("Abenteuer")}));

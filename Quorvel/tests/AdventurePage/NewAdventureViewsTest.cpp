@@ -103,7 +103,7 @@ protected:
     QString library() const { return tempPath(QStringLiteral("Bibliothek")); }
     std::unique_ptr<NewAdventureSheet> makeSheet(const QDateTime& now = berlin(2026, 5, 10))
     {
-        auto sheet = std::make_unique<NewAdventureSheet>(model.get(), &model->adventurePlans());
+        auto sheet = std::make_unique<NewAdventureSheet>(model->adventureFaces(), &model->adventurePlans());
         sheet->setClock([now] { return now; }, kelvast::Calendar::create(QStringLiteral("Europe/Berlin")));
         sheet->show();
         QCoreApplication::processEvents();

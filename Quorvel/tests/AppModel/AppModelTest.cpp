@@ -2111,11 +2111,12 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));
     EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
     EXPECT_EQ(faces.arranging, static_cast<TripArrangingModel*>(&built.library()));
-    // A sheet handed the adventure surface alone reaches the same faces.
-    const AdventureFaces handed = adventure.adventureFaces();
-    EXPECT_EQ(handed.adventure, &adventure);
-    EXPECT_EQ(handed.library, faces.library);
-    EXPECT_EQ(handed.arranging, faces.arranging);
+    // The adventure's assignments and next step get the planning views' faces.
+    const ContentPlanFaces plan = built.contentPlanFaces();
+    EXPECT_EQ(faces.planFaces.plan, plan.plan);
+    EXPECT_EQ(faces.planFaces.assignmentCommands, plan.assignmentCommands);
+    EXPECT_EQ(faces.planFaces.brands, plan.brands);
+    EXPECT_EQ(faces.planFaces.edits, plan.edits);
 
     const AdventurePointer held(&built);
     const AdventureFacesPointer heldFaces(faces);
@@ -2124,6 +2125,7 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(heldFaces.data(), &adventure);
     EXPECT_EQ(heldFaces.brands(), faces.brands);
     EXPECT_EQ(heldFaces.faces().assignments, faces.assignments);
+    EXPECT_EQ(heldFaces.planFaces().assignments, plan.assignments);
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
@@ -2138,6 +2140,7 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(heldFaces.arranging(), nullptr);
     EXPECT_EQ(heldFaces.window(), nullptr);
     EXPECT_EQ(heldFaces.plan(), nullptr);
+    EXPECT_EQ(heldFaces.planFaces().plan, nullptr);
     EXPECT_EQ(heldFaces.faces().adventure, nullptr);
 }
 

@@ -314,7 +314,7 @@ TEST_F(AssignmentDetailPageTest, EachStepShowsItsControlAndAPressMovesTheAssignm
     const QUuid id = storeSolo(make(QStringLiteral("Gipfelreel")));
     int materialAsked = 0;
     const AssignmentEntry entry = *service().entry(id);
-    NextStepButton next(model.get(), entry, [&] { ++materialAsked; }, {});
+    NextStepButton next(model->contentPlanFaces(), entry, [&] { ++materialAsked; }, {});
     next.show();
     ASSERT_TRUE(stepButton(&next, QStringLiteral("Einplanen")));
     EXPECT_EQ(next.defaultButton(), next.button());
@@ -358,7 +358,7 @@ TEST_F(AssignmentDetailPageTest, AfterAPressTheFocusIsOnTheNextStepsButton)
     auto* column = new QVBoxLayout(&window);
     column->addWidget(new QLineEdit(&window));
     auto* next = new NextStepButton(
-        model.get(), *service().entry(id), [] {}, {}, &window);
+        model->contentPlanFaces(), *service().entry(id), [] {}, {}, &window);
     column->addWidget(next);
     column->addWidget(new QLineEdit(&window));
     window.show();
@@ -403,7 +403,7 @@ TEST_F(AssignmentDetailPageTest, ATeamReviewIsApprovedByTheOthersAndAwaitedByThe
     review.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.mov"))};
     review.versions = {pageVersion(1), pageVersion(2)};
     const QUuid id = holdTeam(review);
-    NextStepButton other(model.get(), *service().entry(id), {}, {});
+    NextStepButton other(model->contentPlanFaces(), *service().entry(id), {}, {});
     other.show();
     ASSERT_EQ(other.step(), NextAction::approve);
     ASSERT_TRUE(other.noteButton());
@@ -421,7 +421,7 @@ TEST_F(AssignmentDetailPageTest, ATeamReviewIsApprovedByTheOthersAndAwaitedByThe
     mine.id = QUuid::createUuid();
     mine.assignee = me;
     mine.accept(me, QDateTime::currentDateTimeUtc());
-    NextStepButton waiting(model.get(), AssignmentEntry{team(), mine}, {}, {});
+    NextStepButton waiting(model->contentPlanFaces(), AssignmentEntry{team(), mine}, {}, {});
     waiting.show();
     EXPECT_EQ(waiting.step(), std::nullopt);
     EXPECT_EQ(waiting.button(), nullptr);
@@ -436,7 +436,7 @@ TEST_F(AssignmentDetailPageTest, AcceptingIsOfferedBeforeTheWorkStartsAndNothing
         Assignment a = make(QStringLiteral("Annehmen"), status);
         a.assignee = me;
         const QUuid id = holdTeam(a);
-        NextStepButton next(model.get(), *service().entry(id), {}, {});
+        NextStepButton next(model->contentPlanFaces(), *service().entry(id), {}, {});
         ASSERT_TRUE(stepButton(&next, QStringLiteral("Annehmen"))) << kelvast::tasks::toString(status).toStdString();
         EXPECT_EQ(next.button()->toolTip(),
                   QStringLiteral("Ich mach das: Der Auftrag ist angenommen, dann geht es mit „Loslegen“ weiter."));
@@ -456,13 +456,13 @@ TEST_F(AssignmentDetailPageTest, AcceptingIsOfferedBeforeTheWorkStartsAndNothing
     Assignment started = make(QStringLiteral("Schon dran"), AssignmentStatus::inProgress);
     started.assignee = me;
     started.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.mov"))};
-    NextStepButton late(model.get(), AssignmentEntry{team(), started}, {}, {});
+    NextStepButton late(model->contentPlanFaces(), AssignmentEntry{team(), started}, {}, {});
     EXPECT_NE(late.step(), NextAction::accept);
 
     Assignment released = make(QStringLiteral("Läuft"), AssignmentStatus::readyToPost);
     released.release = kelvast::tasks::PostRelease();
     released.release->state = kelvast::tasks::PostJobState::uploading;
-    NextStepButton none(model.get(), AssignmentEntry{AssignmentScope::solo(), released}, {}, {});
+    NextStepButton none(model->contentPlanFaces(), AssignmentEntry{AssignmentScope::solo(), released}, {}, {});
     EXPECT_EQ(none.step(), std::nullopt);
     EXPECT_EQ(none.button(), nullptr);
     EXPECT_TRUE(none.isHidden()) << "no control, no room";

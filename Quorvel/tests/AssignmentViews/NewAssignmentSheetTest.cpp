@@ -219,7 +219,7 @@ protected:
     /// A sheet for the draft with the fixed clock, prepared and shown.
     std::unique_ptr<NewAssignmentSheet> open(const AssignmentDraft& draft)
     {
-        auto sheet = std::make_unique<NewAssignmentSheet>(model.get(), draft);
+        auto sheet = std::make_unique<NewAssignmentSheet>(model->contentPlanFaces(), draft);
         sheet->setClock([this] { return now; }, berlin());
         sheet->show();
         QCoreApplication::processEvents();

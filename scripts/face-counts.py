@@ -42,7 +42,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel", "SetupJourneyModel",
                 "SetupPlacesModel", "UnsplashAccountModel", "LibraryItemsModel", "TripArrangingModel",
                 "ProjectListModel", "PlanWindowModel", "BrandChangesModel", "ProjectChangesModel",
-                "ReelHandoffModel"]
+                "ReelHandoffModel", "CopyRunModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -305,6 +305,7 @@ void AppModel::makeBackupSide(AppServices* services)
     m_recordingUses = std::make_unique<RecordingUses>(*m_assignments, *m_folders);
     m_libraryItems = std::make_unique<LibraryItems>(*m_library, *m_edited);
     m_recordingCopies = std::make_unique<RecordingCopies>(*m_protection, *m_library, *m_oneDrive);
+    m_copyRun = std::make_unique<CopyRun>(*m_protection);
     m_postPublishing = std::make_unique<PostPublishing>(*m_publish);
     m_brandSetup = std::make_unique<BrandSetup>(*m_brands, *m_postPublishing);
     m_oneDriveConnection = std::make_unique<OneDriveConnection>(*m_oneDrive);

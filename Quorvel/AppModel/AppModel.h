@@ -79,6 +79,7 @@
 #include "Quorvel/OrganizeStores/SidebarLists.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
+#include "Quorvel/Protection/CopyRun.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Protection/RecordingCopies.h"
 #include "Quorvel/PublishService/BrandSetup.h"
@@ -244,7 +245,7 @@ public:
     OrganizeCleanupLog& cleanupLog() { return *m_cleanupLog; }
     /// Carries the stored library paths of every store along a relocation.
     OrganizeFollowUp& followUp() { return *m_followUp; }
-    Protection& protection() override { return *m_protection; }
+    Protection& protection() { return *m_protection; }
     NightUploadService& nightUpload() { return *m_nightUpload; }
     /// The card road: card sessions, announcements, the card sheet, releases.
     CardRoad& cardRoad() { return *m_cardRoad; }
@@ -742,9 +743,6 @@ public:
     void setTripIncluded(const kelvast::Trip& trip, bool on) override;
     /// The folders whose files lie only in OneDrive.
     QList<SyncDetails::CloudOnlyRow> cloudOnlyRows() const override;
-    /// Brings the files below the folder from OneDrive into the library and
-    /// copies nothing to the backup disk.
-    void fetchFromOneDrive(const QString& path) override;
 
     // ---- reels (ReelActions) ----------------------------------------------------
     /// The reel actions: the hand-off to Edits, the marking as posted.
@@ -825,7 +823,7 @@ public:
         connect(this, &AppModel::gridZoomChanged, context, std::move(changed));
     }
 
-    // TodayModel and its StatusModel: the today page's and the status's
+    // TodayModel and its TrayStatusModel: the today page's and the status's
     // readings and calls of the same names above, and these.
     QObject* statusModelObject() override { return this; }
     QObject* todayModelObject() override { return this; }
@@ -833,10 +831,11 @@ public:
     {
         m_library->setKind(kind, trip);
     }
-    TodayWatch* watchToday(QObject* parent) override { return new TodayWatch(this, parent); }
     /// The tray's: the protection's answer, and a watch owned by `context`.
     bool hasSecondPlace() const override;
     void connectStatusChanges(QObject* context, std::function<void()> changed, std::function<void()> ticked) override;
+    std::function<void()> connectTodayChanges(QObject* context, std::function<void()> changed,
+                                              std::function<void()> ticked) override;
     /// The surfaces of the today page and its sheets.
     TodayFaces todayFaces()
     {
@@ -848,7 +847,8 @@ public:
                 m_windowState.get(),
                 m_cardRoad.get(),
                 m_setupJourney.get(),
-                m_library.get()};
+                m_library.get(),
+                m_copyRun.get()};
     }
 
     // ContentPlanModel: the services and calls of the same names above, and these.
@@ -985,6 +985,7 @@ private:
     std::unique_ptr<RecordingUses> m_recordingUses;
     std::unique_ptr<LibraryItems> m_libraryItems;
     std::unique_ptr<RecordingCopies> m_recordingCopies;
+    std::unique_ptr<CopyRun> m_copyRun;
     std::unique_ptr<PostPublishing> m_postPublishing;
     std::unique_ptr<BrandSetup> m_brandSetup;
     std::unique_ptr<OneDriveConnection> m_oneDriveConnection;

@@ -130,10 +130,20 @@ bool AppModel::hasSecondPlace() const
 
 void AppModel::connectStatusChanges(QObject* context, std::function<void()> changed, std::function<void()> ticked)
 {
+    connectTodayChanges(context, std::move(changed), std::move(ticked));
+}
+
+std::function<void()> AppModel::connectTodayChanges(QObject* context, std::function<void()> changed,
+                                                    std::function<void()> ticked)
+{
     auto* watch = new TodayWatch(this, context);
     connect(watch, &TodayWatch::changed, context, std::move(changed));
     if (ticked)
         connect(watch, &TodayWatch::progressChanged, context, std::move(ticked));
+    return [watch = QPointer<TodayWatch>(watch)] {
+        if (watch)
+            watch->request();
+    };
 }
 
 std::optional<double> AppModel::statusProgress() const
@@ -217,12 +227,6 @@ void AppModel::setTripIncluded(const kelvast::Trip& trip, bool on)
 QList<SyncDetails::CloudOnlyRow> AppModel::cloudOnlyRows() const
 {
     return SyncDetails::cloudOnlyRows(m_organizeCloud->summary(), m_protection->cloudOnlyFolders());
-}
-
-void AppModel::fetchFromOneDrive(const QString& path)
-{
-    const auto [backup, cloud] = SyncDetails::fetchScopes(path);
-    m_protection->startSecuring(backup, cloud);
 }
 
 } // namespace quorvel

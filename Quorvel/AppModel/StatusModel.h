@@ -1,10 +1,10 @@
 #pragma once
 
 // What the tray's icon, panel and menu and the dock's menu read and call of
-// the app-wide status (`TrayStatusModel`: values and commands), and what
-// Heute reads besides (`StatusModel`). The central model implements both;
-// the tray's views reach the model only through the first and never include
-// the model's own header.
+// the app-wide status (`TrayStatusModel`: values and commands); Heute reads it
+// too, beneath its own surface. The central model implements it; the tray's
+// views reach the model only through it and never include the model's own
+// header.
 
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "core/ModelPointer.h"
@@ -16,9 +16,6 @@
 #include <optional>
 
 namespace quorvel {
-
-class Protection;
-class TodayWatch;
 
 class TrayStatusModel {
 public:
@@ -40,17 +37,6 @@ public:
 
 protected:
     ~TrayStatusModel() = default;
-};
-
-class StatusModel : public TrayStatusModel {
-public:
-    /// A new watch of the stores the status reads, owned by `parent`.
-    virtual TodayWatch* watchToday(QObject* parent) = 0;
-    /// The copies, their comparison and the securing run.
-    virtual Protection& protection() = 0;
-
-protected:
-    ~StatusModel() = default;
 };
 
 /// The tray's status surface held so that it reads null once the model

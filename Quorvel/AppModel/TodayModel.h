@@ -40,6 +40,7 @@ class CardRoadModel;
 class LibraryReadingsModel;
 class NightRunModel;
 class CloudOrderModel;
+class CopyRunModel;
 class NightOrganizeModel;
 class OneDriveModel;
 class SetupJourneyModel;
@@ -58,10 +59,17 @@ struct StatusPlace {
     bool operator==(const StatusPlace&) const = default;
 };
 
-class TodayModel : public StatusModel {
+class TodayModel : public TrayStatusModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* todayModelObject() = 0;
+    /// Calls `changed` at most once per event-loop turn after any store the
+    /// page reads changed, and `ticked` (when given) on a tick of the copy's
+    /// progress that changes nothing else, while `context` lives; the
+    /// function it gives back asks for one more `changed`, coalesced with the
+    /// other changes of the same turn.
+    virtual std::function<void()> connectTodayChanges(QObject* context, std::function<void()> changed,
+                                                      std::function<void()> ticked) = 0;
     /// Gives the adventure the kind, or its own kind back for none.
     virtual void setTripKind(const std::optional<kelvast::TripKind>& kind, const kelvast::Trip& trip) = 0;
 
@@ -94,8 +102,6 @@ public:
     virtual void setTripIncluded(const kelvast::Trip& trip, bool on) = 0;
     /// The folders whose files lie only in OneDrive.
     virtual QList<SyncDetails::CloudOnlyRow> cloudOnlyRows() const = 0;
-    /// Brings the files below the folder from OneDrive into the library.
-    virtual void fetchFromOneDrive(const QString& path) = 0;
 
 protected:
     ~TodayModel() = default;
@@ -111,8 +117,8 @@ using TodayPointer = kelvast::ModelPointer<TodayModel, &TodayModel::todayModelOb
 /// reads of the night organize, the OneDrive order check's renewal and changes
 /// for the night sheet and the sheet of where the recordings lie, the window
 /// state's for the sheets the page opens, the card road's for the card table
-/// and the setup journey's for the setup reminder, and what the page reads
-/// of the library.
+/// and the setup journey's for the setup reminder, what the page reads of
+/// the library and the protection's run.
 struct TodayFaces {
     TodayModel* today = nullptr;
     OneDriveModel* oneDrive = nullptr;
@@ -123,6 +129,9 @@ struct TodayFaces {
     CardRoadModel* cards = nullptr;
     SetupJourneyModel* setup = nullptr;
     LibraryReadingsModel* library = nullptr;
+    // The status block, the night sheet, the sheet of where the recordings
+    // lie and the departure check: the protection's run.
+    CopyRunModel* copyRun = nullptr;
 };
 
 /// The today surfaces held so that they read null once the model object is
@@ -141,6 +150,7 @@ public:
     CardRoadModel* cards() const { return face(&TodayFaces::cards); }
     SetupJourneyModel* setup() const { return face(&TodayFaces::setup); }
     LibraryReadingsModel* library() const { return face(&TodayFaces::library); }
+    CopyRunModel* copyRun() const { return face(&TodayFaces::copyRun); }
 };
 
 } // namespace quorvel

@@ -10,7 +10,7 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
-#include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Protection/CopyRunModel.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/GermanFormat.h"
@@ -434,19 +434,15 @@ DepartureCheckPanel::DepartureCheckPanel(const TodayFaces& faces, bool compact, 
 
     if (model) {
         QObject* context = model->todayModelObject();
-        connect(compare, &QAbstractButton::clicked, context, [model] { model->protection().startCompare(); });
-        connect(upload, &QAbstractButton::clicked, context,
-                [model] { model->protection().startSecuring(std::nullopt, std::nullopt); });
+        if (CopyRunModel* run = faces.copyRun) {
+            connect(compare, &QAbstractButton::clicked, context, [run] { run->compareNow(); });
+            connect(upload, &QAbstractButton::clicked, context, [run] { run->secure(std::nullopt, std::nullopt); });
+            run->connectDepartureChanges(this, [this] { refresh(); });
+        }
         connect(test, &QAbstractButton::clicked, context, [this] {
             if (OneDriveModel* oneDrive = m_model.oneDrive())
                 oneDrive->testUploadSpeed();
         });
-        Protection& protection = model->protection();
-        for (auto changed : {&Protection::phaseChanged, &Protection::departureChanged, &Protection::copiesChanged,
-                             &Protection::inventoryChanged, &Protection::backupChanged, &Protection::planChanged,
-                             &Protection::cloudPlanChanged, &Protection::speedChanged, &Protection::backupScopeChanged,
-                             &Protection::cloudScopeChanged})
-            connect(&protection, changed, this, &DepartureCheckPanel::refresh);
         if (faces.oneDrive)
             faces.oneDrive->connectTransferChanges(this, [this] { refresh(); });
         if (faces.library)
@@ -485,7 +481,7 @@ std::optional<DepartureCheck> DepartureCheckPanel::check() const
 {
     if (m_preview)
         return m_preview;
-    return m_model ? m_model->protection().departureCheck() : std::nullopt;
+    return m_model && m_model.copyRun() ? m_model.copyRun()->departureCheck() : std::nullopt;
 }
 
 QDateTime DepartureCheckPanel::departure() const
@@ -511,9 +507,9 @@ void DepartureCheckPanel::refresh()
 {
     const std::optional<DepartureCheck> shown = check();
     const QString library = libraryLabel();
-    const bool idle = !m_model || m_model->protection().phase() == Protection::Phase::idle;
+    const bool idle = !m_model || !m_model.copyRun() || m_model.copyRun()->copyRunReading().idle;
     if (!shown) {
-        const bool second = m_model && m_model->protection().hasSecondPlace();
+        const bool second = m_model && m_model->hasSecondPlace();
         m_headline->setText(QStringLiteral("Noch nicht verglichen."));
         m_explanation->setText(second ? QStringLiteral("Erst nach dem Vergleich weiß Quorvel, was nur in der ")
                                        + library + QStringLiteral(" liegt.")
@@ -550,8 +546,7 @@ void DepartureCheckPanel::refresh()
     m_actions->setVisible(!m_compact);
     if (m_compact || !m_model)
         return;
-    Protection& protection = m_model->protection();
-    m_upload->setEnabled(idle && protection.pendingCount().files > 0);
+    m_upload->setEnabled(idle && m_model.copyRun() && m_model.copyRun()->pendingFiles() > 0);
     const OneDriveReading oneDrive = m_model.oneDrive() ? m_model.oneDrive()->oneDriveReading() : OneDriveReading{};
     // Once a speed is measured the detail line says so; no test is offered.
     m_test->setVisible(oneDrive.connected && !oneDrive.uploadSpeed);

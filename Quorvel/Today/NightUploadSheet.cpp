@@ -11,10 +11,10 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
-#include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/NightOrganize/NightOrganizeModel.h"
 #include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/OrganizeRun/CloudOrderModel.h"
+#include "Quorvel/Protection/CopyRunModel.h"
 #include "Quorvel/WindowState/TodayWindowModel.h"
 #include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/GermanFormat.h"
@@ -63,9 +63,9 @@ QLabel* sheetNote(const QString& text, QWidget* parent)
     return note;
 }
 
-bool protectionIdle(TodayModel& model)
+bool protectionIdle(CopyRunModel* run)
 {
-    return model.protection().phase() == Protection::Phase::idle;
+    return !run || run->copyRunReading().idle;
 }
 
 QString macWord()
@@ -91,7 +91,8 @@ NightPreflight::NightPreflight(const TodayFaces& faces, std::function<void()> cl
         // The organize stage looks at what tonight would do.
         faces.nightOrganize->scanNightOrganize();
         // The OneDrive order check is renewed now and after every comparison.
-        connect(&model->protection(), &Protection::lastCheckedChanged, this, &NightPreflight::startRefresh);
+        if (faces.copyRun)
+            faces.copyRun->connectCompareChecks(this, [this] { startRefresh(); });
         startRefresh();
     }
     rebuild();
@@ -132,7 +133,7 @@ void NightPreflight::rebuild()
     // Mains power is read here, by the check, each time the face is built.
     present(model ? m_model.night()->preflight(m_libraryName, reachable, location && location->onThisComputer)
                   : std::nullopt,
-            model && protectionIdle(*model));
+            model && protectionIdle(m_model.copyRun()));
 }
 
 void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownCheck, bool idle)
@@ -250,7 +251,8 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
         const TodayFacesPointer guarded = m_model;
         connect(m_action, &QAbstractButton::clicked, this, [guarded] {
             if (guarded)
-                guarded->protection().startCompare();
+                if (CopyRunModel* run = guarded.copyRun())
+                    run->compareNow();
         });
     }
     if (m_action) {
@@ -510,30 +512,30 @@ NightUploadSheet::NightUploadSheet(const TodayFaces& faces, QWidget* parent) : Q
     if (model) {
         // Everything the faces read: the run, the protection, the library,
         // the cards, OneDrive, the network and the OneDrive order check.
-        m_watch = model->watchToday(this);
+        const std::function<void()> request = model->connectTodayChanges(
+            this, [this] { refresh(); },
+            [this] {
+                // Copy progress moves only the running face's figures.
+                if (running())
+                    refresh();
+            });
         if (faces.oneDrive)
-            faces.oneDrive->connectTransferChanges(m_watch, [watch = m_watch] { watch->request(); });
-        m_watch->follow(&model->protection().network(), &NetworkMonitor::changed);
+            faces.oneDrive->connectTransferChanges(this, request);
+        if (faces.copyRun)
+            faces.copyRun->connectRunChanges(this, request);
         if (faces.cloudOrder)
-            faces.cloudOrder->connectCloudOrderChanges(m_watch, [watch = m_watch] { watch->request(); });
-        m_watch->follow(&model->protection(), &Protection::phaseChanged);
+            faces.cloudOrder->connectCloudOrderChanges(this, request);
         // The organize line changes with the organize stage, not with every
         // file count of its survey.
         NightOrganizeModel* organize = faces.nightOrganize;
         auto shownOrganize =
             std::make_shared<std::optional<kelvast::NightCheck::Organize>>(organize->nightOrganizeState());
-        organize->connectNightOrganizeStage(m_watch, [watch = m_watch, organize, shownOrganize] {
+        organize->connectNightOrganizeStage(this, [request, organize, shownOrganize] {
             std::optional<kelvast::NightCheck::Organize> now = organize->nightOrganizeState();
             if (now == *shownOrganize)
                 return;
             *shownOrganize = std::move(now);
-            watch->request();
-        });
-        connect(m_watch, &TodayWatch::changed, this, &NightUploadSheet::refresh);
-        // Copy progress moves only the running face's figures.
-        connect(m_watch, &TodayWatch::progressChanged, this, [this] {
-            if (running())
-                refresh();
+            request();
         });
     }
     refresh();

@@ -30,8 +30,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class TodayWatch;
-
 /// The checklist before a run, its figures and "Jetzt starten".
 class NightPreflight : public QWidget {
     Q_OBJECT
@@ -190,7 +188,6 @@ protected:
 private:
     void showFace(QWidget* face);
     TodayFacesPointer m_model;
-    TodayWatch* m_watch = nullptr;
     NightSheetHeader* m_header;
     QVBoxLayout* m_column;
     QWidget* m_shown = nullptr;

@@ -11,6 +11,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
+#include "Quorvel/Protection/CopyRunModel.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/Today/TodayView.h"
 #include "core/GermanFormat.h"
@@ -574,22 +575,25 @@ CloudOnlyCells cloudOnlyCells(const SyncDetails::CloudOnlyRow& row, bool canFetc
 
 } // namespace detail_syncdetailssheet
 
-CloudOnlyRowView::CloudOnlyRowView(TodayModel* model, const SyncDetails::CloudOnlyRow& row, int index, bool canFetch,
+CloudOnlyRowView::CloudOnlyRowView(CopyRunModel* run, const SyncDetails::CloudOnlyRow& row, int index, bool canFetch,
                                    QWidget* parent)
-    : CloudOnlyRowView(model, row, index, cloudOnlyCells(row, canFetch), parent)
+    : CloudOnlyRowView(run, row, index, cloudOnlyCells(row, canFetch), parent)
 {}
 
-CloudOnlyRowView::CloudOnlyRowView(TodayModel* model, const SyncDetails::CloudOnlyRow& row, int index,
+CloudOnlyRowView::CloudOnlyRowView(CopyRunModel* run, const SyncDetails::CloudOnlyRow& row, int index,
                                    const detail_syncdetailssheet::CloudOnlyCells& cells, QWidget* parent)
     : DataTableRow(index, {}, cells.cells, parent), m_fetch(cells.fetch), m_amount(cells.amount)
 {
     // Padded all round, not only at the sides as table rows are.
     layout()->setContentsMargins(8, 8, 8, 8);
-    TodayPointer guarded(model);
+    const CopyRunPointer guarded(run);
     const QString folder = row.path;
     connect(m_fetch, &QAbstractButton::clicked, this, [guarded, folder] {
-        if (guarded)
-            guarded->fetchFromOneDrive(folder);
+        // Nothing to the backup disk; from OneDrive only below the folder.
+        if (guarded) {
+            const auto [backup, cloud] = SyncDetails::fetchScopes(folder);
+            guarded->secure(backup, cloud);
+        }
     });
 }
 
@@ -601,7 +605,7 @@ QString CloudOnlyRowView::amount() const
 // ---- SyncDetailsSheet --------------------------------------------------------------
 
 SyncDetailsSheet::SyncDetailsSheet(const TodayFaces& faces, QWidget* parent)
-    : QDialog(parent), m_model(faces.today), m_refresh(new SyncDetailsRefresh(faces.cloudOrder, this))
+    : QDialog(parent), m_model(faces), m_refresh(new SyncDetailsRefresh(faces.cloudOrder, this))
 {
     TodayModel* model = faces.today;
     setWindowTitle(QStringLiteral("Wo deine Aufnahmen liegen"));
@@ -662,11 +666,12 @@ SyncDetailsSheet::SyncDetailsSheet(const TodayFaces& faces, QWidget* parent)
     connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
 
     if (model) {
-        m_watch = model->watchToday(this);
-        connect(m_watch, &TodayWatch::changed, this, [this] {
-            rebuild();
-            m_refresh->follow();
-        });
+        model->connectTodayChanges(this,
+                                   [this] {
+                                       rebuild();
+                                       m_refresh->follow();
+                                   },
+                                   {});
         connect(m_refresh, &SyncDetailsRefresh::refreshed, this, &SyncDetailsSheet::rebuild);
     }
     rebuild();
@@ -686,7 +691,8 @@ void SyncDetailsSheet::rebuild()
 {
     ++m_rebuilds;
     // The header's pill.
-    const SyncDetails::Pill pill = m_model ? SyncDetails::pill(m_model->protection().status()) : SyncDetails::Pill{};
+    const SyncDetails::Pill pill =
+        m_model && m_model.copyRun() ? SyncDetails::pill(m_model.copyRun()->copyStatus()) : SyncDetails::Pill{};
     const StatusPill::Style style = pill.kind == SyncDetails::Pill::Kind::singleCopies ? StatusPill::Style::warn
         : pill.kind == SyncDetails::Pill::Kind::safe                                   ? StatusPill::Style::ok
                                                                                        : StatusPill::Style::neutral;
@@ -714,8 +720,8 @@ void SyncDetailsSheet::rebuild()
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(32);
     m_nextUploads = nullptr;
-    if (m_model) {
-        const QList<kelvast::UploadPriority::Group> groups = m_model->protection().uploadGroups();
+    if (m_model && m_model.copyRun()) {
+        const QList<kelvast::UploadPriority::Group> groups = m_model.copyRun()->uploadGroups();
         if (!groups.isEmpty()) {
             auto* section = new QWidget(m_sections);
             section->setObjectName(QStringLiteral("nextUploads"));
@@ -739,9 +745,9 @@ void SyncDetailsSheet::rebuild()
             auto* list = new QVBoxLayout;
             list->setSpacing(0);
             list->addWidget(todayHairline(section));
-            const bool idle = m_model->protection().phase() == Protection::Phase::idle;
+            const bool idle = m_model.copyRun()->copyRunReading().idle;
             for (qsizetype i = 0; i < cloudOnly.size(); ++i)
-                list->addWidget(new CloudOnlyRowView(m_model, cloudOnly.at(i), int(i), idle, section));
+                list->addWidget(new CloudOnlyRowView(m_model.copyRun(), cloudOnly.at(i), int(i), idle, section));
             layout->addLayout(list);
             sections->addWidget(section);
         }

@@ -38,7 +38,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class StatusPill;
-class TodayWatch;
 
 namespace detail_syncdetailssheet {
 struct CloudOnlyCells;
@@ -154,13 +153,13 @@ private:
 class CloudOnlyRowView : public DataTableRow {
     Q_OBJECT
 public:
-    CloudOnlyRowView(TodayModel* model, const SyncDetails::CloudOnlyRow& row, int index, bool canFetch,
+    CloudOnlyRowView(CopyRunModel* run, const SyncDetails::CloudOnlyRow& row, int index, bool canFetch,
                      QWidget* parent = nullptr);
     QAbstractButton* fetchButton() const { return m_fetch; }
     QString amount() const;
 
 private:
-    CloudOnlyRowView(TodayModel* model, const SyncDetails::CloudOnlyRow& row, int index,
+    CloudOnlyRowView(CopyRunModel* run, const SyncDetails::CloudOnlyRow& row, int index,
                      const detail_syncdetailssheet::CloudOnlyCells& cells, QWidget* parent);
     QAbstractButton* m_fetch;
     QLabel* m_amount;
@@ -194,8 +193,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TodayPointer m_model;
-    TodayWatch* m_watch = nullptr;
+    TodayFacesPointer m_model;
     SyncDetailsRefresh* m_refresh;
     StatusPill* m_pill = nullptr;
     QWidget* m_header;

@@ -17,6 +17,7 @@
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/NightUpload/NightRunModel.h"
+#include "Quorvel/Protection/CopyRunModel.h"
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/NightUploadViews.h"
@@ -243,7 +244,7 @@ StepRow::StepRow(kelvast::TodayAgenda::Step step, std::optional<QString> detail,
 
 TodayStatus::TodayStatus(const TodayFaces& faces, std::optional<kelvast::TodayAgenda::Step> step,
                          std::function<void(const kelvast::TodayAgenda::Step&)> perform, QWidget* parent)
-    : QWidget(parent), m_model(faces.today)
+    : QWidget(parent), m_model(faces)
 {
     TodayModel* model = faces.today;
     TodayWindowModel* window = faces.window;
@@ -307,12 +308,10 @@ void TodayStatus::updateProgress()
 {
     if (!m_model)
         return;
-    Protection& protection = m_model->protection();
-    const bool copying = protection.phase() == Protection::Phase::copying;
-    m_progress->setVisible(copying);
-    if (copying)
-        m_progress->setFraction(double(protection.phaseBytesDone())
-                                / double(std::max<qint64>(protection.phaseBytesTotal(), 1)));
+    const CopyRunReading run = m_model.copyRun() ? m_model.copyRun()->copyRunReading() : CopyRunReading{};
+    m_progress->setVisible(run.copying);
+    if (run.copying)
+        m_progress->setFraction(double(run.bytesDone) / double(std::max<qint64>(run.bytesTotal, 1)));
     const TodayStatusLine line = m_model->todayStatusLine();
     m_hero->setMark(markStateOf(line.mark));
     m_hero->setTitle(line.title);
@@ -361,9 +360,8 @@ TodayView::TodayView(const TodayFaces& faces, AppNotices* notices, QWidget* pare
         connect(m_protocol, &QToolButton::clicked, context, [window] { window->setShowsNightUpload(true); });
         connect(m_details, &QToolButton::clicked, context, [window] { window->setShowsSyncDetails(true); });
         detail_todayview::prepareRowFormats();
-        m_watch = model->watchToday(this);
-        connect(m_watch, &TodayWatch::changed, this, &TodayView::modelChanged);
-        connect(m_watch, &TodayWatch::progressChanged, this, &TodayView::updateProgress);
+        m_requestCheck = model->connectTodayChanges(
+            this, [this] { modelChanged(); }, [this] { updateProgress(); });
     } else if (notices) {
         connect(notices, &AppNotices::messagesChanged, this, &TodayView::refresh);
     }
@@ -459,7 +457,7 @@ TodayView::Plan TodayView::plan() const
     LibraryReadingsModel* library = m_model.library();
     plan.ready = library && library->state() == LibraryReadingsModel::State::ready;
     plan.nightRunning = m_model.night()->nightRunReadings().running;
-    plan.showsDetails = plan.ready && model->protection().hasSecondPlace();
+    plan.showsDetails = plan.ready && model->hasSecondPlace();
     plan.cards = m_model.cards()->todayCards();
     plan.steps = model->todaySteps();
     plan.primary = TodayReadings::primaryStep(plan.steps, !plan.cards.isEmpty());
@@ -475,7 +473,7 @@ TodayView::Plan TodayView::plan() const
         if (!candidates.isEmpty())
             plan.candidate = candidates.first().name;
     }
-    if (model->protection().phase() == Protection::Phase::idle)
+    if (!m_model.copyRun() || m_model.copyRun()->copyRunReading().idle)
         plan.problems = model->problemLines();
     for (CardSession* session : std::as_const(plan.cards))
         plan.cardLines.append(m_model.cards()->todayCardLine(session));
@@ -566,8 +564,8 @@ void TodayView::modelChanged()
 
 void TodayView::requestCheck()
 {
-    if (m_watch)
-        m_watch->request();
+    if (m_requestCheck)
+        m_requestCheck();
     else
         refresh();
 }

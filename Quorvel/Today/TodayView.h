@@ -99,7 +99,7 @@ public:
     void updateProgress();
 
 private:
-    TodayPointer m_model;
+    TodayFacesPointer m_model;
     StatusHero* m_hero;
     QAbstractButton* m_button = nullptr;
     ProgressTrack* m_progress;
@@ -309,7 +309,8 @@ private:
     TodayFacesPointer m_model;
     QPointer<AppNotices> m_notices;
     QPointer<QWidget> m_access;
-    TodayWatch* m_watch = nullptr;
+    /// Asks the model's watch for one more reading in this turn's batch.
+    std::function<void()> m_requestCheck;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_column = nullptr;
     TodayStatus* m_status = nullptr;

@@ -2017,7 +2017,7 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
 {
     AppModel& built = build();
     TodayModel& today = built;
-    StatusModel& status = built;
+    TrayStatusModel& status = built;
     EXPECT_EQ(today.todayModelObject(), &built);
     EXPECT_EQ(status.statusModelObject(), &built);
     const TodayFaces faces = built.todayFaces();
@@ -2030,11 +2030,17 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
     EXPECT_EQ(faces.cards, static_cast<CardRoadModel*>(&built.cardRoad()));
     EXPECT_EQ(faces.setup, static_cast<SetupJourneyModel*>(&built.journey()));
     EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
+    ASSERT_NE(faces.copyRun, nullptr);
+    EXPECT_EQ(faces.copyRun->copyRunReading().idle, built.protection().phase() == Protection::Phase::idle);
 
     for (const bool throughStatus : {false, true}) {
         auto parent = std::make_unique<QObject>();
-        const QPointer<TodayWatch> watch =
-            throughStatus ? status.watchToday(parent.get()) : today.watchToday(parent.get());
+        int told = 0;
+        if (throughStatus)
+            status.connectStatusChanges(parent.get(), [&] { ++told; }, {});
+        else
+            today.connectTodayChanges(parent.get(), [&] { ++told; }, {});
+        const QPointer<TodayWatch> watch = parent->findChild<TodayWatch*>();
         ASSERT_TRUE(watch);
         EXPECT_EQ(watch->parent(), parent.get());
         QSignalSpy changes(watch.data(), &TodayWatch::changed);
@@ -2048,6 +2054,7 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
             change();
             EXPECT_TRUE(waitFor([&] { return changes.count() > before; })) << name;
         }
+        EXPECT_EQ(told, changes.count());
         parent.reset();
         EXPECT_FALSE(watch) << "the watch goes with its parent";
     }

@@ -42,7 +42,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel", "SetupJourneyModel",
                 "SetupPlacesModel", "UnsplashAccountModel", "LibraryItemsModel", "TripArrangingModel",
                 "ProjectListModel", "PlanWindowModel", "BrandChangesModel", "ProjectChangesModel",
-                "ReelHandoffModel", "CopyRunModel"]
+                "ReelHandoffModel", "CopyRunModel", "WorkingModeModel", "SelectionRequestModel"]
 
 
 def strip_comments(text: str) -> str:

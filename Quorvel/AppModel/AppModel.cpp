@@ -42,23 +42,18 @@ QPointer<AppModel>& currentModel()
     return model;
 }
 
-const QString realmKey = QStringLiteral("realm");
 const QString workbenchSharesTeamKey = QStringLiteral("workbenchSharesTeam");
 const QString showsInspectorKey = QStringLiteral("showsInspector");
 
 // The model's own keys, and those of the shared settings the engines read
 // and write for it (they know no registry of their own).
 const kelvast::platform::DefaultsKeys::Registration registration({
-    realmKey,
     workbenchSharesTeamKey,
     showsInspectorKey,
     kelvast::GridZoom::defaultsKey(),
     kelvast::SetupJourney::skippedKey(),
     kelvast::SetupJourney::lineHiddenKey(),
     kelvast::SetupJourney::cardKey(),
-    kelvast::usageModeDefaultsKey(),
-    kelvast::workspaceDefaultsKey(),
-    kelvast::WorkSetup::defaultsKey(),
 });
 
 } // namespace detail_appmodel
@@ -171,6 +166,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_services = services;
     m_pairing = std::make_unique<WorkbenchPairing>();
     m_windowState = std::make_unique<WindowState>();
+    m_workingMode = std::make_unique<WorkingMode>();
+    connect(m_workingMode.get(), &WorkingMode::realmChanged, this, &AppModel::realmChanged);
+    connect(m_workingMode.get(), &WorkingMode::usageModeChanged, this, &AppModel::usageModeChanged);
+    connect(m_workingMode.get(), &WorkingMode::workSetupChanged, this, &AppModel::workSetupChanged);
+    connect(m_workingMode.get(), &WorkingMode::workspaceChanged, this, &AppModel::workspaceChanged);
     m_toast = std::make_unique<ToastState>(*m_windowState);
     // Every choice of an adventure stamps it, also the same one again.
     m_windowState->chosen = [this](const std::optional<SidebarSelection>& selection) {
@@ -236,7 +236,6 @@ void AppModel::makeServices(AppServices* services)
     m_account = services->makeAccount();
     m_workCloud = services->makeWorkCloud();
     m_cloudTargets = services->makeCloudTargets();
-    m_realm = kelvast::realm::fromStored(defaults.string(detail_appmodel::realmKey));
     m_assignments = services->makeAssignments();
     m_publish = std::make_unique<PublishService>();
     m_brands = std::make_unique<BrandService>();
@@ -256,11 +255,6 @@ void AppModel::makeServices(AppServices* services)
     m_libraryMove = std::make_unique<LibraryMoveLinks>(*this);
     m_setupCardSecured = kelvast::SetupJourney::readCardSecured(defaults);
     m_workbenchSharesTeam = defaults.boolean(detail_appmodel::workbenchSharesTeamKey).value_or(false);
-    const std::optional<QString> storedMode = defaults.string(kelvast::usageModeDefaultsKey());
-    m_usageMode = kelvast::usageModeFromStored(storedMode);
-    m_workSetup = kelvast::WorkSetup::fromStored(defaults.data(kelvast::WorkSetup::defaultsKey()),
-                                                 storedMode ? std::optional(m_usageMode) : std::nullopt);
-    m_workspace = kelvast::workspaceFromStored(defaults.string(kelvast::workspaceDefaultsKey()));
     m_showsInspector = defaults.boolean(detail_appmodel::showsInspectorKey).value_or(false);
     m_reminders = std::make_unique<ReminderScheduler>();
     m_dock = std::make_unique<DockPresenter>();
@@ -587,7 +581,7 @@ void AppModel::attachServices()
     m_team->model = this;
     m_team->library = m_library.get();
     m_routing = std::make_unique<WorkCloudRouting>(*m_workCloud, *m_library, *m_plannedAdventures, *m_team);
-    m_routing->readUsageMode = [this] { return m_usageMode; };
+    m_routing->readUsageMode = [this] { return m_workingMode->usageMode(); };
     m_routing->followUsageMode = [this](QObject* context, std::function<void()> changed) {
         connectUsageModeChanges(context, std::move(changed));
     };
@@ -601,7 +595,7 @@ void AppModel::attachServices()
     m_reels = std::make_unique<ReelActions>(ReelActions::Links{*this, *m_assignments, *m_exportWatch, *m_editsBridge});
     m_setupJourney = std::make_unique<SetupJourneyReadings>(SetupJourneyReadings::Links{
         *m_account, *m_library, *m_workflow, *m_brands, *m_publish, *m_automation, *m_assignments, *m_pairing,
-        [this] { return m_usageMode; }, [this] { return m_setupCardSecured; },
+        [this] { return m_workingMode->usageMode(); }, [this] { return m_setupCardSecured; },
         [this] { m_windowState->setShowsSetup(true); },
         [this](QObject* context, std::function<void()> changed) {
             for (auto signal :
@@ -627,15 +621,15 @@ void AppModel::attachServices()
     m_assignments->attach(this);
     m_brands->attach(this);
     m_unsplash->attach(this);
-    m_unsplashStudio = std::make_unique<UnsplashStudioReadings>(
-        UnsplashStudioReadings::Links{*m_library, *m_assignments, *m_account, [this] { return m_workSetup; },
-                                      [this](QObject* context, std::function<void()> changed) {
-                                          connectWorkSetupChanges(context, std::move(changed));
-                                      },
-                                      [this](const QString& path, double side, QObject* context,
-                                             std::function<void(const std::optional<QImage>&)> done) {
-                                          thumbnailImage(path, side, context, std::move(done));
-                                      }});
+    m_unsplashStudio = std::make_unique<UnsplashStudioReadings>(UnsplashStudioReadings::Links{
+        *m_library, *m_assignments, *m_account, [this] { return m_workingMode->workSetup(); },
+        [this](QObject* context, std::function<void()> changed) {
+            connectWorkSetupChanges(context, std::move(changed));
+        },
+        [this](const QString& path, double side, QObject* context,
+               std::function<void(const std::optional<QImage>&)> done) {
+            thumbnailImage(path, side, context, std::move(done));
+        }});
     m_publish->attach(PublishService::Links{
         this, m_account.get(), m_assignments.get(), m_brands.get(), m_exportWatch.get(),
         [this](const QUuid& brand, const QString& username) {
@@ -703,38 +697,10 @@ void AppModel::queued(std::function<void(AppModel&)> action)
 
 // ---- state ------------------------------------------------------------------
 
-void AppModel::setRealm(kelvast::Realm realm)
-{
-    kelvast::platform::Defaults::standard().setString(detail_appmodel::realmKey, kelvast::toString(realm));
-    assign(m_realm, realm, &AppModel::realmChanged);
-}
-
 void AppModel::setGridZoom(kelvast::GridZoom zoom)
 {
     kelvast::platform::Defaults::standard().setInteger(kelvast::GridZoom::defaultsKey(), zoom.step);
     assign(m_gridZoom, zoom, &AppModel::gridZoomChanged);
-}
-
-void AppModel::setUsageMode(kelvast::UsageMode mode)
-{
-    kelvast::platform::Defaults::standard().setString(kelvast::usageModeDefaultsKey(), kelvast::toString(mode));
-    assign(m_usageMode, mode, &AppModel::usageModeChanged);
-}
-
-void AppModel::setWorkSetup(const kelvast::WorkSetup& setup)
-{
-    // "workSetup" is written before "usageMode", whether or not the setup changed.
-    setup.write(kelvast::platform::Defaults::standard());
-    assign(m_workSetup, setup, &AppModel::workSetupChanged);
-    const kelvast::UsageMode mode = setup.mode();
-    if (mode != m_usageMode)
-        setUsageMode(mode);
-}
-
-void AppModel::setWorkspace(kelvast::Workspace workspace)
-{
-    kelvast::platform::Defaults::standard().setString(kelvast::workspaceDefaultsKey(), kelvast::toString(workspace));
-    assign(m_workspace, workspace, &AppModel::workspaceChanged);
 }
 
 void AppModel::setShowsInspector(bool shows)
@@ -756,16 +722,6 @@ void AppModel::setWorkbenchSharesTeam(bool shares)
 {
     kelvast::platform::Defaults::standard().setBool(detail_appmodel::workbenchSharesTeamKey, shares);
     assign(m_workbenchSharesTeam, shares, &AppModel::workbenchSharesTeamChanged);
-}
-
-kelvast::Workspace AppModel::activeWorkspace() const
-{
-    return kelvast::profile(m_usageMode).workspace(m_workspace);
-}
-
-void AppModel::connectUsageModeChanges(QObject* context, std::function<void()> changed)
-{
-    connect(this, &AppModel::usageModeChanged, context, std::move(changed));
 }
 
 void AppModel::connectRatingMarkChanges(QObject* context, std::function<void()> changed)
@@ -1192,7 +1148,7 @@ bool AppModel::hasTeam() const
 
 kelvast::Realm AppModel::activeRealm() const
 {
-    return hasTeam() ? m_realm : kelvast::Realm::personal;
+    return hasTeam() ? m_workingMode->realm() : kelvast::Realm::personal;
 }
 
 kelvast::CloudRouting::Context AppModel::routingContext()

@@ -97,6 +97,7 @@
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/WorkingMode.h"
 #include "Quorvel/WorkCloud/CloudTargetsConnection.h"
 #include "Quorvel/WorkCloud/OneDriveConnection.h"
 #include "Quorvel/WorkCloud/WorkCloudRouting.h"
@@ -267,17 +268,22 @@ public:
     AutomationLinks& automationLinks() { return *m_automationLinks; }
 
     // Window-wide state read from the user defaults.
-    kelvast::Realm realm() const override { return m_realm; }
-    void setRealm(kelvast::Realm realm) override;
+    /// The usage mode, the way of working, the realm and the workspace.
+    WorkingMode& workingMode() { return *m_workingMode; }
+    kelvast::Realm realm() const override { return m_workingMode->realm(); }
+    void setRealm(kelvast::Realm realm) override { m_workingMode->setRealm(realm); }
     kelvast::GridZoom gridZoom() const override { return m_gridZoom; }
     void setGridZoom(kelvast::GridZoom zoom) override;
-    kelvast::UsageMode usageMode() const override { return m_usageMode; }
-    void connectUsageModeChanges(QObject* context, std::function<void()> changed) override;
-    void setUsageMode(kelvast::UsageMode mode);
-    kelvast::WorkSetup workSetup() const override { return m_workSetup; }
-    void setWorkSetup(const kelvast::WorkSetup& setup) override;
-    kelvast::Workspace workspace() const { return m_workspace; }
-    void setWorkspace(kelvast::Workspace workspace) override;
+    kelvast::UsageMode usageMode() const override { return m_workingMode->usageMode(); }
+    void connectUsageModeChanges(QObject* context, std::function<void()> changed) override
+    {
+        connect(this, &AppModel::usageModeChanged, context, std::move(changed));
+    }
+    void setUsageMode(kelvast::UsageMode mode) { m_workingMode->setUsageMode(mode); }
+    kelvast::WorkSetup workSetup() const override { return m_workingMode->workSetup(); }
+    void setWorkSetup(const kelvast::WorkSetup& setup) override { m_workingMode->setWorkSetup(setup); }
+    kelvast::Workspace workspace() const { return m_workingMode->workspace(); }
+    void setWorkspace(kelvast::Workspace workspace) override { m_workingMode->setWorkspace(workspace); }
     bool showsInspector() const { return m_showsInspector; }
     void setShowsInspector(bool shows);
     bool setupCardSecured() const { return m_setupCardSecured; }
@@ -293,7 +299,7 @@ public:
     bool hasNoLibraryFolder() const { return !m_library->folder().has_value(); }
     /// The workspace the window shows: the stored one when the usage mode
     /// offers it, otherwise secure. The stored workspace is kept.
-    kelvast::Workspace activeWorkspace() const override;
+    kelvast::Workspace activeWorkspace() const override { return m_workingMode->activeWorkspace(); }
     /// The volumes whose cards may not be read yet, in the monitor's order.
     QList<MountedVolume> lockedVolumes() const;
     /// Whether the library folder is there but may not be read (the
@@ -935,6 +941,7 @@ private:
     AppServices* m_services = nullptr;
     // First made, last gone: every service and view may reach it.
     std::unique_ptr<WindowState> m_windowState;
+    std::unique_ptr<WorkingMode> m_workingMode;
 
     std::unique_ptr<VolumeMonitor> m_monitor;
     std::unique_ptr<LibraryStore> m_library;
@@ -998,11 +1005,7 @@ private:
     std::unique_ptr<RejectSuggestions> m_rejectSuggestions;
     std::unique_ptr<AdventurePlans> m_adventurePlans;
 
-    kelvast::Realm m_realm = kelvast::Realm::personal;
     kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();
-    kelvast::UsageMode m_usageMode = kelvast::UsageMode::solo;
-    kelvast::WorkSetup m_workSetup;
-    kelvast::Workspace m_workspace = kelvast::Workspace::secure;
     bool m_showsInspector = false;
     bool m_setupCardSecured = false;
 

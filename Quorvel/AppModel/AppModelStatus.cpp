@@ -49,7 +49,7 @@ SystemStatusFacts AppModel::systemStatusFacts()
     const TodayFacts today = todayFacts();
     SystemStatusFacts facts;
     facts.line = TodayReadings::statusLine(today);
-    facts.idleTitle = kelvast::ModeProfile::forMode(m_usageMode).menuBarIdleTitle;
+    facts.idleTitle = kelvast::ModeProfile::forMode(m_workingMode->usageMode()).menuBarIdleTitle;
     facts.phase = m_protection->phase();
     facts.phaseCounts = today.phaseCounts;
     facts.statusProgress = statusProgress();
@@ -164,7 +164,7 @@ std::optional<qint64> AppModel::uploadsWaitingForWiFi() const
 
 void AppModel::showToday()
 {
-    if (kelvast::ModeProfile::forMode(m_usageMode).shows(kelvast::ModeProfile::Area::assignments)) {
+    if (kelvast::ModeProfile::forMode(m_workingMode->usageMode()).shows(kelvast::ModeProfile::Area::assignments)) {
         activateApplication();
         setRequestedSelection(SidebarSelection::today());
     } else {

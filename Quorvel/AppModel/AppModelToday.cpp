@@ -105,7 +105,8 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
         facts.tripFolders.append(trip.folder);
     facts.cloudScope = protection.cloudScope();
     facts.backupScope = protection.backupScope();
-    facts.showsAssignments = kelvast::ModeProfile::forMode(m_usageMode).shows(kelvast::ModeProfile::Area::assignments);
+    facts.showsAssignments =
+        kelvast::ModeProfile::forMode(m_workingMode->usageMode()).shows(kelvast::ModeProfile::Area::assignments);
     facts.assignments = m_assignments->summaries();
     facts.hasActiveBrand = !m_brands->activeBrands().isEmpty();
     facts.unplannedExports = m_exportWatch->unplannedExports();

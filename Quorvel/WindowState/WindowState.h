@@ -17,6 +17,7 @@
 #include "Quorvel/WindowState/GridWindowModel.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "Quorvel/WindowState/PlanWindowModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SetupWindowModel.h"
 #include "Quorvel/WindowState/SidebarPrompts.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
@@ -42,7 +43,8 @@ class WindowState : public QObject,
                     public TodayWindowModel,
                     public SetupWindowModel,
                     public AdventureWindowModel,
-                    public PlanWindowModel {
+                    public PlanWindowModel,
+                    public SelectionRequestModel {
     Q_OBJECT
 public:
     explicit WindowState(QObject* parent = nullptr);
@@ -77,6 +79,7 @@ public:
         connect(this, &WindowState::folderPromptChanged, context, std::move(changed));
     }
     QObject* gridWindowObject() override { return this; }
+    QObject* selectionRequestObject() override { return this; }
     QObject* libraryWindowObject() override { return this; }
     QObject* todayWindowObject() override { return this; }
     QObject* setupWindowObject() override { return this; }
@@ -133,7 +136,7 @@ public:
     }
     /// A navigation request; the main window takes it as its selection and clears it.
     const std::optional<SidebarSelection>& requestedSelection() const { return m_requestedSelection; }
-    void setRequestedSelection(const std::optional<SidebarSelection>& selection)
+    void setRequestedSelection(const std::optional<SidebarSelection>& selection) override
     {
         assign(m_requestedSelection, selection, &WindowState::requestedSelectionChanged);
     }

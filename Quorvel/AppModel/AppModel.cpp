@@ -167,6 +167,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_pairing = std::make_unique<WorkbenchPairing>();
     m_windowState = std::make_unique<WindowState>();
     m_workingMode = std::make_unique<WorkingMode>();
+    m_windowAttention = std::make_unique<WindowAttention>(WindowAttention::Hooks{openMainWindow, attention.mainWindow});
     connect(m_workingMode.get(), &WorkingMode::realmChanged, this, &AppModel::realmChanged);
     connect(m_workingMode.get(), &WorkingMode::usageModeChanged, this, &AppModel::usageModeChanged);
     connect(m_workingMode.get(), &WorkingMode::workSetupChanged, this, &AppModel::workSetupChanged);

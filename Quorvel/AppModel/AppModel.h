@@ -35,6 +35,7 @@
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/AppModel/WindowAttention.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationLinks.h"
 #include "Quorvel/AutomationService/AutomationServerConnection.h"
@@ -89,6 +90,7 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/RejectService/RejectSuggestions.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Team/TeamSettingsConnection.h"
 #include "Quorvel/Toast/ToastState.h"
@@ -158,7 +160,6 @@ class ReminderScheduler;
 class AppModel : public QObject,
                  public ContentPlanModel,
                  public AdventureModel,
-                 public SetupModel,
                  public TodayModel,
                  public LibraryPagesModel,
                  public NavigationModel,
@@ -281,7 +282,7 @@ public:
     }
     void setUsageMode(kelvast::UsageMode mode) { m_workingMode->setUsageMode(mode); }
     kelvast::WorkSetup workSetup() const override { return m_workingMode->workSetup(); }
-    void setWorkSetup(const kelvast::WorkSetup& setup) override { m_workingMode->setWorkSetup(setup); }
+    void setWorkSetup(const kelvast::WorkSetup& setup) { m_workingMode->setWorkSetup(setup); }
     kelvast::Workspace workspace() const { return m_workingMode->workspace(); }
     void setWorkspace(kelvast::Workspace workspace) override { m_workingMode->setWorkspace(workspace); }
     bool showsInspector() const { return m_showsInspector; }
@@ -662,7 +663,7 @@ public:
     std::optional<kelvast::Trip> trip(const QString& containing) const;
     /// The planned adventures, in stored order, that the library has no
     /// adventure for yet.
-    QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
+    QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const;
 
     /// The library files whose media facts mark them as edited.
     const QSet<kelvast::RelativePath>& editedPaths() const;
@@ -740,7 +741,7 @@ public:
     kelvast::MacSecureAnswer::Outcome secureNow();
     /// Raises and activates the main window (a focus request the desktop
     /// refuses is fine).
-    void activateApplication() override;
+    void activateApplication();
 
     // ---- where the recordings lie (AppModelStatus.cpp) ------------------------
     /// The adventure lies in both backup scopes, the backup disk's and OneDrive's.
@@ -756,16 +757,12 @@ public:
 
     // ---- notices, folder access and the notifier, as the pages ask for them
     // (AppModelNotices.cpp) ---------------------------------------------------
-    QStringList notices() const override;
-    void connectNoticeChanges(QObject* context, std::function<void()> changed) override;
     void requestNoticePermission() override;
 
-    // SetupModel: the services and setup calls of the same names above, and these.
-    QObject* setupModelObject() override { return this; }
     /// The surfaces of the settings panes and the setup sheets.
     SetupFaces setupFaces()
     {
-        return {this,
+        return {m_windowAttention.get(),
                 m_routing.get(),
                 m_brandSetup.get(),
                 m_oneDriveConnection.get(),
@@ -781,7 +778,10 @@ public:
                 m_setupPlaces.get(),
                 m_library.get(),
                 m_workflow.get(),
-                m_unsplash.get()};
+                m_unsplash.get(),
+                m_workingMode.get(),
+                m_windowState.get(),
+                &AppNotices::shared()};
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
@@ -791,7 +791,7 @@ public:
     OneDriveConnection& oneDriveConnection() { return *m_oneDriveConnection; }
     /// The journey's brand step's surface.
     BrandSetup& brandSetup() { return *m_brandSetup; }
-    void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
+    void connectWorkSetupChanges(QObject* context, std::function<void()> changed);
     /// Calls `changed` whenever the mounted volumes changed, after the
     /// library and the protection followed them, while `context` lives.
     void connectMonitorChanges(QObject* context, std::function<void()> changed);
@@ -862,10 +862,6 @@ public:
     {
         connect(this, &AppModel::realmChanged, context, std::move(changed));
     }
-
-    // SetupModel, for the onboarding, the settings panes and the setup sheets:
-    // the services and calls of the same names above, and this.
-    QWindow* mainWindow() override { return attention.mainWindow ? attention.mainWindow() : nullptr; }
 
     // LibraryPagesModel: the services and calls of the same names above, and these.
     QObject* libraryPagesObject() override { return this; }
@@ -942,6 +938,8 @@ private:
     // First made, last gone: every service and view may reach it.
     std::unique_ptr<WindowState> m_windowState;
     std::unique_ptr<WorkingMode> m_workingMode;
+    // The main window as the setup views bring it up, over the hooks below.
+    std::unique_ptr<WindowAttention> m_windowAttention;
 
     std::unique_ptr<VolumeMonitor> m_monitor;
     std::unique_ptr<LibraryStore> m_library;

@@ -2215,8 +2215,12 @@ TEST_F(AppModelTest, TheAdventureSurfaceReadsAndChangesTheAdventuresRatingsAssig
 TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
 {
     AppModel& built = build();
-    SetupModel& setup = built;
-    EXPECT_EQ(setup.setupModelObject(), &built);
+    const SetupFaces faces = built.setupFaces();
+    ASSERT_NE(faces.setup, nullptr);
+    ASSERT_NE(faces.workingMode, nullptr);
+    EXPECT_NE(faces.setup->setupModelObject(), static_cast<QObject*>(&built));
+    WorkingModeModel& setup = *faces.workingMode;
+    EXPECT_EQ(setup.workingModeObject(), &built.workingMode());
     int setupsTold = 0;
     int volumesTold = 0;
     int phonesTold = 0;
@@ -2284,9 +2288,13 @@ TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
 TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide)
 {
     AppModel& built = build();
-    SetupModel& setup = built;
     const SetupFaces faces = built.setupFaces();
-    EXPECT_EQ(faces.setup, &setup);
+    ASSERT_NE(faces.setup, nullptr);
+    SetupModel& setup = *faces.setup;
+    EXPECT_NE(setup.setupModelObject(), static_cast<QObject*>(&built));
+    EXPECT_EQ(faces.workingMode, static_cast<WorkingModeModel*>(&built.workingMode()));
+    EXPECT_EQ(faces.selection, static_cast<SelectionRequestModel*>(&built.windowState()));
+    EXPECT_EQ(faces.notices, static_cast<AppNoticesModel*>(&AppNotices::shared()));
     EXPECT_EQ(faces.journey, static_cast<SetupJourneyModel*>(&built.journey()));
     EXPECT_EQ(faces.places, static_cast<SetupPlacesModel*>(&built.places()));
     EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));

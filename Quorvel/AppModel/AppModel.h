@@ -21,6 +21,7 @@
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/BrandChanges.h"
+#include "Quorvel/AppModel/GroupChanges.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
@@ -30,6 +31,7 @@
 #include "Quorvel/AppModel/SetupJourneyReadings.h"
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/AppModel/SetupPlaces.h"
+#include "Quorvel/AppModel/SidebarNavigation.h"
 #include "Quorvel/AppModel/SpotlightIndexer.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
@@ -162,7 +164,6 @@ class AppModel : public QObject,
                  public AdventureModel,
                  public TodayModel,
                  public LibraryPagesModel,
-                 public NavigationModel,
                  public MediaGridModel {
     Q_OBJECT
 public:
@@ -469,21 +470,8 @@ public:
                                    AssignmentService::Change change) override;
     /// The undoable changes of the brands, as the brand views take them.
     BrandChanges& brandChanges() { return *m_brandChanges; }
-
-    // The sidebar's own groups; each change is stored at once, and its undo
-    // step runs the opposite change.
-    /// Makes a group with the trimmed name, moves `folders` into it and sets
-    /// the sort; none (and nothing else) for an empty name.
-    std::optional<kelvast::TripGroup> createGroup(const QString& name, const QStringList& folders,
-                                                  std::optional<kelvast::TripSort> sort,
-                                                  const QString& actionName) override;
-    /// Renames an own group ("Gruppe umbenennen"); nothing for an empty name,
-    /// a missing or built-in group or an unchanged name.
-    void renameGroup(const QString& groupID, const QString& name) override;
-    /// Deletes an own group, then moves the folders of `restoring` into their
-    /// groups; its undo makes the group again with its id, name, members and sort.
-    void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring,
-                     const QString& actionName) override;
+    /// The undoable changes of the sidebar's own groups.
+    GroupChanges& groupChanges() { return *m_groupChanges; }
     /// How the model reaches the desktop to draw the user's attention; the
     /// window side fills it in, tests give their own.
     struct Attention {
@@ -799,14 +787,14 @@ public:
     /// The organize road's surface for the organize page.
     OrganizePageModel& organizePage() { return *m_organizeRoad; }
 
-    // NavigationModel, for the sidebar: the calls of the same names above,
-    // and these (AppModelSidebar.cpp).
-    QObject* navigationModelObject() override { return this; }
-    void connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed) override;
-    /// The sidebar's surfaces: this model's, the lists, the row values, the
+    /// The sidebar's surfaces: its own, the lists, the row values, the
     /// window's prompts, the smart collections, the library pages' and the
-    /// planning one.
+    /// planning one, the working mode, the project changes and the groups'
+    /// (AppModelSidebar.cpp).
     SidebarFaces sidebarFaces();
+    /// The sidebar's own surface: the team, the realm in effect and the
+    /// changes the sidebar follows.
+    SidebarNavigation& sidebarNavigation() { return *m_sidebarNavigation; }
     /// The sidebar's lists and row values.
     SidebarLists& sidebarLists() { return *m_sidebarLists; }
     SidebarRows& sidebarRows() { return *m_sidebarRows; }
@@ -1043,6 +1031,8 @@ private:
     std::unique_ptr<SetupJourneyReadings> m_setupJourney;
     std::unique_ptr<SetupPlaces> m_setupPlaces;
     std::unique_ptr<BrandChanges> m_brandChanges;
+    std::unique_ptr<GroupChanges> m_groupChanges;
+    std::unique_ptr<SidebarNavigation> m_sidebarNavigation;
     std::unique_ptr<ProjectChanges> m_projectChanges;
     std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;

@@ -2502,8 +2502,9 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
 TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
 {
     AppModel& built = build();
-    NavigationModel& navigation = built;
-    EXPECT_EQ(navigation.navigationModelObject(), &built);
+    NavigationModel& navigation = built.sidebarNavigation();
+    EXPECT_EQ(navigation.navigationModelObject(), &built.sidebarNavigation());
+    EXPECT_NE(navigation.navigationModelObject(), static_cast<QObject*>(&built));
     // The lists, row values, prompts and collections are those of their
     // modules; the realm switch and a project's menu read the library pages'
     // and the planning surfaces.
@@ -2515,6 +2516,11 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     EXPECT_EQ(faces.rows, static_cast<SidebarRowsModel*>(&built.sidebarRows()));
     EXPECT_EQ(faces.prompts, static_cast<SidebarPrompts*>(&built.windowState()));
     EXPECT_EQ(faces.collections, static_cast<CollectionFactsModel*>(&built.collectionFacts()));
+    // The usage mode and the workspace are the working mode's; the drops into
+    // a project and the groups go through their change faces.
+    EXPECT_EQ(faces.workingMode, static_cast<WorkingModeModel*>(&built.workingMode()));
+    EXPECT_EQ(faces.projectChanges, static_cast<ProjectChangesModel*>(&built.projectChanges()));
+    EXPECT_EQ(faces.groups, static_cast<GroupChangesModel*>(&built.groupChanges()));
     QList<SidebarChange> told;
     auto context = std::make_unique<QObject>();
     navigation.connectSidebarChanges(context.get(), [&told](SidebarChange change) { told.append(change); });
@@ -2531,14 +2537,17 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     emit built.usageModeChanged();
     EXPECT_EQ(told.size(), 4) << "no call once the listener is gone";
 
-    const NavigationPointer held(&built);
+    const NavigationPointer held(&navigation);
     EXPECT_EQ(held.data(), &navigation);
-    EXPECT_EQ(held.object(), &built);
+    EXPECT_EQ(held.object(), &built.sidebarNavigation());
     const SidebarPointer sidebar = faces;
     EXPECT_EQ(static_cast<NavigationModel*>(sidebar), &navigation);
     EXPECT_EQ(&sidebar.lists(), faces.lists);
     EXPECT_EQ(sidebar.pages(), faces.pages);
     EXPECT_EQ(sidebar.plan(), faces.plan);
+    EXPECT_EQ(sidebar.workingMode(), faces.workingMode);
+    EXPECT_EQ(sidebar.projectChanges(), faces.projectChanges);
+    EXPECT_EQ(sidebar.groups(), faces.groups);
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
@@ -2546,6 +2555,8 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     EXPECT_EQ(sidebar.faces().lists, nullptr) << "no list once the model is gone";
     EXPECT_EQ(sidebar.pages(), nullptr);
     EXPECT_EQ(sidebar.plan(), nullptr);
+    EXPECT_EQ(sidebar.workingMode(), nullptr);
+    EXPECT_EQ(sidebar.groups(), nullptr);
 }
 
 TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLivesAndKeepsThePagesActions)

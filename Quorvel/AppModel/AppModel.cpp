@@ -167,6 +167,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_pairing = std::make_unique<WorkbenchPairing>();
     m_windowState = std::make_unique<WindowState>();
     m_workingMode = std::make_unique<WorkingMode>();
+    m_windowAttention = std::make_unique<WindowAttention>(WindowAttention::Hooks{openMainWindow, attention.mainWindow});
     connect(m_workingMode.get(), &WorkingMode::realmChanged, this, &AppModel::realmChanged);
     connect(m_workingMode.get(), &WorkingMode::usageModeChanged, this, &AppModel::usageModeChanged);
     connect(m_workingMode.get(), &WorkingMode::workSetupChanged, this, &AppModel::workSetupChanged);
@@ -185,6 +186,19 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     makeBackupSide(services);
     setPreviewHooks();
     wireCardRoadAndVolumes(services);
+    // The sidebar's own surface reads the team, the road and the stores
+    // made so far, and follows the model's own reports.
+    m_sidebarNavigation = std::make_unique<SidebarNavigation>(
+        SidebarNavigation::Links{*m_workingMode, *m_team, *m_unsplash, *m_plannedAdventures, *m_workCloud,
+                                 *m_protection, *m_nightUpload, *m_cardRoad, *m_releases, *m_organizeWatcher,
+                                 [this](QObject* context, std::function<void()> changed) {
+                                     for (auto signal : {&AppModel::usageModeChanged, &AppModel::workspaceChanged,
+                                                         &AppModel::realmChanged, &AppModel::libraryUpdated})
+                                         connect(this, signal, context, changed);
+                                 },
+                                 [this](QObject* context, std::function<void()> changed) {
+                                     connect(this, &AppModel::comparisonFinished, context, std::move(changed));
+                                 }});
     wireOrganizeWatcher();
     wireNightUpload();
     loadLibraryFolder();
@@ -592,6 +606,7 @@ void AppModel::attachServices()
         }});
     m_brandChanges = std::make_unique<BrandChanges>(BrandChanges::Links{*this, *m_brands});
     m_projectChanges = std::make_unique<ProjectChanges>(ProjectChanges::Links{*this, *m_projects, *m_windowState});
+    m_groupChanges = std::make_unique<GroupChanges>(GroupChanges::Links{*this, *m_library});
     m_reels = std::make_unique<ReelActions>(ReelActions::Links{*this, *m_assignments, *m_exportWatch, *m_editsBridge});
     m_setupJourney = std::make_unique<SetupJourneyReadings>(SetupJourneyReadings::Links{
         *m_account, *m_library, *m_workflow, *m_brands, *m_publish, *m_automation, *m_assignments, *m_pairing,
@@ -1143,12 +1158,12 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
 
 bool AppModel::hasTeam() const
 {
-    return m_team->accounts().hasWork() || !m_team->connections().isEmpty();
+    return m_sidebarNavigation->hasTeam();
 }
 
 kelvast::Realm AppModel::activeRealm() const
 {
-    return hasTeam() ? m_workingMode->realm() : kelvast::Realm::personal;
+    return m_sidebarNavigation->activeRealm();
 }
 
 kelvast::CloudRouting::Context AppModel::routingContext()

@@ -21,6 +21,7 @@
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/BrandChanges.h"
+#include "Quorvel/AppModel/GroupChanges.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
@@ -30,11 +31,13 @@
 #include "Quorvel/AppModel/SetupJourneyReadings.h"
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/AppModel/SetupPlaces.h"
+#include "Quorvel/AppModel/SidebarNavigation.h"
 #include "Quorvel/AppModel/SpotlightIndexer.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/AppModel/WindowAttention.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationLinks.h"
 #include "Quorvel/AutomationService/AutomationServerConnection.h"
@@ -89,6 +92,7 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/RejectService/RejectSuggestions.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Team/TeamSettingsConnection.h"
 #include "Quorvel/Toast/ToastState.h"
@@ -158,10 +162,8 @@ class ReminderScheduler;
 class AppModel : public QObject,
                  public ContentPlanModel,
                  public AdventureModel,
-                 public SetupModel,
                  public TodayModel,
                  public LibraryPagesModel,
-                 public NavigationModel,
                  public MediaGridModel {
     Q_OBJECT
 public:
@@ -281,7 +283,7 @@ public:
     }
     void setUsageMode(kelvast::UsageMode mode) { m_workingMode->setUsageMode(mode); }
     kelvast::WorkSetup workSetup() const override { return m_workingMode->workSetup(); }
-    void setWorkSetup(const kelvast::WorkSetup& setup) override { m_workingMode->setWorkSetup(setup); }
+    void setWorkSetup(const kelvast::WorkSetup& setup) { m_workingMode->setWorkSetup(setup); }
     kelvast::Workspace workspace() const { return m_workingMode->workspace(); }
     void setWorkspace(kelvast::Workspace workspace) override { m_workingMode->setWorkspace(workspace); }
     bool showsInspector() const { return m_showsInspector; }
@@ -468,21 +470,8 @@ public:
                                    AssignmentService::Change change) override;
     /// The undoable changes of the brands, as the brand views take them.
     BrandChanges& brandChanges() { return *m_brandChanges; }
-
-    // The sidebar's own groups; each change is stored at once, and its undo
-    // step runs the opposite change.
-    /// Makes a group with the trimmed name, moves `folders` into it and sets
-    /// the sort; none (and nothing else) for an empty name.
-    std::optional<kelvast::TripGroup> createGroup(const QString& name, const QStringList& folders,
-                                                  std::optional<kelvast::TripSort> sort,
-                                                  const QString& actionName) override;
-    /// Renames an own group ("Gruppe umbenennen"); nothing for an empty name,
-    /// a missing or built-in group or an unchanged name.
-    void renameGroup(const QString& groupID, const QString& name) override;
-    /// Deletes an own group, then moves the folders of `restoring` into their
-    /// groups; its undo makes the group again with its id, name, members and sort.
-    void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring,
-                     const QString& actionName) override;
+    /// The undoable changes of the sidebar's own groups.
+    GroupChanges& groupChanges() { return *m_groupChanges; }
     /// How the model reaches the desktop to draw the user's attention; the
     /// window side fills it in, tests give their own.
     struct Attention {
@@ -662,7 +651,7 @@ public:
     std::optional<kelvast::Trip> trip(const QString& containing) const;
     /// The planned adventures, in stored order, that the library has no
     /// adventure for yet.
-    QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
+    QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const;
 
     /// The library files whose media facts mark them as edited.
     const QSet<kelvast::RelativePath>& editedPaths() const;
@@ -740,7 +729,7 @@ public:
     kelvast::MacSecureAnswer::Outcome secureNow();
     /// Raises and activates the main window (a focus request the desktop
     /// refuses is fine).
-    void activateApplication() override;
+    void activateApplication();
 
     // ---- where the recordings lie (AppModelStatus.cpp) ------------------------
     /// The adventure lies in both backup scopes, the backup disk's and OneDrive's.
@@ -756,16 +745,12 @@ public:
 
     // ---- notices, folder access and the notifier, as the pages ask for them
     // (AppModelNotices.cpp) ---------------------------------------------------
-    QStringList notices() const override;
-    void connectNoticeChanges(QObject* context, std::function<void()> changed) override;
     void requestNoticePermission() override;
 
-    // SetupModel: the services and setup calls of the same names above, and these.
-    QObject* setupModelObject() override { return this; }
     /// The surfaces of the settings panes and the setup sheets.
     SetupFaces setupFaces()
     {
-        return {this,
+        return {m_windowAttention.get(),
                 m_routing.get(),
                 m_brandSetup.get(),
                 m_oneDriveConnection.get(),
@@ -781,7 +766,10 @@ public:
                 m_setupPlaces.get(),
                 m_library.get(),
                 m_workflow.get(),
-                m_unsplash.get()};
+                m_unsplash.get(),
+                m_workingMode.get(),
+                m_windowState.get(),
+                &AppNotices::shared()};
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
@@ -791,7 +779,7 @@ public:
     OneDriveConnection& oneDriveConnection() { return *m_oneDriveConnection; }
     /// The journey's brand step's surface.
     BrandSetup& brandSetup() { return *m_brandSetup; }
-    void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
+    void connectWorkSetupChanges(QObject* context, std::function<void()> changed);
     /// Calls `changed` whenever the mounted volumes changed, after the
     /// library and the protection followed them, while `context` lives.
     void connectMonitorChanges(QObject* context, std::function<void()> changed);
@@ -799,14 +787,14 @@ public:
     /// The organize road's surface for the organize page.
     OrganizePageModel& organizePage() { return *m_organizeRoad; }
 
-    // NavigationModel, for the sidebar: the calls of the same names above,
-    // and these (AppModelSidebar.cpp).
-    QObject* navigationModelObject() override { return this; }
-    void connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed) override;
-    /// The sidebar's surfaces: this model's, the lists, the row values, the
+    /// The sidebar's surfaces: its own, the lists, the row values, the
     /// window's prompts, the smart collections, the library pages' and the
-    /// planning one.
+    /// planning one, the working mode, the project changes and the groups'
+    /// (AppModelSidebar.cpp).
     SidebarFaces sidebarFaces();
+    /// The sidebar's own surface: the team, the realm in effect and the
+    /// changes the sidebar follows.
+    SidebarNavigation& sidebarNavigation() { return *m_sidebarNavigation; }
     /// The sidebar's lists and row values.
     SidebarLists& sidebarLists() { return *m_sidebarLists; }
     SidebarRows& sidebarRows() { return *m_sidebarRows; }
@@ -862,10 +850,6 @@ public:
     {
         connect(this, &AppModel::realmChanged, context, std::move(changed));
     }
-
-    // SetupModel, for the onboarding, the settings panes and the setup sheets:
-    // the services and calls of the same names above, and this.
-    QWindow* mainWindow() override { return attention.mainWindow ? attention.mainWindow() : nullptr; }
 
     // LibraryPagesModel: the services and calls of the same names above, and these.
     QObject* libraryPagesObject() override { return this; }
@@ -942,6 +926,8 @@ private:
     // First made, last gone: every service and view may reach it.
     std::unique_ptr<WindowState> m_windowState;
     std::unique_ptr<WorkingMode> m_workingMode;
+    // The main window as the setup views bring it up, over the hooks below.
+    std::unique_ptr<WindowAttention> m_windowAttention;
 
     std::unique_ptr<VolumeMonitor> m_monitor;
     std::unique_ptr<LibraryStore> m_library;
@@ -1045,6 +1031,8 @@ private:
     std::unique_ptr<SetupJourneyReadings> m_setupJourney;
     std::unique_ptr<SetupPlaces> m_setupPlaces;
     std::unique_ptr<BrandChanges> m_brandChanges;
+    std::unique_ptr<GroupChanges> m_groupChanges;
+    std::unique_ptr<SidebarNavigation> m_sidebarNavigation;
     std::unique_ptr<ProjectChanges> m_projectChanges;
     std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;

@@ -7,16 +7,6 @@
 
 namespace quorvel {
 
-QStringList AppModel::notices() const
-{
-    return AppNotices::shared().messages();
-}
-
-void AppModel::connectNoticeChanges(QObject* context, std::function<void()> changed)
-{
-    QObject::connect(&AppNotices::shared(), &AppNotices::messagesChanged, context, std::move(changed));
-}
-
 void AppModel::requestNoticePermission()
 {
     if (Notifier::noticesEnabled())

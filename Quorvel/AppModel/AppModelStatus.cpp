@@ -17,8 +17,7 @@ namespace quorvel {
 
 void AppModel::activateApplication()
 {
-    if (openMainWindow)
-        openMainWindow();
+    m_windowAttention->activateApplication();
 }
 
 void AppModel::askForAttention()

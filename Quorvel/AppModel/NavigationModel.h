@@ -1,17 +1,23 @@
 #pragma once
 
-// What the sidebar reads and changes of the central model itself: the usage
-// mode, workspace and realm with their changes and those of the rows, the
-// drops into a collection or project and the group changes, which are
-// undoable. The sidebar's lists, row values and prompts come from the
-// modules that own them, and what the realm switch and a project's menu
-// read and call comes from the library pages' and the planning surfaces,
-// all handed beside this one (`SidebarFaces`); the sidebar reaches the model
-// only through these surfaces and never includes the model's own header.
+// What the sidebar reads of its own: whether a team is set up, the realm
+// in effect, and the changes that decide its rows or what one row shows,
+// told as one call. `SidebarNavigation` implements it over the stores and
+// services those come from. The sidebar's lists, row values and prompts
+// come from the modules that own them, the usage mode and the workspace
+// from the working mode, the drops into a project and the group changes
+// from their change faces, and what the realm switch, a project's menu and
+// a drop into a collection read and call from the library pages' and the
+// planning surfaces, all handed beside this one (`SidebarFaces`); the
+// sidebar reaches the model only through these surfaces and never includes
+// the model's own header.
 
+#include "Quorvel/LibraryStore/GroupChangesModel.h"
 #include "Quorvel/NightUpload/SidebarRowsModel.h"
 #include "Quorvel/OrganizeStores/SidebarListsModel.h"
+#include "Quorvel/ProjectStore/ProjectChangesModel.h"
 #include "Quorvel/WindowState/SidebarPrompts.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/ModelPointer.h"
 #include "core/Realm.h"
 #include "core/UsageMode.h"
@@ -51,68 +57,48 @@ enum class SidebarChange {
 
 class NavigationModel {
 public:
-    /// The model object: the context of work a view starts, held weakly.
+    /// The object behind the surface, held weakly by the views.
     virtual QObject* navigationModelObject() = 0;
 
-    /// The usage mode; its changes come as `SidebarChange::structure`, as
-    /// those of the workspace and the realm do.
-    virtual kelvast::UsageMode usageMode() const = 0;
-    /// The workspace the window shows: the stored one when the usage mode
-    /// offers it, otherwise secure.
-    virtual kelvast::Workspace activeWorkspace() const = 0;
     /// The stored realm with a team set up, otherwise personal.
     virtual kelvast::Realm activeRealm() const = 0;
-    /// How the user works.
-    virtual kelvast::WorkSetup workSetup() const = 0;
     /// A work account is signed in or a team project is connected.
     virtual bool hasTeam() const = 0;
 
     /// Calls `changed` with what changed, while `context` lives.
     virtual void connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed) = 0;
 
-    /// Adds these library paths to the manual collection, undoably; the
-    /// number added.
-    virtual int addToFolder(const QStringList& paths, const QUuid& folderID) = 0;
-    /// Adds these library paths to the project, undoably; the number added.
-    virtual int addToProject(const QStringList& paths, const QUuid& project) = 0;
-    /// Makes a group with the trimmed name, moves `folders` into it and sets
-    /// the sort, undoably; none for an empty name.
-    virtual std::optional<kelvast::TripGroup> createGroup(const QString& name, const QStringList& folders,
-                                                          std::optional<kelvast::TripSort> sort,
-                                                          const QString& actionName) = 0;
-    /// Renames an own group, undoably.
-    virtual void renameGroup(const QString& groupID, const QString& name) = 0;
-    /// Deletes an own group, then moves the folders of `restoring` into
-    /// their groups, undoably.
-    virtual void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring,
-                             const QString& actionName) = 0;
-
 protected:
     ~NavigationModel() = default;
 };
 
-/// The surface of the sidebar held so that it reads null once the model
-/// object is gone.
+/// The surface of the sidebar held so that it reads null once its object
+/// is gone.
 using NavigationPointer = kelvast::ModelPointer<NavigationModel, &NavigationModel::navigationModelObject>;
 
-/// The surfaces the sidebar is built over: the model's own, the lists and
-/// row values of the modules that own them, the window's prompts, the smart
-/// collections, and what the realm switch and a project's menu read and
-/// call. The model hands them out together; all live as long as the model
-/// object.
+/// The surfaces the sidebar is built over: its own, the lists and row
+/// values of the modules that own them, the window's prompts, the smart
+/// collections, what the realm switch, a project's menu and a drop into a
+/// collection read and call, the working mode and the change faces. The
+/// model hands them out together; all live as long as the model object.
 struct SidebarFaces {
     NavigationModel* navigation = nullptr;
     SidebarListsModel* lists = nullptr;
     SidebarRowsModel* rows = nullptr;
     SidebarPrompts* prompts = nullptr;
     CollectionFactsModel* collections = nullptr;
-    // The realm switch and a project's menu.
+    // The realm switch, a project's menu and a drop into a collection.
     LibraryPagesModel* pages = nullptr;
     ContentPlanModel* plan = nullptr;
+    // The rows and the new menu: the usage mode and the workspace; a drop
+    // into a project; the group prompts and the removal of a group.
+    WorkingModeModel* workingMode = nullptr;
+    ProjectChangesModel* projectChanges = nullptr;
+    GroupChangesModel* groups = nullptr;
 };
 
-/// The sidebar's surfaces held so that they read null once the model object
-/// is gone: `->` and the conversion reach the model's own surface, the
+/// The sidebar's surfaces held so that they read null once the object of its
+/// own surface is gone: `->` and the conversion reach that surface, the
 /// others are reached only while it is there.
 class SidebarPointer : public kelvast::FacesPointer<SidebarFaces, NavigationModel, &SidebarFaces::navigation,
                                                     &NavigationModel::navigationModelObject> {
@@ -129,6 +115,11 @@ public:
     /// object lives, otherwise null.
     LibraryPagesModel* pages() const { return face(&SidebarFaces::pages); }
     ContentPlanModel* plan() const { return face(&SidebarFaces::plan); }
+    /// The working mode, the project changes and the group changes while
+    /// the object lives, otherwise null.
+    WorkingModeModel* workingMode() const { return face(&SidebarFaces::workingMode); }
+    ProjectChangesModel* projectChanges() const { return face(&SidebarFaces::projectChanges); }
+    GroupChangesModel* groups() const { return face(&SidebarFaces::groups); }
 };
 
 } // namespace quorvel

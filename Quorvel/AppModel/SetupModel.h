@@ -1,12 +1,15 @@
 #pragma once
 
-// What the setup steps and sheets read and change of the central model: the
-// way of working and the usage mode, the notices and the main window. The model implements it; these
-// views reach the model only through this surface and the module faces
-// beside it (`SetupFaces`) and never include the model's own header.
+// What the setup steps and sheets reach of the main window: bringing it
+// up and the window itself, for a dialog to stand on. `WindowAttention`
+// implements it over the hooks the window side fills in; the views reach
+// the rest through the module faces beside it (`SetupFaces`) and never
+// include the model's own header.
 
 #include "Quorvel/AppModel/SetupChoices.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/ModelPointer.h"
 #include "core/SetupJourney.h"
 #include "core/UsageMode.h"
@@ -34,6 +37,7 @@ struct PlannedAdventure;
 
 namespace quorvel {
 
+class AppNoticesModel;
 class AutomationServerModel;
 class BrandSetupModel;
 class CloudTargetsModel;
@@ -53,40 +57,19 @@ class WorkflowReadingsModel;
 
 class SetupModel {
 public:
-    /// The model object: the context of work a step starts, held weakly.
+    /// The object behind the surface: the context of work a step starts,
+    /// held weakly.
     virtual QObject* setupModelObject() = 0;
-    /// The planned adventures, in stored order, that the library has no
-    /// adventure for yet.
-    virtual QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const = 0;
-    /// The usage mode; `connectUsageModeChanges` tells its changes.
-    virtual kelvast::UsageMode usageMode() const = 0;
-    /// Calls `changed` on each change of the usage mode while `context` lives.
-    virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
-    /// How the user works; `connectWorkSetupChanges` tells its changes.
-    virtual kelvast::WorkSetup workSetup() const = 0;
-    virtual void setWorkSetup(const kelvast::WorkSetup& setup) = 0;
-    /// Calls `changed` on each change of the way of working while `context` lives.
-    virtual void connectWorkSetupChanges(QObject* context, std::function<void()> changed) = 0;
-    /// The notices that stay until the user dismisses them, and their changes
-    /// while `context` lives.
-    virtual QStringList notices() const = 0;
-    virtual void connectNoticeChanges(QObject* context, std::function<void()> changed) = 0;
-
-    // What the onboarding, the settings panes and the setup sheets'
-    // dispatcher read and change besides.
     /// Brings the main window up.
     virtual void activateApplication() = 0;
     /// The main window, when one exists.
     virtual QWindow* mainWindow() = 0;
-    /// A navigation request the main window takes as its selection.
-    virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
 
 protected:
     ~SetupModel() = default;
 };
 
-/// The setup surface held so that it reads null once the model object is
-/// gone.
+/// The setup surface held so that it reads null once its object is gone.
 using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupModelObject>;
 
 /// The surfaces the onboarding, the settings panes, the setup sheets and
@@ -119,6 +102,12 @@ struct SetupFaces {
     WorkflowReadingsModel* workflow = nullptr;
     /// The Unsplash rows of the general and the advanced pane.
     UnsplashAccountModel* unsplash = nullptr;
+    // The onboarding, the settings panes, the way-of-working step and the
+    // team pane: the usage mode and the way of working, the requests for a
+    // sidebar place and the notices that stay until dismissed.
+    WorkingModeModel* workingMode = nullptr;
+    SelectionRequestModel* selection = nullptr;
+    AppNoticesModel* notices = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -145,6 +134,9 @@ public:
     LibraryReadingsModel* library() const { return face(&SetupFaces::library); }
     WorkflowReadingsModel* workflow() const { return face(&SetupFaces::workflow); }
     UnsplashAccountModel* unsplash() const { return face(&SetupFaces::unsplash); }
+    WorkingModeModel* workingMode() const { return face(&SetupFaces::workingMode); }
+    SelectionRequestModel* selection() const { return face(&SetupFaces::selection); }
+    AppNoticesModel* notices() const { return face(&SetupFaces::notices); }
 };
 
 } // namespace quorvel

@@ -522,7 +522,7 @@ public:
         return {QStringLiteral("Zum Postplan"), true, [owner = QPointer(&sheet)] {
                     if (!owner)
                         return;
-                    const SetupModelPointer model(owner->model());
+                    const SetupPointer model(owner->faces());
                     owner->finish();
                     if (!owner)
                         return;
@@ -531,7 +531,8 @@ public:
                         if (!model)
                             return;
                         model->activateApplication();
-                        model->setRequestedSelection(SidebarSelection::postPlan());
+                        if (SelectionRequestModel* selection = model.selection())
+                            selection->setRequestedSelection(SidebarSelection::postPlan());
                     });
                 }};
     }

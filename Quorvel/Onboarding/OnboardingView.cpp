@@ -26,6 +26,7 @@
 #include "core/PlatformWords.h"
 
 #include "Quorvel/PublishService/MakerAccountModel.h"
+#include "Quorvel/SupportFile/AppNoticesModel.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -135,8 +136,8 @@ OnboardingView::~OnboardingView() = default;
 
 void OnboardingView::showNotices()
 {
-    SetupModel* model = m_model;
-    const QStringList messages = model ? model->notices() : QStringList();
+    AppNoticesModel* notices = m_model.notices();
+    const QStringList messages = notices ? notices->notices() : QStringList();
     m_notices->setText(messages.join(QLatin1Char('\n')));
     m_notices->setVisible(!messages.isEmpty());
 }
@@ -182,8 +183,8 @@ void OnboardingView::buildFrame()
     m_notices->setWordWrap(true);
     m_notices->setTextFormat(Qt::PlainText);
     headerColumn->addWidget(m_notices);
-    if (SetupModel* model = m_model)
-        model->connectNoticeChanges(this, [this] { showNotices(); });
+    if (AppNoticesModel* notices = m_model.notices())
+        notices->connectNoticeChanges(this, [this] { showNotices(); });
     showNotices();
     stack->addWidget(header);
 
@@ -288,7 +289,8 @@ kelvast::SetupJourney OnboardingView::journey() const
         return kelvast::SetupJourney{m_setup.mode(), {}, {}};
     // On a first run the steps follow the choice being made until it is confirmed.
     const bool choosing = m_firstRun && !m_modeConfirmed;
-    const kelvast::UsageMode mode = choosing ? m_setup.mode() : m_model->usageMode();
+    WorkingModeModel* const working = m_model.workingMode();
+    const kelvast::UsageMode mode = choosing || !working ? m_setup.mode() : working->usageMode();
     const std::optional<bool> modeChosen = m_firstRun ? std::optional(m_modeConfirmed) : std::nullopt;
     return kelvast::SetupJourney{mode, steps->journeyFacts(modeChosen), steps->setupSkipped()};
 }
@@ -422,8 +424,8 @@ void OnboardingView::advance(Step step, bool done)
 
 void OnboardingView::commitSetup()
 {
-    if (m_model && m_model->workSetup() != m_setup)
-        m_model->setWorkSetup(m_setup);
+    if (WorkingModeModel* working = m_model.workingMode(); working && working->workSetup() != m_setup)
+        working->setWorkSetup(m_setup);
     m_modeConfirmed = true;
     refresh();
 }
@@ -714,13 +716,14 @@ void OnboardingView::announce()
 
 void OnboardingView::appear()
 {
-    if (!m_model)
+    WorkingModeModel* const working = m_model.workingMode();
+    if (!working)
         return;
     setFocus(Qt::OtherFocusReason);
     // The focus is used once, also on a first run, which starts on the welcome page.
     SetupWindowModel* window = m_model.window();
     const std::optional<Step> focus = window ? window->takeSetupFocus() : std::nullopt;
-    m_setup = m_model->workSetup();
+    m_setup = working->workSetup();
     const LibraryReadingsModel* library = m_model.library();
     const WorkflowReadingsModel* workflow = m_model.workflow();
     m_library = proposedLibrary(library ? library->folder() : std::nullopt);

@@ -195,7 +195,8 @@ AdvancedSettings::AdvancedSettings(const SetupFaces& faces, QWidget* parent, Env
     connect(m_portField, &QLineEdit::returnPressed, this, &AdvancedSettings::choosePort);
 
     // 2. Unsplash's developer settings, always second.
-    m_unsplash = new UnsplashAdvancedSection(model, faces.account, model ? faces.unsplash : nullptr);
+    m_unsplash = new UnsplashAdvancedSection(model ? faces.workingMode : nullptr, faces.account,
+                                             model ? faces.unsplash : nullptr);
     m_sections->addSectionWidget(m_unsplash);
 
     // 3. Where everything lies: one row per folder, shown while it is set.

@@ -68,7 +68,7 @@ GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pai
             faces.account, [this] { setSetup(SetupSheet::account()); },
             [this] { setSetup(SetupSheet::deleteAccount()); });
         m_account->addBlock(m_accountRow);
-        m_usageMode = m_account->add(new UsageModeRow(model));
+        m_usageMode = m_account->add(new UsageModeRow(faces.workingMode));
 
         // 2. The two places every recording lives in.
         m_places = m_sections->addSection(QStringLiteral("Orte"));
@@ -90,7 +90,7 @@ GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pai
         m_sections->addSectionWidget(m_cloud);
 
         // 4. The Unsplash account.
-        m_unsplash = new UnsplashSection(model, faces.account, faces.unsplash);
+        m_unsplash = new UnsplashSection(faces.workingMode, faces.account, faces.unsplash);
         m_sections->addSectionWidget(m_unsplash);
 
         // 5. On the road.
@@ -118,7 +118,8 @@ GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pai
         connect(m_hotspot, &SettingsToggleRow::toggled, this, [](bool on) {
             setMeteredUploadSetting(on ? kelvast::MeteredUploads::urgentOnly : kelvast::MeteredUploads::wait);
         });
-        model->connectUsageModeChanges(this, [this] { refreshPhone(); });
+        if (faces.workingMode)
+            faces.workingMode->connectUsageModeChanges(this, [this] { refreshPhone(); });
         if (pairing)
             pairing->connectWorkbenchLastPhoneChanges(this, [this] { refreshPhone(); });
         refreshPhone();
@@ -201,10 +202,11 @@ void GeneralSettings::setSetup(const std::optional<SetupSheet>& sheet)
 
 void GeneralSettings::refreshPhone()
 {
-    if (!m_model || !m_road)
+    WorkingModeModel* const working = m_model.workingMode();
+    if (!working || !m_road)
         return;
     const bool shows =
-        kelvast::ModeProfile::forMode(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments);
+        kelvast::ModeProfile::forMode(working->usageMode()).shows(kelvast::ModeProfile::Area::assignments);
     m_phone->setVisible(shows);
     // Without the iPhone row the home time row is the section's top row.
     if (auto* frame = qobject_cast<SettingsRowFrame*>(m_homeTime->parentWidget()))

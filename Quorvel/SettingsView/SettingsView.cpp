@@ -327,24 +327,29 @@ SettingsView::SettingsView(const SetupFaces& faces, PhonePairingModel* pairing, 
         if (choice == ViewChoices::Choice::settingsPane)
             follow();
     });
-    if (m_model)
-        m_model->connectUsageModeChanges(this, [this] {
-            keepPaneVisible(m_model->usageMode());
+    if (WorkingModeModel* working = m_model.workingMode())
+        working->connectUsageModeChanges(this, [this] {
+            keepPaneVisible(usageMode());
             follow();
         });
     opened();
 }
 
+kelvast::UsageMode SettingsView::usageMode() const
+{
+    WorkingModeModel* const working = m_model.workingMode();
+    return working ? working->usageMode() : kelvast::UsageMode::solo;
+}
+
 void SettingsView::opened()
 {
-    const kelvast::UsageMode mode = m_model ? m_model->usageMode() : kelvast::UsageMode::solo;
-    keepPaneVisible(mode);
+    keepPaneVisible(usageMode());
     follow();
 }
 
 void SettingsView::rebuildSidebar()
 {
-    const QList<Pane> panes = visiblePanes(m_model ? m_model->usageMode() : kelvast::UsageMode::solo);
+    const QList<Pane> panes = visiblePanes(usageMode());
     if (panes != m_panes || m_rows.size() != panes.size()) {
         qDeleteAll(m_rows);
         m_rows.clear();

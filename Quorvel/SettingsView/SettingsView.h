@@ -112,6 +112,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The usage mode while the working mode is there, otherwise solo.
+    kelvast::UsageMode usageMode() const;
     void rebuildSidebar();
     void follow();
     void showPane(Pane pane, bool animated);

@@ -13,7 +13,7 @@
 
 namespace quorvel {
 
-UnsplashAdvancedSection::UnsplashAdvancedSection(SetupModel* model, MakerAccountModel* account,
+UnsplashAdvancedSection::UnsplashAdvancedSection(WorkingModeModel* model, MakerAccountModel* account,
                                                  UnsplashAccountModel* unsplash, QWidget* parent)
     : QWidget(parent), m_model(model), m_account(account), m_unsplash(unsplash)
 {
@@ -44,7 +44,7 @@ UnsplashAdvancedSection::UnsplashAdvancedSection(SetupModel* model, MakerAccount
     rebuild();
 }
 
-SetupModel* UnsplashAdvancedSection::model() const
+WorkingModeModel* UnsplashAdvancedSection::model() const
 {
     return m_model;
 }

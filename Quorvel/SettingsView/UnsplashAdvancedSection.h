@@ -4,9 +4,9 @@
 // terminal: the user's own access key and, for those whose work is not
 // stock photography and who named no Unsplash user, the way to connect.
 
-#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/PublishService/MakerAccountModel.h"
 #include "Quorvel/UnsplashService/UnsplashAccountModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,10 +25,10 @@ class UnsplashConnectRow;
 class UnsplashAdvancedSection : public QWidget {
     Q_OBJECT
 public:
-    UnsplashAdvancedSection(SetupModel* model, MakerAccountModel* account, UnsplashAccountModel* unsplash,
+    UnsplashAdvancedSection(WorkingModeModel* model, MakerAccountModel* account, UnsplashAccountModel* unsplash,
                             QWidget* parent = nullptr);
 
-    SetupModel* model() const;
+    WorkingModeModel* model() const;
     UnsplashAccountModel* unsplash() const;
 
     SettingsSection* section() const { return m_section; }
@@ -42,7 +42,7 @@ private:
     void rebuild();
     bool inUse() const;
 
-    SetupModelPointer m_model;
+    WorkingModePointer m_model;
     MakerAccountPointer m_account;
     UnsplashAccountPointer m_unsplash;
     QVBoxLayout* m_layout;

@@ -31,7 +31,7 @@ QString revokeHint()
 
 } // namespace detail_unsplashsection
 
-UnsplashSection::UnsplashSection(SetupModel* model, MakerAccountModel* account, UnsplashAccountModel* unsplash,
+UnsplashSection::UnsplashSection(WorkingModeModel* model, MakerAccountModel* account, UnsplashAccountModel* unsplash,
                                  QWidget* parent)
     : QWidget(parent), m_model(model), m_account(account), m_unsplash(unsplash)
 {
@@ -47,7 +47,7 @@ UnsplashSection::UnsplashSection(SetupModel* model, MakerAccountModel* account, 
     rebuild();
 }
 
-SetupModel* UnsplashSection::model() const
+WorkingModeModel* UnsplashSection::model() const
 {
     return m_model;
 }
@@ -57,7 +57,7 @@ UnsplashAccountModel* UnsplashSection::unsplash() const
     return m_unsplash;
 }
 
-bool UnsplashSection::isShown(SetupModel* model, UnsplashAccountModel* unsplash)
+bool UnsplashSection::isShown(WorkingModeModel* model, UnsplashAccountModel* unsplash)
 {
     const bool stock = model && model->workSetup().kinds.contains(kelvast::WorkSetup::Kind::stock);
     return stock || (unsplash && !unsplash->accountReading().username.isEmpty());

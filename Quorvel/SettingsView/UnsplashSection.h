@@ -6,9 +6,9 @@
 // state, "Öffnen …" and a menu to sign out or disconnect, each after a
 // question. Otherwise the section is absent.
 
-#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/PublishService/MakerAccountModel.h"
 #include "Quorvel/UnsplashService/UnsplashAccountModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,17 +28,17 @@ class UnsplashConnectRow;
 class UnsplashSection : public QWidget {
     Q_OBJECT
 public:
-    UnsplashSection(SetupModel* model, MakerAccountModel* account, UnsplashAccountModel* unsplash,
+    UnsplashSection(WorkingModeModel* model, MakerAccountModel* account, UnsplashAccountModel* unsplash,
                     QWidget* parent = nullptr);
 
-    SetupModel* model() const;
+    WorkingModeModel* model() const;
     UnsplashAccountModel* unsplash() const;
     /// The disconnect and sign-out questions; both closed at first.
     bool confirmsDisconnect() const { return m_confirmsDisconnect; }
     bool confirmsSignOut() const { return m_confirmsSignOut; }
 
     /// Stock work or a user name: the section is shown.
-    static bool isShown(SetupModel* model, UnsplashAccountModel* unsplash);
+    static bool isShown(WorkingModeModel* model, UnsplashAccountModel* unsplash);
     /// The connected row's detail: "@name" and the state, or the missing key.
     static QString connectedDetail(const UnsplashAccountModel& unsplash);
 
@@ -60,7 +60,7 @@ private:
     void refreshDetail();
     void fillMenu();
 
-    SetupModelPointer m_model;
+    WorkingModePointer m_model;
     MakerAccountPointer m_account;
     UnsplashAccountPointer m_unsplash;
     QVBoxLayout* m_layout;

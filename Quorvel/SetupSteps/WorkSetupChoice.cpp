@@ -192,9 +192,9 @@ void QuietModeCard::paintEvent(QPaintEvent*)
 
 // ---- WorkSetupChoice --------------------------------------------------------------
 
-WorkSetupChoice::Binding WorkSetupChoice::bound(SetupModel* model)
+WorkSetupChoice::Binding WorkSetupChoice::bound(WorkingModeModel* model)
 {
-    SetupModelPointer guarded(model);
+    WorkingModePointer guarded(model);
     return {[guarded] { return guarded ? guarded->workSetup() : kelvast::WorkSetup::standard(); },
             [guarded](const kelvast::WorkSetup& setup) {
                 if (guarded)
@@ -202,7 +202,7 @@ WorkSetupChoice::Binding WorkSetupChoice::bound(SetupModel* model)
             }};
 }
 
-WorkSetupChoice::WorkSetupChoice(SetupModel* model, double minimum, QWidget* parent)
+WorkSetupChoice::WorkSetupChoice(WorkingModeModel* model, double minimum, QWidget* parent)
     : WorkSetupChoice(bound(model), minimum, parent)
 {
     if (model)
@@ -310,7 +310,7 @@ void WorkSetupChoice::toggleBackupOnly()
 
 // ---- UsageModeRow -----------------------------------------------------------------
 
-UsageModeRow::UsageModeRow(SetupModel* model, QWidget* parent)
+UsageModeRow::UsageModeRow(WorkingModeModel* model, QWidget* parent)
     : PlaceRow(QStringLiteral("Wie du arbeitest"),
                model ? model->workSetup().summary() : kelvast::WorkSetup::standard().summary(), std::nullopt,
                new SettingsButton(QStringLiteral("Ändern …")), parent),

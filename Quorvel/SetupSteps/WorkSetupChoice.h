@@ -11,9 +11,9 @@
 // backup-only mode no card and no chip is shown selected, although the
 // setup keeps its who value and kinds, so leaving the mode brings them back.
 
-#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
 
@@ -84,14 +84,14 @@ public:
         std::function<kelvast::WorkSetup()> read;
         std::function<void(const kelvast::WorkSetup&)> write;
     };
-    /// The application model's setup, written through `setWorkSetup`.
-    static Binding bound(SetupModel* model);
+    /// The way of working of the working mode, written through `setWorkSetup`.
+    static Binding bound(WorkingModeModel* model);
 
     /// `minimum`: the least column width of the who cards (the settings
     /// popover passes 160, the onboarding 200).
     WorkSetupChoice(Binding setup, double minimum, QWidget* parent = nullptr);
-    /// Bound to the model's setup and following its changes.
-    WorkSetupChoice(SetupModel* model, double minimum, QWidget* parent = nullptr);
+    /// Bound to the working mode's way of working and following its changes.
+    WorkSetupChoice(WorkingModeModel* model, double minimum, QWidget* parent = nullptr);
 
     /// Reads the bound setup again and shows it.
     void refresh();
@@ -136,7 +136,7 @@ private:
 class UsageModeRow : public PlaceRow {
     Q_OBJECT
 public:
-    explicit UsageModeRow(SetupModel* model, QWidget* parent = nullptr);
+    explicit UsageModeRow(WorkingModeModel* model, QWidget* parent = nullptr);
 
     QAbstractButton* changeButton() const { return m_change; }
     /// The popover with the choice is shown.
@@ -151,7 +151,7 @@ public:
 
 private:
     void refresh();
-    SetupModelPointer m_model;
+    WorkingModePointer m_model;
     QAbstractButton* m_change = nullptr;
     bool m_picking = false;
     QPointer<Popover> m_popover;

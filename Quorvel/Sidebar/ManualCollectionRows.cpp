@@ -1,5 +1,7 @@
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
+
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -60,7 +62,8 @@ bool drop(const SidebarPointer& model, const QMimeData& data, const QUuid& id)
     const QStringList paths = droppedPaths(model, data);
     if (paths.isEmpty())
         return false;
-    model->addToFolder(paths, id);
+    if (LibraryPagesModel* pages = model.pages())
+        pages->addToFolder(paths, id);
     return true;
 }
 

@@ -178,7 +178,8 @@ bool acceptDrop(const SidebarPointer& model, const QStringList& texts, const QUu
     const QStringList paths = droppedPaths(model, texts);
     if (paths.isEmpty())
         return false;
-    model->addToProject(paths, project);
+    if (ProjectChangesModel* changes = model.projectChanges())
+        changes->addToProject(paths, project);
     return true;
 }
 

@@ -63,9 +63,10 @@ QString trimmedOfBlanks(const QString& text)
     return text.mid(start, end - start);
 }
 
-kelvast::ModeProfile profileOf(const NavigationModel* model)
+kelvast::ModeProfile profileOf(const SidebarPointer& model)
 {
-    return kelvast::ModeProfile::forMode(model ? model->usageMode() : kelvast::UsageMode::solo);
+    const WorkingModeModel* working = model.workingMode();
+    return kelvast::ModeProfile::forMode(working ? working->usageMode() : kelvast::UsageMode::solo);
 }
 
 /// The removal of a manual collection, while the model is there.
@@ -869,7 +870,7 @@ void Sidebar::fillNewMenu(QMenu& target)
             if (model)
                 model.rows().openBrandsSheet();
         });
-    if (m_model->activeWorkspace() == kelvast::Workspace::marketing)
+    if (m_model.workingMode() && m_model.workingMode()->activeWorkspace() == kelvast::Workspace::marketing)
         menu->addAction(QStringLiteral("Neues Projekt …"), this, [model] {
             if (model)
                 model.prompts().setProjectPrompt(ProjectPrompt::create(std::nullopt));
@@ -1053,13 +1054,13 @@ void Sidebar::confirmPrompt()
     if (!m_prompt || !GroupPrompt::canConfirm(m_name))
         return;
     const GroupPrompt prompt = *m_prompt;
-    if (m_model) {
+    if (GroupChangesModel* groups = m_model.groups()) {
         if (const auto* rename = std::get_if<GroupPrompt::Rename>(&prompt.value)) {
-            m_model->renameGroup(rename->group.id, m_name);
+            groups->renameGroup(rename->group.id, m_name);
         } else {
             const auto& adding = std::get<GroupPrompt::New>(prompt.value);
-            m_model->createGroup(m_name, adding.moving ? QStringList{*adding.moving} : QStringList{}, std::nullopt,
-                                 QStringLiteral("Neue Gruppe"));
+            groups->createGroup(m_name, adding.moving ? QStringList{*adding.moving} : QStringList{}, std::nullopt,
+                                QStringLiteral("Neue Gruppe"));
         }
     }
     closePrompt();
@@ -1104,8 +1105,8 @@ void Sidebar::askRemove(const kelvast::TripGroup& asked)
         const bool confirmed = box->clickedButton() == remove;
         const std::optional<kelvast::TripGroup> group = m_removing;
         m_removing.reset();
-        if (confirmed && group && m_model)
-            m_model->deleteGroup(group->id, {}, QStringLiteral("Gruppe löschen"));
+        if (confirmed && group && m_model.groups())
+            m_model.groups()->deleteGroup(group->id, {}, QStringLiteral("Gruppe löschen"));
     });
     m_removeDialog = box;
     box->open();

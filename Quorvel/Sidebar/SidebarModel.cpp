@@ -165,11 +165,11 @@ QList<SidebarRow> SidebarModel::rowsFor(const SidebarPointer& model, const Sideb
 {
     using Entry = kelvast::ModeProfile::SidebarEntry;
     using Kind = SidebarRow::Kind;
-    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(model->usageMode());
+    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(model.workingMode()->usageMode());
     QList<SidebarRow> rows;
     if (model->hasTeam())
         rows.append(entryRow(Kind::realmSwitch, {}, {}, std::nullopt));
-    for (const Entry entry : profile.sidebar(model->activeWorkspace())) {
+    for (const Entry entry : profile.sidebar(model.workingMode()->activeWorkspace())) {
         switch (entry) {
         case Entry::today:
             rows.append(entryRow(Kind::today, QStringLiteral("Heute"), QStringLiteral("sun.horizon"),
@@ -189,7 +189,8 @@ QList<SidebarRow> SidebarModel::rowsFor(const SidebarPointer& model, const Sideb
             break;
         case Entry::brands:
             rows.append(entryRow(Kind::brands, QStringLiteral("Marken"), QStringLiteral("seal"), std::nullopt));
-            if (model.rows().unsplashInUse() || model->workSetup().kinds.count(kelvast::WorkSetup::Kind::stock) > 0)
+            if (model.rows().unsplashInUse()
+                || model.workingMode()->workSetup().kinds.count(kelvast::WorkSetup::Kind::stock) > 0)
                 rows.append(entryRow(Kind::unsplash, QStringLiteral("Unsplash"),
                                      QStringLiteral("photo.on.rectangle.angled"), std::nullopt));
             break;
@@ -289,7 +290,7 @@ const SidebarModel::TripValues& SidebarModel::tripValues(const QString& folder) 
     TripValues values;
     if (m_model) {
         if (const std::optional<kelvast::Trip> trip = m_model.lists().adventure(folder)) {
-            const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
+            const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model.workingMode()->usageMode());
             values.singleCopies = m_model.lists().singleCopyCount(*trip);
             values.trail = m_model.lists().stageSummary(*trip).trail(values.singleCopies, profile);
             values.hasSingle = std::any_of(
@@ -335,7 +336,7 @@ QString SidebarModel::tripHelp(const QString& folder) const
         if (const std::optional<SidebarComparison> compare = m_model.rows().comparison())
             return (compare->isFirst ? QStringLiteral("Quorvel richtet sich ein.") : QStringLiteral("Ich vergleiche …"))
                 + QLatin1Char(' ') + compare->line;
-    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
+    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model.workingMode()->usageMode());
     QStringList stations;
     for (const kelvast::ModeProfile::Station& station : profile.stations)
         stations.append(station.title);
@@ -476,7 +477,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
         if (shown->kind == Kind::trip)
             return tripHelp(shown->folder);
         if (shown->kind == Kind::section)
-            return sectionHelp(kelvast::ModeProfile::forMode(m_model->usageMode())) + QLatin1Char('\n')
+            return sectionHelp(kelvast::ModeProfile::forMode(m_model.workingMode()->usageMode())) + QLatin1Char('\n')
                 + groupHelp(shown->groupID);
         if (shown->kind == Kind::brands)
             return brandsHelp();

@@ -20,6 +20,11 @@ AppNotices& AppNotices::shared()
     return *instance;
 }
 
+void AppNotices::connectNoticeChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &AppNotices::messagesChanged, context, std::move(changed));
+}
+
 void AppNotices::setMessages(const QStringList& list)
 {
     if (list == m_messages)

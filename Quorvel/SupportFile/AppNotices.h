@@ -5,16 +5,22 @@
 // to the GUI thread; `post` and `noteDamagedSetting` may be called from any
 // thread and hop over.
 
+#include "Quorvel/SupportFile/AppNoticesModel.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 namespace quorvel {
 
-class AppNotices : public QObject {
+class AppNotices : public QObject, public AppNoticesModel {
     Q_OBJECT
 public:
     static AppNotices& shared();
+
+    QObject* appNoticesObject() override { return this; }
+    QStringList notices() const override { return m_messages; }
+    void connectNoticeChanges(QObject* context, std::function<void()> changed) override;
 
     const QStringList& messages() const { return m_messages; }
     const QStringList& infos() const { return m_infos; }

@@ -90,7 +90,7 @@ bool MemberRow::showsInvited() const
 
 TeamSettings::TeamSettings(const SetupFaces& faces, QWidget* parent)
     : QWidget(parent), m_model(faces.setup), m_team(faces.setup ? faces.teamProjects : nullptr),
-      m_account(faces.setup ? faces.workAccount : nullptr)
+      m_account(faces.setup ? faces.workAccount : nullptr), m_selection(faces.setup ? faces.selection : nullptr)
 {
     setObjectName(QStringLiteral("TeamSettings"));
     m_column = new QVBoxLayout(this);
@@ -136,7 +136,8 @@ void TeamSettings::open(const TeamConnection& connection)
         return;
     // The window's own action brings it forward and activates it.
     m_model->activateApplication();
-    m_model->setRequestedSelection(SidebarSelection::team(connection.id));
+    if (m_selection)
+        m_selection->setRequestedSelection(SidebarSelection::team(connection.id));
 }
 
 void TeamSettings::askToDisconnect(const TeamConnection& connection)

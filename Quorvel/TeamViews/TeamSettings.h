@@ -70,6 +70,7 @@ private:
     SetupModelPointer m_model;
     TeamProjectsPointer m_team;
     WorkAccountPointer m_account;
+    SelectionRequestPointer m_selection;
     QVBoxLayout* m_column = nullptr;
     SettingsSections* m_sections = nullptr;
     Confirm m_confirm = &TeamSettings::askWithBox;

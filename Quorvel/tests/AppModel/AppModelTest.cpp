@@ -2215,8 +2215,12 @@ TEST_F(AppModelTest, TheAdventureSurfaceReadsAndChangesTheAdventuresRatingsAssig
 TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
 {
     AppModel& built = build();
-    SetupModel& setup = built;
-    EXPECT_EQ(setup.setupModelObject(), &built);
+    const SetupFaces faces = built.setupFaces();
+    ASSERT_NE(faces.setup, nullptr);
+    ASSERT_NE(faces.workingMode, nullptr);
+    EXPECT_NE(faces.setup->setupModelObject(), static_cast<QObject*>(&built));
+    WorkingModeModel& setup = *faces.workingMode;
+    EXPECT_EQ(setup.workingModeObject(), &built.workingMode());
     int setupsTold = 0;
     int volumesTold = 0;
     int phonesTold = 0;
@@ -2284,9 +2288,13 @@ TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
 TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide)
 {
     AppModel& built = build();
-    SetupModel& setup = built;
     const SetupFaces faces = built.setupFaces();
-    EXPECT_EQ(faces.setup, &setup);
+    ASSERT_NE(faces.setup, nullptr);
+    SetupModel& setup = *faces.setup;
+    EXPECT_NE(setup.setupModelObject(), static_cast<QObject*>(&built));
+    EXPECT_EQ(faces.workingMode, static_cast<WorkingModeModel*>(&built.workingMode()));
+    EXPECT_EQ(faces.selection, static_cast<SelectionRequestModel*>(&built.windowState()));
+    EXPECT_EQ(faces.notices, static_cast<AppNoticesModel*>(&AppNotices::shared()));
     EXPECT_EQ(faces.journey, static_cast<SetupJourneyModel*>(&built.journey()));
     EXPECT_EQ(faces.places, static_cast<SetupPlacesModel*>(&built.places()));
     EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
@@ -2494,8 +2502,9 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
 TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
 {
     AppModel& built = build();
-    NavigationModel& navigation = built;
-    EXPECT_EQ(navigation.navigationModelObject(), &built);
+    NavigationModel& navigation = built.sidebarNavigation();
+    EXPECT_EQ(navigation.navigationModelObject(), &built.sidebarNavigation());
+    EXPECT_NE(navigation.navigationModelObject(), static_cast<QObject*>(&built));
     // The lists, row values, prompts and collections are those of their
     // modules; the realm switch and a project's menu read the library pages'
     // and the planning surfaces.
@@ -2507,6 +2516,11 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     EXPECT_EQ(faces.rows, static_cast<SidebarRowsModel*>(&built.sidebarRows()));
     EXPECT_EQ(faces.prompts, static_cast<SidebarPrompts*>(&built.windowState()));
     EXPECT_EQ(faces.collections, static_cast<CollectionFactsModel*>(&built.collectionFacts()));
+    // The usage mode and the workspace are the working mode's; the drops into
+    // a project and the groups go through their change faces.
+    EXPECT_EQ(faces.workingMode, static_cast<WorkingModeModel*>(&built.workingMode()));
+    EXPECT_EQ(faces.projectChanges, static_cast<ProjectChangesModel*>(&built.projectChanges()));
+    EXPECT_EQ(faces.groups, static_cast<GroupChangesModel*>(&built.groupChanges()));
     QList<SidebarChange> told;
     auto context = std::make_unique<QObject>();
     navigation.connectSidebarChanges(context.get(), [&told](SidebarChange change) { told.append(change); });
@@ -2523,14 +2537,17 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     emit built.usageModeChanged();
     EXPECT_EQ(told.size(), 4) << "no call once the listener is gone";
 
-    const NavigationPointer held(&built);
+    const NavigationPointer held(&navigation);
     EXPECT_EQ(held.data(), &navigation);
-    EXPECT_EQ(held.object(), &built);
+    EXPECT_EQ(held.object(), &built.sidebarNavigation());
     const SidebarPointer sidebar = faces;
     EXPECT_EQ(static_cast<NavigationModel*>(sidebar), &navigation);
     EXPECT_EQ(&sidebar.lists(), faces.lists);
     EXPECT_EQ(sidebar.pages(), faces.pages);
     EXPECT_EQ(sidebar.plan(), faces.plan);
+    EXPECT_EQ(sidebar.workingMode(), faces.workingMode);
+    EXPECT_EQ(sidebar.projectChanges(), faces.projectChanges);
+    EXPECT_EQ(sidebar.groups(), faces.groups);
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
@@ -2538,6 +2555,8 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     EXPECT_EQ(sidebar.faces().lists, nullptr) << "no list once the model is gone";
     EXPECT_EQ(sidebar.pages(), nullptr);
     EXPECT_EQ(sidebar.plan(), nullptr);
+    EXPECT_EQ(sidebar.workingMode(), nullptr);
+    EXPECT_EQ(sidebar.groups(), nullptr);
 }
 
 TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLivesAndKeepsThePagesActions)

@@ -125,7 +125,7 @@ protected:
 TEST_F(SetupChoicesTest, EveryPressWritesTheWholeSetupAndTheModeFollows)
 {
     // The five rows of the mode table, reached by pressing the choice.
-    WorkSetupChoice choice(model.get(), 160);
+    WorkSetupChoice choice(&model->workingMode(), 160);
     choice.resize(520, 600);
     choice.show();
     struct Row {
@@ -170,7 +170,7 @@ TEST_F(SetupChoicesTest, EveryPressWritesTheWholeSetupAndTheModeFollows)
 TEST_F(SetupChoicesTest, BackupOnlyShowsNothingSelectedButKeepsTheAnswers)
 {
     model->setWorkSetup(WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::podcast}, false});
-    WorkSetupChoice choice(model.get(), 160);
+    WorkSetupChoice choice(&model->workingMode(), 160);
     choice.resize(520, 600);
     choice.show();
     EXPECT_EQ(setupChoicesCardsSelected(choice), (QList<bool>{false, true, false}));
@@ -213,7 +213,7 @@ TEST_F(SetupChoicesTest, BackupOnlyShowsNothingSelectedButKeepsTheAnswers)
 
 TEST_F(SetupChoicesTest, TheChoiceShowsTheQuestionsAndTheQuietCardItsState)
 {
-    WorkSetupChoice choice(model.get(), 200);
+    WorkSetupChoice choice(&model->workingMode(), 200);
     EXPECT_EQ(choice.minimum(), 200);
     EXPECT_EQ(choice.whoHeading()->text(), QStringLiteral("Wer?"));
     EXPECT_EQ(choice.kindHeading()->text(), QStringLiteral("Wofür? Gern mehreres."));
@@ -259,7 +259,7 @@ TEST_F(SetupChoicesTest, TheUsageModeRowOpensTheChoiceAndFollowsTheSetup)
 {
     QWidget window;
     window.resize(700, 300);
-    auto* row = new UsageModeRow(model.get(), &window);
+    auto* row = new UsageModeRow(&model->workingMode(), &window);
     row->setGeometry(0, 0, 700, 60);
     window.show();
     EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("Wie du arbeitest"));

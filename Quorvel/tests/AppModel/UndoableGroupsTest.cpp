@@ -40,12 +40,12 @@ protected:
 
 TEST_F(UndoableGroupsTest, AGroupMadeWithAFolderOfAnotherGroupGivesItBackOnUndo)
 {
-    const auto family = model->createGroup(QStringLiteral("Familie"), {QStringLiteral("2026/Rom")}, std::nullopt,
-                                           QStringLiteral("Neue Gruppe"));
+    const auto family = model->groupChanges().createGroup(QStringLiteral("Familie"), {QStringLiteral("2026/Rom")},
+                                                          std::nullopt, QStringLiteral("Neue Gruppe"));
     ASSERT_TRUE(family);
     EXPECT_FALSE(model->windowState().toast());
-    const auto travel = model->createGroup(QStringLiteral(" Reisen \n"), {QStringLiteral("2026/Rom")},
-                                           kelvast::TripSort::recent, QStringLiteral("Neue Gruppe"));
+    const auto travel = model->groupChanges().createGroup(QStringLiteral(" Reisen \n"), {QStringLiteral("2026/Rom")},
+                                                          kelvast::TripSort::recent, QStringLiteral("Neue Gruppe"));
     ASSERT_TRUE(travel);
     EXPECT_EQ(travel->name, QStringLiteral("Reisen"));
     EXPECT_EQ(groups(), (QStringList{"Familie: ", "Reisen: 2026/Rom"}));
@@ -63,16 +63,16 @@ TEST_F(UndoableGroupsTest, AGroupMadeWithAFolderOfAnotherGroupGivesItBackOnUndo)
 
 TEST_F(UndoableGroupsTest, ADeletedGroupComesBackUnderItsIdSoEarlierStepsStillFindIt)
 {
-    const auto group =
-        model->createGroup(QStringLiteral("Reisen"),
-                           {QStringLiteral("2026/Rom"), QStringLiteral("2025/Wald"), QStringLiteral("2026/Alpen")},
-                           kelvast::TripSort::name, QStringLiteral("Neue Gruppe"));
+    const auto group = model->groupChanges().createGroup(
+        QStringLiteral("Reisen"),
+        {QStringLiteral("2026/Rom"), QStringLiteral("2025/Wald"), QStringLiteral("2026/Alpen")},
+        kelvast::TripSort::name, QStringLiteral("Neue Gruppe"));
     ASSERT_TRUE(group);
-    model->renameGroup(group->id, QStringLiteral("Fernreisen"));
+    model->groupChanges().renameGroup(group->id, QStringLiteral("Fernreisen"));
     EXPECT_EQ(undo.undoText(), QStringLiteral("Gruppe umbenennen"));
 
     model->windowState().setToast(std::nullopt);
-    model->deleteGroup(group->id, {}, QStringLiteral("Gruppe löschen"));
+    model->groupChanges().deleteGroup(group->id, {}, QStringLiteral("Gruppe löschen"));
     EXPECT_EQ(model->windowState().toast()->text, QStringLiteral("„Fernreisen“ gelöscht · die Ordner bleiben"));
     EXPECT_EQ(model->windowState().toast()->symbol, QStringLiteral("minus.circle"));
     EXPECT_TRUE(model->windowState().toast()->canUndo);
@@ -102,19 +102,20 @@ TEST_F(UndoableGroupsTest, ADeletedGroupComesBackUnderItsIdSoEarlierStepsStillFi
 
 TEST_F(UndoableGroupsTest, ChangesThatChangeNothingLeaveNoStep)
 {
-    const auto group = model->createGroup(QStringLiteral("Reisen"), {}, std::nullopt, QStringLiteral("Neue Gruppe"));
+    const auto group =
+        model->groupChanges().createGroup(QStringLiteral("Reisen"), {}, std::nullopt, QStringLiteral("Neue Gruppe"));
     ASSERT_TRUE(group);
     const kelvast::TripArrangement before = stored();
     model->windowState().setToast(std::nullopt);
-    model->renameGroup(group->id, QStringLiteral("  Reisen \n"));
-    model->renameGroup(group->id, QStringLiteral(" "));
-    model->renameGroup(QStringLiteral("weg"), QStringLiteral("Neu"));
+    model->groupChanges().renameGroup(group->id, QStringLiteral("  Reisen \n"));
+    model->groupChanges().renameGroup(group->id, QStringLiteral(" "));
+    model->groupChanges().renameGroup(QStringLiteral("weg"), QStringLiteral("Neu"));
     for (const QString& builtIn : {QStringLiteral("abenteuer"), QStringLiteral("menschen")}) {
-        model->renameGroup(builtIn, QStringLiteral("Neu"));
-        model->deleteGroup(builtIn, {}, QStringLiteral("Gruppe löschen"));
+        model->groupChanges().renameGroup(builtIn, QStringLiteral("Neu"));
+        model->groupChanges().deleteGroup(builtIn, {}, QStringLiteral("Gruppe löschen"));
     }
-    EXPECT_FALSE(model->createGroup(QStringLiteral(" \t"), {QStringLiteral("2026/Rom")}, std::nullopt,
-                                    QStringLiteral("Neue Gruppe")));
+    EXPECT_FALSE(model->groupChanges().createGroup(QStringLiteral(" \t"), {QStringLiteral("2026/Rom")}, std::nullopt,
+                                                   QStringLiteral("Neue Gruppe")));
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(undo.count(), 1);
     EXPECT_FALSE(model->windowState().toast());
@@ -122,12 +123,14 @@ TEST_F(UndoableGroupsTest, ChangesThatChangeNothingLeaveNoStep)
 
 TEST_F(UndoableGroupsTest, DeletingMovesTheGivenFoldersAfterwards)
 {
-    const auto home = model->createGroup(QStringLiteral("Heimat"), {}, std::nullopt, QStringLiteral("Neue Gruppe"));
-    const auto away =
-        model->createGroup(QStringLiteral("Weg"), {QStringLiteral("2026/Rom"), QStringLiteral("2025/Wald")},
-                           std::nullopt, QStringLiteral("Neue Gruppe"));
+    const auto home =
+        model->groupChanges().createGroup(QStringLiteral("Heimat"), {}, std::nullopt, QStringLiteral("Neue Gruppe"));
+    const auto away = model->groupChanges().createGroup(QStringLiteral("Weg"),
+                                                        {QStringLiteral("2026/Rom"), QStringLiteral("2025/Wald")},
+                                                        std::nullopt, QStringLiteral("Neue Gruppe"));
     ASSERT_TRUE(home && away);
-    model->deleteGroup(away->id, {{QStringLiteral("2026/Rom"), home->id}}, QStringLiteral("Zusammenführen"));
+    model->groupChanges().deleteGroup(away->id, {{QStringLiteral("2026/Rom"), home->id}},
+                                      QStringLiteral("Zusammenführen"));
     EXPECT_EQ(groups(), (QStringList{"Heimat: 2026/Rom"}));
     undo.undo();
     EXPECT_EQ(groups(), (QStringList{"Heimat: ", "Weg: 2025/Wald,2026/Rom"}));

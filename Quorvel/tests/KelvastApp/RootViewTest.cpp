@@ -235,8 +235,9 @@ TEST_F(RootViewTest, TheToastSitsAboveTheViewerOrTheSelectionBar)
     root->applyPendingSelection();
     EXPECT_EQ(model->undoManager(), &undo);
     setTrips({adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"))});
-    const auto group = model->createGroup(QStringLiteral("Reisen"), {}, std::nullopt, QStringLiteral("Neue Gruppe"));
-    model->deleteGroup(group->id, {}, QStringLiteral("Gruppe löschen"));
+    const auto group =
+        model->groupChanges().createGroup(QStringLiteral("Reisen"), {}, std::nullopt, QStringLiteral("Neue Gruppe"));
+    model->groupChanges().deleteGroup(group->id, {}, QStringLiteral("Gruppe löschen"));
     ASSERT_TRUE(root->toastView());
     ASSERT_TRUE(root->toastView()->undoButton());
     root->toastView()->undoButton()->click();

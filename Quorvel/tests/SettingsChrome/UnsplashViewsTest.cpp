@@ -233,8 +233,9 @@ TEST_F(UnsplashViewsTest, ConnectingANameInTheAdvancedPaneCleansItAndMovesTheRow
     UnsplashViewsService& unsplash = makeService();
     QWidget window;
     auto* column = new QVBoxLayout(&window);
-    auto* general = new UnsplashSection(model.get(), model->setupFaces().account, &unsplash, &window);
-    auto* advanced = new UnsplashAdvancedSection(model.get(), model->setupFaces().account, &unsplash, &window);
+    auto* general = new UnsplashSection(&model->workingMode(), model->setupFaces().account, &unsplash, &window);
+    auto* advanced =
+        new UnsplashAdvancedSection(&model->workingMode(), model->setupFaces().account, &unsplash, &window);
     column->addWidget(general);
     column->addWidget(advanced);
     window.show();
@@ -285,7 +286,7 @@ TEST_F(UnsplashViewsTest, AConnectionThatCanReadStartsTheReadingAndTheDraftStart
     UnsplashViewsService& unsplash = makeService();
     unsplash.setStoredAccessKey(QStringLiteral("schluessel"));
     setStock(true);
-    UnsplashSection general(model.get(), model->setupFaces().account, &unsplash);
+    UnsplashSection general(&model->workingMode(), model->setupFaces().account, &unsplash);
     general.show();
     ASSERT_FALSE(general.isHidden());
     ASSERT_TRUE(general.connectRow());
@@ -310,7 +311,7 @@ TEST_F(UnsplashViewsTest, TheMoreMenuOffersSignOutOnlyWhenSignedInAndEachQuestio
     unsplash.setUsername(QStringLiteral("alex"));
     QWidget window;
     auto* column = new QVBoxLayout(&window);
-    auto* general = new UnsplashSection(model.get(), model->setupFaces().account, &unsplash, &window);
+    auto* general = new UnsplashSection(&model->workingMode(), model->setupFaces().account, &unsplash, &window);
     column->addWidget(general);
     window.show();
     ASSERT_TRUE(general->moreMenu());
@@ -357,7 +358,8 @@ TEST_F(UnsplashViewsTest, ATypedKeyIsWrittenOnceAfterThePauseAndOnceWhenThePaneC
     UnsplashViewsService& unsplash = makeService();
     auto window = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(window.get());
-    auto* advanced = new UnsplashAdvancedSection(model.get(), model->setupFaces().account, &unsplash, window.get());
+    auto* advanced =
+        new UnsplashAdvancedSection(&model->workingMode(), model->setupFaces().account, &unsplash, window.get());
     column->addWidget(advanced);
     window->show();
     ASSERT_TRUE(advanced->keyField());

@@ -328,8 +328,8 @@ TEST_F(SidebarGroupsTest, GroupChangesUndoAndRedoOnTheStoredArrangement)
     model->setUndoManager(&undo);
 
     // A new group takes the moved adventure; undo and redo.
-    const auto made = model->createGroup(QStringLiteral("Reisen"), {QStringLiteral("2026/Alpen")},
-                                         kelvast::TripSort::name, QStringLiteral("Neue Gruppe"));
+    const auto made = model->groupChanges().createGroup(QStringLiteral("Reisen"), {QStringLiteral("2026/Alpen")},
+                                                        kelvast::TripSort::name, QStringLiteral("Neue Gruppe"));
     ASSERT_TRUE(made);
     EXPECT_EQ(undo.undoText(), QStringLiteral("Neue Gruppe"));
     undo.undo();
@@ -342,10 +342,10 @@ TEST_F(SidebarGroupsTest, GroupChangesUndoAndRedoOnTheStoredArrangement)
     EXPECT_EQ(stored().sort(reisen), kelvast::TripSort::name);
 
     // Rename, then delete: the delete shows its toast once, with undo.
-    model->renameGroup(reisen, QStringLiteral("Fernreisen"));
+    model->groupChanges().renameGroup(reisen, QStringLiteral("Fernreisen"));
     model->library().move(QStringLiteral("2026/Wald"), reisen);
     model->windowState().setToast(std::nullopt);
-    model->deleteGroup(reisen, {}, QStringLiteral("Gruppe löschen"));
+    model->groupChanges().deleteGroup(reisen, {}, QStringLiteral("Gruppe löschen"));
     ASSERT_TRUE(model->windowState().toast());
     EXPECT_EQ(model->windowState().toast()->text, QStringLiteral("„Fernreisen“ gelöscht · die Ordner bleiben"));
     EXPECT_EQ(model->windowState().toast()->symbol, QStringLiteral("minus.circle"));
@@ -384,8 +384,9 @@ TEST_F(SidebarGroupsTest, GroupChangesUndoAndRedoOnTheStoredArrangement)
 
     // Nothing happens for a built-in group, an empty name or an unchanged one.
     const int steps = undo.count();
-    model->deleteGroup(QStringLiteral("menschen"), {}, QStringLiteral("Gruppe löschen"));
-    EXPECT_FALSE(model->createGroup(QStringLiteral(" \n"), {}, std::nullopt, QStringLiteral("Neue Gruppe")));
+    model->groupChanges().deleteGroup(QStringLiteral("menschen"), {}, QStringLiteral("Gruppe löschen"));
+    EXPECT_FALSE(
+        model->groupChanges().createGroup(QStringLiteral(" \n"), {}, std::nullopt, QStringLiteral("Neue Gruppe")));
     EXPECT_EQ(undo.count(), steps);
 }
 

@@ -217,7 +217,7 @@ TEST_F(UnsplashPortfolioViewTest, TheEmptyPageNamesTheWayTheMenusOffer)
         KELVAST_WAIT_TRUE(view->emptyState()->isVisible());
         KELVAST_WAIT_EQ(view->emptyState()->detailText()->text(), c.offered ? whereItStands : howItComes);
         // Where the sentence sends the user, the username row is.
-        const UnsplashAdvancedSection advanced(model.get(), model->setupFaces().account, &model->unsplash());
+        const UnsplashAdvancedSection advanced(&model->workingMode(), model->setupFaces().account, &model->unsplash());
         EXPECT_EQ(advanced.connectRow() != nullptr, !c.offered);
         // What the sentence says is what a photo's menu has.
         QMenu menu;

@@ -3,6 +3,8 @@
 // redo, runs it and keeps that change's own opposite for the next turn. A
 // deleted group comes back under its old id, so older steps still find it.
 
+#include "Quorvel/AppModel/GroupChanges.h"
+
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/ModelCommand.h"
 #include "core/Unicode.h"
@@ -130,37 +132,43 @@ private:
 
 } // namespace detail_groupactions
 
-std::optional<kelvast::TripGroup> AppModel::createGroup(const QString& name, const QStringList& folders,
-                                                        std::optional<kelvast::TripSort> sort,
-                                                        const QString& actionName)
+GroupChanges::GroupChanges(Links links, QObject* parent) : QObject(parent), m_links(links)
+{}
+
+std::optional<kelvast::TripGroup> GroupChanges::createGroup(const QString& name, const QStringList& folders,
+                                                            std::optional<kelvast::TripSort> sort,
+                                                            const QString& actionName)
 {
     using namespace detail_groupactions;
-    auto made = makeOwnGroup(*m_library, MakeGroup{name, folders, sort, std::nullopt});
+    auto made = makeOwnGroup(m_links.library, MakeGroup{name, folders, sort, std::nullopt});
     if (!made)
         return std::nullopt;
-    registerUndo(std::make_unique<GroupStep>(*this, actionName, std::move(made->second)));
+    m_links.model.registerUndo(std::make_unique<GroupStep>(m_links.model, actionName, std::move(made->second)));
     return made->first;
 }
 
-void AppModel::renameGroup(const QString& groupID, const QString& name)
+void GroupChanges::renameGroup(const QString& groupID, const QString& name)
 {
     using namespace detail_groupactions;
-    if (auto back = renameOwnGroup(*m_library, RenameGroup{groupID, name}))
-        registerUndo(std::make_unique<GroupStep>(*this, QStringLiteral("Gruppe umbenennen"), std::move(*back)));
+    if (auto back = renameOwnGroup(m_links.library, RenameGroup{groupID, name}))
+        m_links.model.registerUndo(
+            std::make_unique<GroupStep>(m_links.model, QStringLiteral("Gruppe umbenennen"), std::move(*back)));
 }
 
-void AppModel::deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring, const QString& actionName)
+void GroupChanges::deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring,
+                               const QString& actionName)
 {
     using namespace detail_groupactions;
-    auto removed = deleteOwnGroup(*m_library, DeleteGroup{groupID, restoring});
+    auto removed = deleteOwnGroup(m_links.library, DeleteGroup{groupID, restoring});
     if (!removed)
         return;
-    registerUndo(std::make_unique<GroupStep>(*this, actionName, std::move(removed->second)));
+    m_links.model.registerUndo(std::make_unique<GroupStep>(m_links.model, actionName, std::move(removed->second)));
     // While an undo step runs, its feedback is the only toast.
-    if (m_undoing || m_redoing)
+    if (m_links.model.isUndoing() || m_links.model.isRedoing())
         return;
-    showToast(QStringLiteral("„") + removed->first.name + QStringLiteral("“ gelöscht · die Ordner bleiben"),
-              QStringLiteral("minus.circle"), true);
+    m_links.model.showToast(QStringLiteral("„") + removed->first.name
+                                + QStringLiteral("“ gelöscht · die Ordner bleiben"),
+                            QStringLiteral("minus.circle"), true);
 }
 
 } // namespace quorvel

@@ -25,6 +25,7 @@
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
 #include "Quorvel/AppModel/ProjectChanges.h"
+#include "Quorvel/AppModel/RatingChanges.h"
 #include "Quorvel/AppModel/ReelActions.h"
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupJourneyReadings.h"
@@ -95,6 +96,7 @@
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashService/UnsplashStudioModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+#include "Quorvel/WindowState/GridZoomSetting.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "Quorvel/WindowState/WorkingMode.h"
@@ -161,8 +163,7 @@ class AppModel : public QObject,
                  public SetupModel,
                  public TodayModel,
                  public LibraryPagesModel,
-                 public NavigationModel,
-                 public MediaGridModel {
+                 public NavigationModel {
     Q_OBJECT
 public:
     /// What a preview request calls once the picture is made (or could not be).
@@ -272,8 +273,10 @@ public:
     WorkingMode& workingMode() { return *m_workingMode; }
     kelvast::Realm realm() const override { return m_workingMode->realm(); }
     void setRealm(kelvast::Realm realm) override { m_workingMode->setRealm(realm); }
-    kelvast::GridZoom gridZoom() const override { return m_gridZoom; }
-    void setGridZoom(kelvast::GridZoom zoom) override;
+    /// The grids' stored zoom.
+    GridZoomSetting& gridZoomSetting() { return *m_gridZoom; }
+    kelvast::GridZoom gridZoom() const { return m_gridZoom->gridZoom(); }
+    void setGridZoom(kelvast::GridZoom zoom) { m_gridZoom->setGridZoom(zoom); }
     kelvast::UsageMode usageMode() const override { return m_workingMode->usageMode(); }
     void connectUsageModeChanges(QObject* context, std::function<void()> changed) override
     {
@@ -810,24 +813,16 @@ public:
     /// The sidebar's lists and row values.
     SidebarLists& sidebarLists() { return *m_sidebarLists; }
     SidebarRows& sidebarRows() { return *m_sidebarRows; }
-    // MediaGridModel: the services and calls of the same names above, and these.
-    QObject* mediaGridObject() override { return this; }
     /// The library pages' surfaces: this model's, the library's readings, the
     /// window state's, the post preparation's and the access list's requests.
     LibraryPagesFaces libraryPagesFaces();
-    /// The grid's surfaces: this model's, the window state's, the recording
-    /// uses', the Unsplash marks', the planning one and the library pages'.
+    /// The grid's surfaces: the working mode's, the window state's, the
+    /// recording uses', the Unsplash marks', the planning one, the library
+    /// pages', the ratings' and their changes', the grid zoom's and the
+    /// window state's selection requests.
     MediaGridFaces mediaGridFaces();
-    std::optional<kelvast::RatingMerge::Effective> effectiveRating(const QString& key) const override
-    {
-        return m_ratings->effective(key);
-    }
-    bool cameraProtected(const QString& key) const override { return m_ratings->cameraProtected().contains(key); }
-    void connectRatingMarkChanges(QObject* context, std::function<void()> changed) override;
-    void connectGridZoomChanges(QObject* context, std::function<void()> changed) override
-    {
-        connect(this, &AppModel::gridZoomChanged, context, std::move(changed));
-    }
+    /// The undoable changes of the ratings.
+    RatingChanges& ratingChanges() { return *m_ratingChanges; }
 
     // TodayModel and its TrayStatusModel: the today page's and the status's
     // readings and calls of the same names above, and these.
@@ -942,6 +937,7 @@ private:
     // First made, last gone: every service and view may reach it.
     std::unique_ptr<WindowState> m_windowState;
     std::unique_ptr<WorkingMode> m_workingMode;
+    std::unique_ptr<GridZoomSetting> m_gridZoom;
 
     std::unique_ptr<VolumeMonitor> m_monitor;
     std::unique_ptr<LibraryStore> m_library;
@@ -1005,7 +1001,6 @@ private:
     std::unique_ptr<RejectSuggestions> m_rejectSuggestions;
     std::unique_ptr<AdventurePlans> m_adventurePlans;
 
-    kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();
     bool m_showsInspector = false;
     bool m_setupCardSecured = false;
 
@@ -1045,6 +1040,7 @@ private:
     std::unique_ptr<SetupJourneyReadings> m_setupJourney;
     std::unique_ptr<SetupPlaces> m_setupPlaces;
     std::unique_ptr<BrandChanges> m_brandChanges;
+    std::unique_ptr<RatingChanges> m_ratingChanges;
     std::unique_ptr<ProjectChanges> m_projectChanges;
     std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;

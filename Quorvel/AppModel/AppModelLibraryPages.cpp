@@ -44,7 +44,8 @@ LibraryPagesFaces AppModel::libraryPagesFaces()
 
 MediaGridFaces AppModel::mediaGridFaces()
 {
-    return {this, m_windowState.get(), m_recordingUses.get(), m_unsplash.get(), this, libraryPagesFaces()};
+    return {m_workingMode.get(), m_windowState.get(), m_recordingUses.get(), m_unsplash.get(), this,
+            libraryPagesFaces(), m_ratings.get(),     m_ratingChanges.get(), m_gridZoom.get(), m_windowState.get()};
 }
 
 } // namespace quorvel

@@ -1,5 +1,5 @@
-// The undoable actions on recordings and the library: ratings and rejects,
-// keeping a photo out of the reject suggestions, adding references to and
+// The undoable actions on recordings and the library: keeping a photo out of
+// the reject suggestions (ratings and rejects are the rating changes'), adding references to and
 // removing them from a manual collection, and taking back a change of what goes where. Each
 // changes its store at once, then registers its undo step (when the window
 // has an undo stack) and confirms with a toast. The views animate on the
@@ -8,7 +8,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/ModelCommand.h"
 #include "core/GermanFormat.h"
-#include "workflow/RatingFeedback.h"
 
 #include <memory>
 
@@ -16,7 +15,6 @@ namespace quorvel {
 
 namespace detail_mediaactions {
 
-const QString rejectName = QStringLiteral("Als Ausschuss markieren");
 const QString keepName = QStringLiteral("Behalten");
 const QString referenceName = QStringLiteral("Verweis entfernen");
 const QString addReferenceName = QStringLiteral("Zu Sammlung hinzufügen");
@@ -27,20 +25,6 @@ QString lastComponent(const QString& path)
 {
     return path.section(QLatin1Char('/'), -1);
 }
-
-/// Own ratings before a change; undo and redo swap them with the store's.
-class RatingStep : public SwapCommand {
-public:
-    RatingStep(AppModel& model, const QString& actionName, kelvast::RatingRevision revision)
-        : SwapCommand(model, actionName), m_revision(std::move(revision))
-    {}
-
-protected:
-    void swap(AppModel& model) override { m_revision = model.ratings().restore(m_revision); }
-
-private:
-    kelvast::RatingRevision m_revision;
-};
 
 /// One kept path: the next swap takes the keep back (`takeBack`) or keeps again.
 class KeepStep : public SwapCommand {
@@ -117,37 +101,12 @@ using namespace detail_mediaactions;
 
 void AppModel::rate(const QList<MediaItem>& items, std::optional<qint64> stars)
 {
-    QStringList keys;
-    const MediaItem* first = nullptr;
-    for (const MediaItem& item : items) {
-        std::optional<QString> key = item.ratingKey();
-        if (!key || key->isEmpty())
-            continue;
-        if (!first)
-            first = &item;
-        keys.append(std::move(*key));
-    }
-    if (keys.isEmpty())
-        return;
-    QString firstName = first->name();
-    const std::optional<QString> name = firstName.isEmpty() ? std::nullopt : std::optional(std::move(firstName));
-    kelvast::RatingRevision revision = m_ratings->setAll(stars, keys);
-    const qint64 count = revision.paths.size();
-    registerUndo(std::make_unique<RatingStep>(*this, kelvast::RatingFeedback::actionName(stars), std::move(revision)));
-    const QString symbol =
-        !stars ? QStringLiteral("star.slash") : (*stars == -1 ? QStringLiteral("xmark") : QStringLiteral("star.fill"));
-    showToast(kelvast::RatingFeedback::message(stars, count, name), symbol, true);
+    m_ratingChanges->rate(items, stars);
 }
 
 void AppModel::reject(const QStringList& keys)
 {
-    if (keys.isEmpty())
-        return;
-    kelvast::RatingRevision revision = m_ratings->setAll(-1, keys);
-    registerUndo(std::make_unique<RatingStep>(*this, rejectName, std::move(revision)));
-    const std::optional<QString> name =
-        keys.size() == 1 ? std::optional<QString>(lastComponent(keys.first())) : std::nullopt;
-    showToast(kelvast::RatingFeedback::message(-1, keys.size(), name), QStringLiteral("xmark"), true);
+    m_ratingChanges->reject(keys);
 }
 
 void AppModel::keep(const QString& key)

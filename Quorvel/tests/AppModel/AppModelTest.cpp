@@ -2543,32 +2543,38 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
 TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLivesAndKeepsThePagesActions)
 {
     AppModel& built = build();
-    MediaGridModel& grid = built;
-    EXPECT_EQ(grid.mediaGridObject(), &built);
-    // The window state, the uses, the Unsplash marks, the planning surface
-    // and the library pages' surfaces are those of their owners.
+    // The way of working, the window state, the uses, the Unsplash marks,
+    // the planning surface, the library pages' surfaces, the ratings, their
+    // changes, the zoom and the selection requests are those of their owners.
     const MediaGridFaces faces = built.mediaGridFaces();
-    EXPECT_EQ(faces.grid, &grid);
     EXPECT_TRUE(faces.complete());
+    EXPECT_EQ(faces.mode, static_cast<WorkingModeModel*>(&built.workingMode()));
+    EXPECT_EQ(faces.mode->workingModeObject(), &built.workingMode());
     EXPECT_EQ(faces.pages.pages, static_cast<LibraryPagesModel*>(&built));
     EXPECT_EQ(faces.pages.library, static_cast<LibraryReadingsModel*>(&built.library()));
     EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(faces.window, static_cast<GridWindowModel*>(&built.windowState()));
     EXPECT_EQ(faces.uses, static_cast<RecordingUsesModel*>(&built.recordingUses()));
     EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));
+    EXPECT_EQ(faces.ratings, static_cast<RatingReadingsModel*>(&built.ratings()));
+    EXPECT_EQ(faces.ratingChanges, static_cast<RatingChangesModel*>(&built.ratingChanges()));
+    EXPECT_EQ(faces.zoom, static_cast<GridZoomModel*>(&built.gridZoomSetting()));
+    EXPECT_EQ(faces.selection, static_cast<SelectionRequestModel*>(&built.windowState()));
 
     int told = 0;
     auto context = std::make_unique<QObject>();
-    grid.connectGridZoomChanges(context.get(), [&told] { ++told; });
+    GridZoomModel& zoom = *faces.zoom;
+    zoom.connectGridZoomChanges(context.get(), [&told] { ++told; });
     const kelvast::GridZoom larger = *kelvast::GridZoom::standard().zoomedIn();
-    grid.setGridZoom(larger);
+    zoom.setGridZoom(larger);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(built.gridZoom(), larger);
+    EXPECT_EQ(zoom.gridZoom(), larger);
     // The same zoom again tells nobody.
-    grid.setGridZoom(larger);
+    zoom.setGridZoom(larger);
     EXPECT_EQ(told, 1);
     context.reset();
-    grid.setGridZoom(kelvast::GridZoom::standard());
+    zoom.setGridZoom(kelvast::GridZoom::standard());
     EXPECT_EQ(told, 1);
 
     // The page's actions are the window state's, handed over and read back.
@@ -2589,39 +2595,48 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
 
     // The ratings as values, and their changes while the listener lives.
     const QString key = QStringLiteral("Reise/a.jpg");
-    EXPECT_FALSE(grid.effectiveRating(key));
-    EXPECT_FALSE(grid.cameraProtected(key));
+    RatingReadingsModel& ratings = *faces.ratings;
+    EXPECT_FALSE(ratings.effective(key));
+    EXPECT_FALSE(ratings.isCameraProtected(key));
     int rated = 0;
     auto listener = std::make_unique<QObject>();
-    grid.connectRatingMarkChanges(listener.get(), [&rated] { ++rated; });
+    ratings.connectEffectiveChanges(listener.get(), [&rated] { ++rated; });
+    ratings.connectCameraProtectedChanges(listener.get(), [&rated] { ++rated; });
     built.ratings().setAll(qint64(4), {key});
     EXPECT_GE(rated, 1);
-    ASSERT_TRUE(grid.effectiveRating(key));
-    EXPECT_EQ(grid.effectiveRating(key)->value, 4);
+    ASSERT_TRUE(ratings.effective(key));
+    EXPECT_EQ(ratings.effective(key)->value, 4);
     listener.reset();
     const int before = rated;
     built.ratings().setAll(qint64(2), {key});
     EXPECT_EQ(rated, before);
-    EXPECT_EQ(grid.effectiveRating(key)->value, 2);
+    EXPECT_EQ(ratings.effective(key)->value, 2);
 
-    const MediaGridPointer held(&built);
-    EXPECT_EQ(held.data(), &grid);
     const MediaGridFacesPointer handed(faces);
-    EXPECT_EQ(static_cast<MediaGridModel*>(handed), &grid);
+    EXPECT_EQ(static_cast<RatingReadingsModel*>(handed), faces.ratings);
+    EXPECT_EQ(handed.object(), &built.ratings());
+    EXPECT_EQ(handed.mode(), faces.mode);
     EXPECT_EQ(handed.window(), faces.window);
     EXPECT_EQ(handed.plan(), faces.plan);
+    EXPECT_EQ(handed.ratingChanges(), faces.ratingChanges);
+    EXPECT_EQ(handed.zoom(), faces.zoom);
+    EXPECT_EQ(handed.selection(), faces.selection);
     EXPECT_EQ(handed.pages().pages, faces.pages.pages);
-    // Faces without the model's own surface are held as none.
+    // Faces without one of the surfaces are held as none.
     MediaGridFaces partial = faces;
-    partial.grid = nullptr;
+    partial.ratings = nullptr;
+    EXPECT_EQ(MediaGridFacesPointer(partial).window(), nullptr);
+    partial = faces;
+    partial.zoom = nullptr;
     EXPECT_EQ(MediaGridFacesPointer(partial).window(), nullptr);
     model.reset();
-    EXPECT_EQ(held.data(), nullptr);
-    EXPECT_EQ(held.object(), nullptr);
-    EXPECT_EQ(static_cast<MediaGridModel*>(handed), nullptr);
+    EXPECT_EQ(handed.object(), nullptr);
+    EXPECT_EQ(static_cast<RatingReadingsModel*>(handed), nullptr);
+    EXPECT_EQ(handed.mode(), nullptr);
     EXPECT_EQ(handed.window(), nullptr) << "no window state once the model is gone";
     EXPECT_EQ(handed.uses(), nullptr);
     EXPECT_EQ(handed.unsplash(), nullptr);
+    EXPECT_EQ(handed.zoom(), nullptr);
     EXPECT_EQ(handed.pages().pages, nullptr);
 }
 

@@ -592,6 +592,7 @@ void AppModel::attachServices()
         }});
     m_brandChanges = std::make_unique<BrandChanges>(BrandChanges::Links{*this, *m_brands});
     m_ratingChanges = std::make_unique<RatingChanges>(RatingChanges::Links{*this, *m_ratings});
+    m_collectionChanges = std::make_unique<CollectionChanges>(CollectionChanges::Links{*this, *m_folders});
     m_projectChanges = std::make_unique<ProjectChanges>(ProjectChanges::Links{*this, *m_projects, *m_windowState});
     m_reels = std::make_unique<ReelActions>(ReelActions::Links{*this, *m_assignments, *m_exportWatch, *m_editsBridge});
     m_setupJourney = std::make_unique<SetupJourneyReadings>(SetupJourneyReadings::Links{

@@ -21,6 +21,7 @@
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/BrandChanges.h"
+#include "Quorvel/AppModel/CollectionChanges.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
@@ -162,7 +163,6 @@ class AppModel : public QObject,
                  public AdventureModel,
                  public SetupModel,
                  public TodayModel,
-                 public LibraryPagesModel,
                  public NavigationModel {
     Q_OBJECT
 public:
@@ -271,8 +271,8 @@ public:
     // Window-wide state read from the user defaults.
     /// The usage mode, the way of working, the realm and the workspace.
     WorkingMode& workingMode() { return *m_workingMode; }
-    kelvast::Realm realm() const override { return m_workingMode->realm(); }
-    void setRealm(kelvast::Realm realm) override { m_workingMode->setRealm(realm); }
+    kelvast::Realm realm() const { return m_workingMode->realm(); }
+    void setRealm(kelvast::Realm realm) { m_workingMode->setRealm(realm); }
     /// The grids' stored zoom.
     GridZoomSetting& gridZoomSetting() { return *m_gridZoom; }
     kelvast::GridZoom gridZoom() const { return m_gridZoom->gridZoom(); }
@@ -286,7 +286,7 @@ public:
     kelvast::WorkSetup workSetup() const override { return m_workingMode->workSetup(); }
     void setWorkSetup(const kelvast::WorkSetup& setup) override { m_workingMode->setWorkSetup(setup); }
     kelvast::Workspace workspace() const { return m_workingMode->workspace(); }
-    void setWorkspace(kelvast::Workspace workspace) override { m_workingMode->setWorkspace(workspace); }
+    void setWorkspace(kelvast::Workspace workspace) { m_workingMode->setWorkspace(workspace); }
     bool showsInspector() const { return m_showsInspector; }
     void setShowsInspector(bool shows);
     bool setupCardSecured() const { return m_setupCardSecured; }
@@ -364,10 +364,6 @@ public:
     bool isRedoing() const { return m_redoing; }
 
     // ---- undoable media and library actions (MediaActions.cpp) ----------------------
-    /// Sets `stars` (none removes the rating, -1 marks a reject, 1 … 5) on
-    /// the items that have a rating key, undoably, with its toast; nothing
-    /// when none has one.
-    void rate(const QList<MediaItem>& items, std::optional<qint64> stars) override;
     /// Marks the recordings at these rating keys as rejects, undoably.
     void reject(const QStringList& keys) override;
     /// Keeps the photo out of the reject suggestions ("Behalten"), undoably.
@@ -388,16 +384,13 @@ public:
     AdventureFaces adventureFaces();
     /// The planning views' surfaces: this model's and the modules' own.
     ContentPlanFaces contentPlanFaces();
-    /// Removes the references to these library paths from the manual
-    /// collection, undoably; no toast and no undo step when none was in it.
-    /// No file is touched.
-    void removeReferences(const QStringList& paths, const QUuid& collectionID) override;
-    /// Adds these library paths to the manual collection as references,
-    /// undoably ("Zu Sammlung hinzufügen"), with its toast; the number
-    /// added. Nothing, and 0, when the collection is gone or every path is
-    /// in it already. No file is touched.
-    int addToFolder(const QStringList& paths, const QUuid& folderID) override;
-    const kelvast::LogicalFolderList& manualCollectionList() const override { return m_folders->list(); }
+    /// The undoable changes of the manual collections' references.
+    CollectionChanges& collectionChanges() { return *m_collectionChanges; }
+    /// The sidebar's drop: the collection changes' adding.
+    int addToFolder(const QStringList& paths, const QUuid& folderID) override
+    {
+        return m_collectionChanges->addToFolder(paths, folderID);
+    }
     /// The routing sheet changed the routing from `previous`: registers its
     /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
     /// step is undoing or redoing right now. Shows no toast.
@@ -862,11 +855,7 @@ public:
     // the services and calls of the same names above, and this.
     QWindow* mainWindow() override { return attention.mainWindow ? attention.mainWindow() : nullptr; }
 
-    // LibraryPagesModel: the services and calls of the same names above, and these.
-    QObject* libraryPagesObject() override { return this; }
     LibraryWindowModel& libraryWindow() { return *m_windowState; }
-    void connectWorkspaceChanges(QObject* context, std::function<void()> changed) override;
-    void connectLibraryUpdates(QObject* context, std::function<void()> changed) override;
 
 signals:
     // The window-wide state, one signal per property.
@@ -1041,6 +1030,7 @@ private:
     std::unique_ptr<SetupPlaces> m_setupPlaces;
     std::unique_ptr<BrandChanges> m_brandChanges;
     std::unique_ptr<RatingChanges> m_ratingChanges;
+    std::unique_ptr<CollectionChanges> m_collectionChanges;
     std::unique_ptr<ProjectChanges> m_projectChanges;
     std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;

@@ -2,20 +2,9 @@
 
 #include <QPointer>
 
-// The changes the library's pages follow through their surface, and the
-// surfaces handed to them beside it.
+// The surfaces handed to the library's pages and to the grid.
 
 namespace quorvel {
-
-void AppModel::connectWorkspaceChanges(QObject* context, std::function<void()> changed)
-{
-    connect(this, &AppModel::workspaceChanged, context, std::move(changed));
-}
-
-void AppModel::connectLibraryUpdates(QObject* context, std::function<void()> changed)
-{
-    connect(this, &AppModel::libraryUpdated, context, std::move(changed));
-}
 
 LibraryPagesFaces AppModel::libraryPagesFaces()
 {
@@ -39,7 +28,13 @@ LibraryPagesFaces AppModel::libraryPagesFaces()
     access.grantMissingAccess = [self]() -> std::optional<QString> {
         return self ? self->grantMissingAccess() : std::nullopt;
     };
-    return {this, m_library.get(), m_windowState.get(), m_posting.get(), std::move(access), m_libraryItems.get()};
+    access.connectLibraryUpdates = [self](QObject* context, std::function<void()> changed) {
+        if (self)
+            connect(self, &AppModel::libraryUpdated, context, std::move(changed));
+    };
+    return {m_workingMode.get(), m_library.get(),          m_windowState.get(), m_posting.get(),
+            std::move(access),   m_libraryItems.get(),     m_windowState.get(), m_ratingChanges.get(),
+            m_folders.get(),     m_collectionChanges.get()};
 }
 
 MediaGridFaces AppModel::mediaGridFaces()

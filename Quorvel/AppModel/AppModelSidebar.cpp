@@ -11,8 +11,13 @@ namespace quorvel {
 
 SidebarFaces AppModel::sidebarFaces()
 {
-    return SidebarFaces{
-        this, m_sidebarLists.get(), m_sidebarRows.get(), m_windowState.get(), m_collectionFacts.get(), this, this};
+    return SidebarFaces{this,
+                        m_sidebarLists.get(),
+                        m_sidebarRows.get(),
+                        m_windowState.get(),
+                        m_collectionFacts.get(),
+                        m_workingMode.get(),
+                        this};
 }
 
 void AppModel::connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed)

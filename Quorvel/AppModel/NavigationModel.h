@@ -31,7 +31,7 @@ namespace quorvel {
 
 class CollectionFactsModel;
 class ContentPlanModel;
-class LibraryPagesModel;
+class WorkingModeModel;
 
 /// What changed for the sidebar.
 enum class SidebarChange {
@@ -107,7 +107,7 @@ struct SidebarFaces {
     SidebarPrompts* prompts = nullptr;
     CollectionFactsModel* collections = nullptr;
     // The realm switch and a project's menu.
-    LibraryPagesModel* pages = nullptr;
+    WorkingModeModel* pages = nullptr;
     ContentPlanModel* plan = nullptr;
 };
 
@@ -127,7 +127,7 @@ public:
     CollectionFactsModel& collections() const { return *handed().collections; }
     /// The realm switch's and a project's menu's surfaces while the model
     /// object lives, otherwise null.
-    LibraryPagesModel* pages() const { return face(&SidebarFaces::pages); }
+    WorkingModeModel* pages() const { return face(&SidebarFaces::pages); }
     ContentPlanModel* plan() const { return face(&SidebarFaces::plan); }
 };
 

@@ -2321,10 +2321,17 @@ TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide
 TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
 {
     AppModel& built = build();
-    LibraryPagesModel& pages = built;
-    EXPECT_EQ(pages.libraryPagesObject(), &built);
-    EXPECT_EQ(&pages.manualCollectionList(), &built.folders().list());
     const LibraryPagesFaces handed = built.libraryPagesFaces();
+    // The way of working, the selection requests, the rating and collection
+    // changes and the manual collections are those of their owners.
+    ASSERT_TRUE(handed.mode);
+    WorkingModeModel& pages = *handed.mode;
+    EXPECT_EQ(pages.workingModeObject(), &built.workingMode());
+    EXPECT_EQ(handed.selection, static_cast<SelectionRequestModel*>(&built.windowState()));
+    EXPECT_EQ(handed.ratingChanges, static_cast<RatingChangesModel*>(&built.ratingChanges()));
+    EXPECT_EQ(handed.collectionChanges, static_cast<CollectionChangesModel*>(&built.collectionChanges()));
+    ASSERT_TRUE(handed.manual);
+    EXPECT_EQ(&handed.manual->list(), &built.folders().list());
     EXPECT_EQ(handed.window, static_cast<LibraryWindowModel*>(&built.windowState()));
     EXPECT_EQ(handed.postPrep, static_cast<PostPrepModel*>(&built.postPrep()));
     EXPECT_EQ(handed.access.prompt, &built.grantRequests().listPrompt());
@@ -2340,7 +2347,8 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     auto context = std::make_unique<QObject>();
     pages.connectRealmChanges(context.get(), [&realmsTold] { ++realmsTold; });
     pages.connectWorkspaceChanges(context.get(), [&workspacesTold] { ++workspacesTold; });
-    pages.connectLibraryUpdates(context.get(), [&updatesTold] { ++updatesTold; });
+    ASSERT_TRUE(handed.access.connectLibraryUpdates);
+    handed.access.connectLibraryUpdates(context.get(), [&updatesTold] { ++updatesTold; });
     ASSERT_TRUE(handed.access.connectMonitorChanges);
     handed.access.connectMonitorChanges(context.get(), [&volumesTold] { ++volumesTold; });
 
@@ -2367,12 +2375,15 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_EQ(workspacesTold, 1);
     EXPECT_EQ(updatesTold, 1);
 
-    const LibraryPagesPointer held(&built);
-    EXPECT_EQ(held.data(), &pages);
-    EXPECT_EQ(held.object(), &built);
     const LibraryFacesPointer faces(built.libraryPagesFaces());
-    EXPECT_EQ(faces.data(), &pages);
+    EXPECT_EQ(faces.data(), static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(faces.object(), &built.library());
     EXPECT_EQ(faces.library(), static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(faces.mode(), handed.mode);
+    EXPECT_EQ(faces.selection(), handed.selection);
+    EXPECT_EQ(faces.ratingChanges(), handed.ratingChanges);
+    EXPECT_EQ(faces.manual(), handed.manual);
+    EXPECT_EQ(faces.collectionChanges(), handed.collectionChanges);
     EXPECT_EQ(faces.items(), handed.items);
     void (*const leaveOut[])(LibraryPagesFaces&) = {
         [](LibraryPagesFaces& faces) { faces.library = nullptr; },
@@ -2380,6 +2391,11 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
         [](LibraryPagesFaces& faces) { faces.postPrep = nullptr; },
         [](LibraryPagesFaces& faces) { faces.access.prompt = nullptr; },
         [](LibraryPagesFaces& faces) { faces.items = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.mode = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.selection = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.ratingChanges = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.manual = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.collectionChanges = nullptr; },
     };
     for (std::size_t left = 0; left < std::size(leaveOut); ++left) {
         LibraryPagesFaces partial = handed;
@@ -2387,9 +2403,10 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
         EXPECT_EQ(LibraryFacesPointer(partial).data(), nullptr) << "faces not complete are held as none: " << left;
     }
     model.reset();
-    EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(faces.data(), nullptr);
     EXPECT_EQ(faces.items(), nullptr);
+    EXPECT_EQ(faces.mode(), nullptr);
+    EXPECT_EQ(faces.collectionChanges(), nullptr);
     EXPECT_EQ(faces.library(), nullptr) << "no readings once the model is gone";
     EXPECT_EQ(faces.faces().library, nullptr);
     EXPECT_EQ(faces.window(), nullptr);
@@ -2401,7 +2418,8 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_TRUE(handed.access.lockedVolumes().isEmpty());
     QObject listener;
     handed.access.connectMonitorChanges(&listener, [] { ADD_FAILURE() << "no model, no changes"; });
-    EXPECT_EQ(held.object(), nullptr);
+    handed.access.connectLibraryUpdates(&listener, [] { ADD_FAILURE() << "no model, no updates"; });
+    EXPECT_EQ(faces.object(), nullptr);
 }
 
 TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheModel)
@@ -2500,7 +2518,7 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     // modules; the realm switch and a project's menu read the library pages'
     // and the planning surfaces.
     const SidebarFaces faces = built.sidebarFaces();
-    EXPECT_EQ(faces.pages, static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(faces.pages, static_cast<WorkingModeModel*>(&built.workingMode()));
     EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(faces.navigation, &navigation);
     EXPECT_EQ(faces.lists, static_cast<SidebarListsModel*>(&built.sidebarLists()));
@@ -2550,7 +2568,7 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     EXPECT_TRUE(faces.complete());
     EXPECT_EQ(faces.mode, static_cast<WorkingModeModel*>(&built.workingMode()));
     EXPECT_EQ(faces.mode->workingModeObject(), &built.workingMode());
-    EXPECT_EQ(faces.pages.pages, static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(faces.pages.mode, faces.mode);
     EXPECT_EQ(faces.pages.library, static_cast<LibraryReadingsModel*>(&built.library()));
     EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(faces.window, static_cast<GridWindowModel*>(&built.windowState()));
@@ -2621,7 +2639,7 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     EXPECT_EQ(handed.ratingChanges(), faces.ratingChanges);
     EXPECT_EQ(handed.zoom(), faces.zoom);
     EXPECT_EQ(handed.selection(), faces.selection);
-    EXPECT_EQ(handed.pages().pages, faces.pages.pages);
+    EXPECT_EQ(handed.pages().library, faces.pages.library);
     // Faces without one of the surfaces are held as none.
     MediaGridFaces partial = faces;
     partial.ratings = nullptr;
@@ -2637,7 +2655,7 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     EXPECT_EQ(handed.uses(), nullptr);
     EXPECT_EQ(handed.unsplash(), nullptr);
     EXPECT_EQ(handed.zoom(), nullptr);
-    EXPECT_EQ(handed.pages().pages, nullptr);
+    EXPECT_EQ(handed.pages().library, nullptr);
 }
 
 TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)

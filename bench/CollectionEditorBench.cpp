@@ -110,7 +110,7 @@ int main(int argc, char** argv)
          RuleGroup({CollectionRule::posted(false), CollectionRule::camera(QStringLiteral("EOS R5"))})}};
     QElapsedTimer opening;
     opening.start();
-    quorvel::CollectionEditor editor(&model, &model.collectionFacts(), draft);
+    quorvel::CollectionEditor editor(&model.windowState(), &model.collectionFacts(), draft);
     editor.show();
     const double openMs = opening.nsecsElapsed() / 1e6;
     if (editor.isCounting()) {

@@ -175,7 +175,7 @@ int main(int argc, char** argv)
             next += 2;
             const qint64 stars = (keyRound % 2) ? 3 : 4;
             return bench::measure([&](bench::Run& run) {
-                model.rate({ordered[at]}, stars);
+                model.ratingChanges().rate({ordered[at]}, stars);
                 model.windowState().setGridSelection({ordered[at + 1].id()});
                 run.ok = model.windowState().gridSelection() == QSet<QString>{ordered[at + 1].id()};
             });

@@ -192,7 +192,8 @@ int main(int argc, char** argv)
                 const quorvel::FloatingSelectionBar::Values shown = quorvel::FloatingSelectionBar::values(info);
                 run.figure("values ms", double(clock.nsecsElapsed()) / 1e6);
                 clock.restart();
-                const std::optional<qint64> common = quorvel::RatingButtons::commonRating(info.selected, model);
+                const std::optional<qint64> common =
+                    quorvel::RatingButtons::commonRating(info.selected, model.ratings());
                 run.figure("common rating ms", double(clock.nsecsElapsed()) / 1e6);
                 run.ok = shown.paths.size() == kSelected && shown.photos.size() + shown.videos.size() == kSelected
                     && common == 3;

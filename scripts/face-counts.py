@@ -42,8 +42,9 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel", "SetupJourneyModel",
                 "SetupPlacesModel", "UnsplashAccountModel", "LibraryItemsModel", "TripArrangingModel",
                 "ProjectListModel", "PlanWindowModel", "BrandChangesModel", "ProjectChangesModel",
-                "ReelHandoffModel", "CopyRunModel", "WorkingModeModel", "SelectionRequestModel",
-                "SetupModel", "AppNoticesModel", "NavigationModel", "GroupChangesModel"]
+                "ReelHandoffModel", "CopyRunModel", "WorkingModeModel", "SelectionRequestModel", "SetupModel",
+                "AppNoticesModel", "NavigationModel", "GroupChangesModel", "RatingChangesModel",
+                "GridZoomModel", "CollectionChangesModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -52,7 +52,8 @@ AccessRequests::AccessRequests(const LibraryPagesFaces& model, QWidget* parent) 
         const AccessRequestCommands access = m_model.access();
         if (access.connectMonitorChanges)
             access.connectMonitorChanges(this, [this] { rebuild(); });
-        m_model->connectLibraryUpdates(this, [this] { rebuild(); });
+        if (access.connectLibraryUpdates)
+            access.connectLibraryUpdates(this, [this] { rebuild(); });
         GrantPrompt& listPrompt = *access.prompt;
         connect(&listPrompt, &GrantPrompt::answersChanged, this, &AccessRequests::rebuild);
         connect(&listPrompt, &GrantPrompt::problemChanged, this, &AccessRequests::showProblem);

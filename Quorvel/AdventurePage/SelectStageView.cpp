@@ -339,12 +339,12 @@ void SelectStageView::setBestOfBurstOnly(bool on)
 SelectStageView::SelectStageView(const MediaGridFaces& grid, const AdventureFaces& adventure,
                                  EditedVersionsModel* edited, RejectSuggestionsModel* rejects, kelvast::Trip trip,
                                  QWidget* parent)
-    : QWidget(parent), m_model(grid.grid ? adventure.adventure : nullptr),
-      m_faces(grid.grid ? adventure : AdventureFaces{}),
-      m_ratings(grid.grid && adventure.adventure ? adventure.ratings : nullptr),
-      m_workflow(grid.grid && adventure.adventure ? adventure.workflow : nullptr),
-      m_window(grid.grid && adventure.adventure ? adventure.window : nullptr), m_gridModel(grid),
-      m_editedVersions(grid.grid ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
+    : QWidget(parent), m_model(grid.mode ? adventure.adventure : nullptr),
+      m_faces(grid.mode ? adventure : AdventureFaces{}),
+      m_ratings(grid.mode && adventure.adventure ? adventure.ratings : nullptr),
+      m_workflow(grid.mode && adventure.adventure ? adventure.workflow : nullptr),
+      m_window(grid.mode && adventure.adventure ? adventure.window : nullptr), m_gridModel(grid),
+      m_editedVersions(grid.mode ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));
     m_scoring = new BurstScoring(m_model, m_faces.library(), m_workflow, this);
@@ -453,7 +453,7 @@ void SelectStageView::buildFilterRow(QVBoxLayout* column)
     m_chipRow->addStretch(1);
     m_chipScroll->setWidget(chips);
     row->addWidget(m_chipScroll, 1, Qt::AlignVCenter);
-    m_zoom = new GridZoomControl(m_gridModel, filterRow);
+    m_zoom = new GridZoomControl(m_gridModel.zoom(), filterRow);
     row->addWidget(m_zoom, 0, Qt::AlignVCenter);
     column->addWidget(filterRow);
 }

@@ -50,7 +50,6 @@ const QString showsInspectorKey = QStringLiteral("showsInspector");
 const kelvast::platform::DefaultsKeys::Registration registration({
     workbenchSharesTeamKey,
     showsInspectorKey,
-    kelvast::GridZoom::defaultsKey(),
     kelvast::SetupJourney::skippedKey(),
     kelvast::SetupJourney::lineHiddenKey(),
     kelvast::SetupJourney::cardKey(),
@@ -257,7 +256,8 @@ void AppModel::makeServices(AppServices* services)
     m_folders = std::make_unique<FolderStore>();
     m_plannedAdventures = std::make_unique<PlannedAdventureStore>();
     m_unsplash = std::make_unique<UnsplashService>();
-    m_gridZoom = kelvast::GridZoom::fromStored(defaults.integer(kelvast::GridZoom::defaultsKey()));
+    m_gridZoom = std::make_unique<GridZoomSetting>();
+    connect(m_gridZoom.get(), &GridZoomSetting::gridZoomChanged, this, &AppModel::gridZoomChanged);
     m_projects = std::make_unique<ProjectStore>();
     m_organizeWatcher = services->makeOrganizeWatcher();
     m_organizeHistory = std::make_unique<OrganizeHistoryStore>();
@@ -605,6 +605,8 @@ void AppModel::attachServices()
             connect(this, &AppModel::monitorChanged, context, std::move(changed));
         }});
     m_brandChanges = std::make_unique<BrandChanges>(BrandChanges::Links{*this, *m_brands});
+    m_ratingChanges = std::make_unique<RatingChanges>(RatingChanges::Links{*this, *m_ratings});
+    m_collectionChanges = std::make_unique<CollectionChanges>(CollectionChanges::Links{*this, *m_folders});
     m_projectChanges = std::make_unique<ProjectChanges>(ProjectChanges::Links{*this, *m_projects, *m_windowState});
     m_groupChanges = std::make_unique<GroupChanges>(GroupChanges::Links{*this, *m_library});
     m_reels = std::make_unique<ReelActions>(ReelActions::Links{*this, *m_assignments, *m_exportWatch, *m_editsBridge});
@@ -712,12 +714,6 @@ void AppModel::queued(std::function<void(AppModel&)> action)
 
 // ---- state ------------------------------------------------------------------
 
-void AppModel::setGridZoom(kelvast::GridZoom zoom)
-{
-    kelvast::platform::Defaults::standard().setInteger(kelvast::GridZoom::defaultsKey(), zoom.step);
-    assign(m_gridZoom, zoom, &AppModel::gridZoomChanged);
-}
-
 void AppModel::setShowsInspector(bool shows)
 {
     kelvast::platform::Defaults::standard().setBool(detail_appmodel::showsInspectorKey, shows);
@@ -737,13 +733,6 @@ void AppModel::setWorkbenchSharesTeam(bool shares)
 {
     kelvast::platform::Defaults::standard().setBool(detail_appmodel::workbenchSharesTeamKey, shares);
     assign(m_workbenchSharesTeam, shares, &AppModel::workbenchSharesTeamChanged);
-}
-
-void AppModel::connectRatingMarkChanges(QObject* context, std::function<void()> changed)
-{
-    for (auto signal :
-         {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged, &Ratings::cameraProtectedChanged})
-        connect(m_ratings.get(), signal, context, changed);
 }
 
 QList<MountedVolume> AppModel::lockedVolumes() const

@@ -21,11 +21,13 @@
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/BrandChanges.h"
+#include "Quorvel/AppModel/CollectionChanges.h"
 #include "Quorvel/AppModel/GroupChanges.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
 #include "Quorvel/AppModel/ProjectChanges.h"
+#include "Quorvel/AppModel/RatingChanges.h"
 #include "Quorvel/AppModel/ReelActions.h"
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupJourneyReadings.h"
@@ -99,6 +101,7 @@
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashService/UnsplashStudioModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+#include "Quorvel/WindowState/GridZoomSetting.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "Quorvel/WindowState/WorkingMode.h"
@@ -159,12 +162,7 @@ class LibraryMoveLinks;
 class LibraryMoveModel;
 class ReminderScheduler;
 
-class AppModel : public QObject,
-                 public ContentPlanModel,
-                 public AdventureModel,
-                 public TodayModel,
-                 public LibraryPagesModel,
-                 public MediaGridModel {
+class AppModel : public QObject, public ContentPlanModel, public AdventureModel, public TodayModel {
     Q_OBJECT
 public:
     /// What a preview request calls once the picture is made (or could not be).
@@ -272,20 +270,22 @@ public:
     // Window-wide state read from the user defaults.
     /// The usage mode, the way of working, the realm and the workspace.
     WorkingMode& workingMode() { return *m_workingMode; }
-    kelvast::Realm realm() const override { return m_workingMode->realm(); }
-    void setRealm(kelvast::Realm realm) override { m_workingMode->setRealm(realm); }
-    kelvast::GridZoom gridZoom() const override { return m_gridZoom; }
-    void setGridZoom(kelvast::GridZoom zoom) override;
+    kelvast::Realm realm() const { return m_workingMode->realm(); }
+    void setRealm(kelvast::Realm realm) { m_workingMode->setRealm(realm); }
+    /// The grids' stored zoom.
+    GridZoomSetting& gridZoomSetting() { return *m_gridZoom; }
+    kelvast::GridZoom gridZoom() const { return m_gridZoom->gridZoom(); }
+    void setGridZoom(kelvast::GridZoom zoom) { m_gridZoom->setGridZoom(zoom); }
     kelvast::UsageMode usageMode() const override { return m_workingMode->usageMode(); }
     void connectUsageModeChanges(QObject* context, std::function<void()> changed) override
     {
         connect(this, &AppModel::usageModeChanged, context, std::move(changed));
     }
     void setUsageMode(kelvast::UsageMode mode) { m_workingMode->setUsageMode(mode); }
-    kelvast::WorkSetup workSetup() const override { return m_workingMode->workSetup(); }
+    kelvast::WorkSetup workSetup() const { return m_workingMode->workSetup(); }
     void setWorkSetup(const kelvast::WorkSetup& setup) { m_workingMode->setWorkSetup(setup); }
     kelvast::Workspace workspace() const { return m_workingMode->workspace(); }
-    void setWorkspace(kelvast::Workspace workspace) override { m_workingMode->setWorkspace(workspace); }
+    void setWorkspace(kelvast::Workspace workspace) { m_workingMode->setWorkspace(workspace); }
     bool showsInspector() const { return m_showsInspector; }
     void setShowsInspector(bool shows);
     bool setupCardSecured() const { return m_setupCardSecured; }
@@ -301,7 +301,7 @@ public:
     bool hasNoLibraryFolder() const { return !m_library->folder().has_value(); }
     /// The workspace the window shows: the stored one when the usage mode
     /// offers it, otherwise secure. The stored workspace is kept.
-    kelvast::Workspace activeWorkspace() const override { return m_workingMode->activeWorkspace(); }
+    kelvast::Workspace activeWorkspace() const { return m_workingMode->activeWorkspace(); }
     /// The volumes whose cards may not be read yet, in the monitor's order.
     QList<MountedVolume> lockedVolumes() const;
     /// Whether the library folder is there but may not be read (the
@@ -363,10 +363,6 @@ public:
     bool isRedoing() const { return m_redoing; }
 
     // ---- undoable media and library actions (MediaActions.cpp) ----------------------
-    /// Sets `stars` (none removes the rating, -1 marks a reject, 1 … 5) on
-    /// the items that have a rating key, undoably, with its toast; nothing
-    /// when none has one.
-    void rate(const QList<MediaItem>& items, std::optional<qint64> stars) override;
     /// Marks the recordings at these rating keys as rejects, undoably.
     void reject(const QStringList& keys) override;
     /// Keeps the photo out of the reject suggestions ("Behalten"), undoably.
@@ -387,16 +383,8 @@ public:
     AdventureFaces adventureFaces();
     /// The planning views' surfaces: this model's and the modules' own.
     ContentPlanFaces contentPlanFaces();
-    /// Removes the references to these library paths from the manual
-    /// collection, undoably; no toast and no undo step when none was in it.
-    /// No file is touched.
-    void removeReferences(const QStringList& paths, const QUuid& collectionID) override;
-    /// Adds these library paths to the manual collection as references,
-    /// undoably ("Zu Sammlung hinzufügen"), with its toast; the number
-    /// added. Nothing, and 0, when the collection is gone or every path is
-    /// in it already. No file is touched.
-    int addToFolder(const QStringList& paths, const QUuid& folderID) override;
-    const kelvast::LogicalFolderList& manualCollectionList() const override { return m_folders->list(); }
+    /// The undoable changes of the manual collections' references.
+    CollectionChanges& collectionChanges() { return *m_collectionChanges; }
     /// The routing sheet changed the routing from `previous`: registers its
     /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
     /// step is undoing or redoing right now. Shows no toast.
@@ -798,24 +786,16 @@ public:
     /// The sidebar's lists and row values.
     SidebarLists& sidebarLists() { return *m_sidebarLists; }
     SidebarRows& sidebarRows() { return *m_sidebarRows; }
-    // MediaGridModel: the services and calls of the same names above, and these.
-    QObject* mediaGridObject() override { return this; }
     /// The library pages' surfaces: this model's, the library's readings, the
     /// window state's, the post preparation's and the access list's requests.
     LibraryPagesFaces libraryPagesFaces();
-    /// The grid's surfaces: this model's, the window state's, the recording
-    /// uses', the Unsplash marks', the planning one and the library pages'.
+    /// The grid's surfaces: the working mode's, the window state's, the
+    /// recording uses', the Unsplash marks', the planning one, the library
+    /// pages', the ratings' and their changes', the grid zoom's and the
+    /// window state's selection requests.
     MediaGridFaces mediaGridFaces();
-    std::optional<kelvast::RatingMerge::Effective> effectiveRating(const QString& key) const override
-    {
-        return m_ratings->effective(key);
-    }
-    bool cameraProtected(const QString& key) const override { return m_ratings->cameraProtected().contains(key); }
-    void connectRatingMarkChanges(QObject* context, std::function<void()> changed) override;
-    void connectGridZoomChanges(QObject* context, std::function<void()> changed) override
-    {
-        connect(this, &AppModel::gridZoomChanged, context, std::move(changed));
-    }
+    /// The undoable changes of the ratings.
+    RatingChanges& ratingChanges() { return *m_ratingChanges; }
 
     // TodayModel and its TrayStatusModel: the today page's and the status's
     // readings and calls of the same names above, and these.
@@ -851,11 +831,7 @@ public:
         connect(this, &AppModel::realmChanged, context, std::move(changed));
     }
 
-    // LibraryPagesModel: the services and calls of the same names above, and these.
-    QObject* libraryPagesObject() override { return this; }
     LibraryWindowModel& libraryWindow() { return *m_windowState; }
-    void connectWorkspaceChanges(QObject* context, std::function<void()> changed) override;
-    void connectLibraryUpdates(QObject* context, std::function<void()> changed) override;
 
 signals:
     // The window-wide state, one signal per property.
@@ -928,6 +904,7 @@ private:
     std::unique_ptr<WorkingMode> m_workingMode;
     // The main window as the setup views bring it up, over the hooks below.
     std::unique_ptr<WindowAttention> m_windowAttention;
+    std::unique_ptr<GridZoomSetting> m_gridZoom;
 
     std::unique_ptr<VolumeMonitor> m_monitor;
     std::unique_ptr<LibraryStore> m_library;
@@ -991,7 +968,6 @@ private:
     std::unique_ptr<RejectSuggestions> m_rejectSuggestions;
     std::unique_ptr<AdventurePlans> m_adventurePlans;
 
-    kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();
     bool m_showsInspector = false;
     bool m_setupCardSecured = false;
 
@@ -1033,6 +1009,8 @@ private:
     std::unique_ptr<BrandChanges> m_brandChanges;
     std::unique_ptr<GroupChanges> m_groupChanges;
     std::unique_ptr<SidebarNavigation> m_sidebarNavigation;
+    std::unique_ptr<RatingChanges> m_ratingChanges;
+    std::unique_ptr<CollectionChanges> m_collectionChanges;
     std::unique_ptr<ProjectChanges> m_projectChanges;
     std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;

@@ -2,20 +2,9 @@
 
 #include <QPointer>
 
-// The changes the library's pages follow through their surface, and the
-// surfaces handed to them beside it.
+// The surfaces handed to the library's pages and to the grid.
 
 namespace quorvel {
-
-void AppModel::connectWorkspaceChanges(QObject* context, std::function<void()> changed)
-{
-    connect(this, &AppModel::workspaceChanged, context, std::move(changed));
-}
-
-void AppModel::connectLibraryUpdates(QObject* context, std::function<void()> changed)
-{
-    connect(this, &AppModel::libraryUpdated, context, std::move(changed));
-}
 
 LibraryPagesFaces AppModel::libraryPagesFaces()
 {
@@ -39,12 +28,19 @@ LibraryPagesFaces AppModel::libraryPagesFaces()
     access.grantMissingAccess = [self]() -> std::optional<QString> {
         return self ? self->grantMissingAccess() : std::nullopt;
     };
-    return {this, m_library.get(), m_windowState.get(), m_posting.get(), std::move(access), m_libraryItems.get()};
+    access.connectLibraryUpdates = [self](QObject* context, std::function<void()> changed) {
+        if (self)
+            connect(self, &AppModel::libraryUpdated, context, std::move(changed));
+    };
+    return {m_workingMode.get(), m_library.get(),          m_windowState.get(), m_posting.get(),
+            std::move(access),   m_libraryItems.get(),     m_windowState.get(), m_ratingChanges.get(),
+            m_folders.get(),     m_collectionChanges.get()};
 }
 
 MediaGridFaces AppModel::mediaGridFaces()
 {
-    return {this, m_windowState.get(), m_recordingUses.get(), m_unsplash.get(), this, libraryPagesFaces()};
+    return {m_workingMode.get(), m_windowState.get(), m_recordingUses.get(), m_unsplash.get(), this,
+            libraryPagesFaces(), m_ratings.get(),     m_ratingChanges.get(), m_gridZoom.get(), m_windowState.get()};
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
-// The undoable actions on recordings and the library: ratings and rejects,
-// keeping a photo out of the reject suggestions, adding references to and
-// removing them from a manual collection, and taking back a change of what goes where. Each
+// The undoable actions on recordings and the library: keeping a photo out of
+// the reject suggestions (ratings and rejects are the rating changes', a
+// manual collection's references the collection changes') and taking back a
+// change of what goes where. Each
 // changes its store at once, then registers its undo step (when the window
 // has an undo stack) and confirms with a toast. The views animate on the
 // stores' own change signals.
@@ -8,7 +9,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/ModelCommand.h"
 #include "core/GermanFormat.h"
-#include "workflow/RatingFeedback.h"
 
 #include <memory>
 
@@ -16,10 +16,7 @@ namespace quorvel {
 
 namespace detail_mediaactions {
 
-const QString rejectName = QStringLiteral("Als Ausschuss markieren");
 const QString keepName = QStringLiteral("Behalten");
-const QString referenceName = QStringLiteral("Verweis entfernen");
-const QString addReferenceName = QStringLiteral("Zu Sammlung hinzufügen");
 const QString routingName = QStringLiteral("Was wohin ändern");
 
 /// The last piece of a library path text.
@@ -27,20 +24,6 @@ QString lastComponent(const QString& path)
 {
     return path.section(QLatin1Char('/'), -1);
 }
-
-/// Own ratings before a change; undo and redo swap them with the store's.
-class RatingStep : public SwapCommand {
-public:
-    RatingStep(AppModel& model, const QString& actionName, kelvast::RatingRevision revision)
-        : SwapCommand(model, actionName), m_revision(std::move(revision))
-    {}
-
-protected:
-    void swap(AppModel& model) override { m_revision = model.ratings().restore(m_revision); }
-
-private:
-    kelvast::RatingRevision m_revision;
-};
 
 /// One kept path: the next swap takes the keep back (`takeBack`) or keeps again.
 class KeepStep : public SwapCommand {
@@ -60,28 +43,6 @@ protected:
 private:
     QString m_path;
     bool m_takeBack = true;
-};
-
-/// The item list of a manual collection before a change.
-class CollectionStep : public SwapCommand {
-public:
-    CollectionStep(AppModel& model, const QString& actionName, const QUuid& id, QList<kelvast::RelativePath> items)
-        : SwapCommand(model, actionName), m_id(id), m_items(std::move(items))
-    {}
-
-protected:
-    void swap(AppModel& model) override
-    {
-        FolderStore& folders = model.folders();
-        const kelvast::LogicalFolder* folder = folders.list().folder(m_id);
-        QList<kelvast::RelativePath> current = folder ? folder->items : QList<kelvast::RelativePath>();
-        folders.restore(m_items, m_id);
-        m_items = std::move(current);
-    }
-
-private:
-    QUuid m_id;
-    QList<kelvast::RelativePath> m_items;
 };
 
 /// The routing before a change of what goes where.
@@ -115,39 +76,9 @@ private:
 
 using namespace detail_mediaactions;
 
-void AppModel::rate(const QList<MediaItem>& items, std::optional<qint64> stars)
-{
-    QStringList keys;
-    const MediaItem* first = nullptr;
-    for (const MediaItem& item : items) {
-        std::optional<QString> key = item.ratingKey();
-        if (!key || key->isEmpty())
-            continue;
-        if (!first)
-            first = &item;
-        keys.append(std::move(*key));
-    }
-    if (keys.isEmpty())
-        return;
-    QString firstName = first->name();
-    const std::optional<QString> name = firstName.isEmpty() ? std::nullopt : std::optional(std::move(firstName));
-    kelvast::RatingRevision revision = m_ratings->setAll(stars, keys);
-    const qint64 count = revision.paths.size();
-    registerUndo(std::make_unique<RatingStep>(*this, kelvast::RatingFeedback::actionName(stars), std::move(revision)));
-    const QString symbol =
-        !stars ? QStringLiteral("star.slash") : (*stars == -1 ? QStringLiteral("xmark") : QStringLiteral("star.fill"));
-    showToast(kelvast::RatingFeedback::message(stars, count, name), symbol, true);
-}
-
 void AppModel::reject(const QStringList& keys)
 {
-    if (keys.isEmpty())
-        return;
-    kelvast::RatingRevision revision = m_ratings->setAll(-1, keys);
-    registerUndo(std::make_unique<RatingStep>(*this, rejectName, std::move(revision)));
-    const std::optional<QString> name =
-        keys.size() == 1 ? std::optional<QString>(lastComponent(keys.first())) : std::nullopt;
-    showToast(kelvast::RatingFeedback::message(-1, keys.size(), name), QStringLiteral("xmark"), true);
+    m_ratingChanges->reject(keys);
 }
 
 void AppModel::keep(const QString& key)
@@ -155,40 +86,6 @@ void AppModel::keep(const QString& key)
     m_rejects->keep(key);
     registerUndo(std::make_unique<KeepStep>(*this, key));
     showToast(QStringLiteral("Behalten · ") + lastComponent(key), QStringLiteral("checkmark"), true);
-}
-
-void AppModel::removeReferences(const QStringList& paths, const QUuid& collectionID)
-{
-    const kelvast::LogicalFolder* folder = m_folders->list().folder(collectionID);
-    if (!folder)
-        return;
-    QList<kelvast::RelativePath> before = folder->items;
-    const int removed = m_folders->remove(paths, collectionID);
-    if (removed == 0)
-        return;
-    registerUndo(std::make_unique<CollectionStep>(*this, referenceName, collectionID, std::move(before)));
-    const QString text = removed == 1
-        ? QStringLiteral("Verweis entfernt · die Datei bleibt")
-        : kelvast::GermanFormat::number(removed) + QStringLiteral(" Verweise entfernt · die Dateien bleiben");
-    showToast(text, QStringLiteral("minus.circle"), true);
-}
-
-int AppModel::addToFolder(const QStringList& paths, const QUuid& folderID)
-{
-    const kelvast::LogicalFolder* folder = m_folders->list().folder(folderID);
-    if (!folder)
-        return 0;
-    QList<kelvast::RelativePath> before = folder->items;
-    const QString name = folder->name;
-    const int added = m_folders->add(paths, folderID);
-    if (added <= 0)
-        return added;
-    registerUndo(std::make_unique<CollectionStep>(*this, addReferenceName, folderID, std::move(before)));
-    const QString text = added == 1
-        ? QStringLiteral("1 Verweis in „") + name + QStringLiteral("“")
-        : QString::number(added) + QStringLiteral(" Verweise in „") + name + QStringLiteral("“");
-    showToast(text, QStringLiteral("folder.badge.plus"), true);
-    return added;
 }
 
 void AppModel::registerRoutingUndo(const kelvast::CloudRouting& previous)

@@ -14,6 +14,7 @@
 
 #include "Quorvel/LibraryStore/GroupChangesModel.h"
 #include "Quorvel/NightUpload/SidebarRowsModel.h"
+#include "Quorvel/OrganizeStores/CollectionChangesModel.h"
 #include "Quorvel/OrganizeStores/SidebarListsModel.h"
 #include "Quorvel/ProjectStore/ProjectChangesModel.h"
 #include "Quorvel/WindowState/SidebarPrompts.h"
@@ -37,7 +38,7 @@ namespace quorvel {
 
 class CollectionFactsModel;
 class ContentPlanModel;
-class LibraryPagesModel;
+class WorkingModeModel;
 
 /// What changed for the sidebar.
 enum class SidebarChange {
@@ -87,14 +88,14 @@ struct SidebarFaces {
     SidebarRowsModel* rows = nullptr;
     SidebarPrompts* prompts = nullptr;
     CollectionFactsModel* collections = nullptr;
-    // The realm switch, a project's menu and a drop into a collection.
-    LibraryPagesModel* pages = nullptr;
     ContentPlanModel* plan = nullptr;
     // The rows and the new menu: the usage mode and the workspace; a drop
     // into a project; the group prompts and the removal of a group.
     WorkingModeModel* workingMode = nullptr;
     ProjectChangesModel* projectChanges = nullptr;
     GroupChangesModel* groups = nullptr;
+    // A drop into a collection.
+    CollectionChangesModel* collectionChanges = nullptr;
 };
 
 /// The sidebar's surfaces held so that they read null once the object of its
@@ -111,15 +112,14 @@ public:
     SidebarRowsModel& rows() const { return *handed().rows; }
     SidebarPrompts& prompts() const { return *handed().prompts; }
     CollectionFactsModel& collections() const { return *handed().collections; }
-    /// The realm switch's and a project's menu's surfaces while the model
-    /// object lives, otherwise null.
-    LibraryPagesModel* pages() const { return face(&SidebarFaces::pages); }
+    /// A project's menu's surface while the model object lives, otherwise null.
     ContentPlanModel* plan() const { return face(&SidebarFaces::plan); }
     /// The working mode, the project changes and the group changes while
     /// the object lives, otherwise null.
     WorkingModeModel* workingMode() const { return face(&SidebarFaces::workingMode); }
     ProjectChangesModel* projectChanges() const { return face(&SidebarFaces::projectChanges); }
     GroupChangesModel* groups() const { return face(&SidebarFaces::groups); }
+    CollectionChangesModel* collectionChanges() const { return face(&SidebarFaces::collectionChanges); }
 };
 
 } // namespace quorvel

@@ -82,8 +82,8 @@ bool emptyText(const CollectionRule& rule)
 
 using namespace detail_collectioneditor;
 
-CollectionEditor::CollectionEditor(LibraryPagesModel* model, CollectionFactsModel* collections, SmartCollection draft,
-                                   bool isNew, QWidget* parent)
+CollectionEditor::CollectionEditor(SelectionRequestModel* model, CollectionFactsModel* collections,
+                                   SmartCollection draft, bool isNew, QWidget* parent)
     : QDialog(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
       m_draft(std::move(draft)), m_isNew(isNew)
 {

@@ -9,8 +9,8 @@
 // and sums the rules up in one line.
 
 #include "Quorvel/CollectionCreate/RuleRow.h"
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/OrganizeStores/CollectionFactsModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "core/Calendar.h"
 #include "library/SmartCollection.h"
 
@@ -52,7 +52,7 @@ public:
     static constexpr int sheetHeight = 600;
 
     /// Without either surface the sheet works as without a model.
-    CollectionEditor(LibraryPagesModel* model, CollectionFactsModel* collections, kelvast::SmartCollection draft,
+    CollectionEditor(SelectionRequestModel* model, CollectionFactsModel* collections, kelvast::SmartCollection draft,
                      bool isNew = false, QWidget* parent = nullptr);
     ~CollectionEditor() override;
 
@@ -133,7 +133,7 @@ private:
     void readSizesIfNeeded(bool opening);
     void elideSummary();
 
-    LibraryPagesPointer m_model;
+    SelectionRequestPointer m_model;
     CollectionFactsPointer m_collections;
     kelvast::SmartCollection m_draft;
     bool m_isNew;

@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 
 #include <QHBoxLayout>
@@ -206,7 +207,7 @@ void CollectionRecipeEditor::remove()
 {
     if (m_model) {
         m_collections->removeCollection(m_collection.id);
-        m_model->setRequestedSelection(SidebarSelection::today());
+        m_model.selection()->setRequestedSelection(SidebarSelection::today());
     }
     accept();
 }

@@ -4,9 +4,11 @@
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/OrganizeStores/CollectionChangesModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
@@ -238,13 +240,13 @@ void NewCollectionSheet::create()
     if (m_rule == true) {
         const kelvast::SmartCollection made{QUuid::createUuid(), name, m_recipe.groups()};
         m_collections->upsertCollection(made);
-        m_model->setRequestedSelection(SidebarSelection::collection(made.id));
+        m_model.selection()->setRequestedSelection(SidebarSelection::collection(made.id));
     } else if (m_manualCollections) {
         const kelvast::LogicalFolder made = m_manualCollections->create(name, std::nullopt);
         if (!m_adding.isEmpty())
-            m_model->addToFolder(m_adding, made.id);
+            m_model.collectionChanges()->addToFolder(m_adding, made.id);
         else
-            m_model->setRequestedSelection(SidebarSelection::logicalFolder(made.id));
+            m_model.selection()->setRequestedSelection(SidebarSelection::logicalFolder(made.id));
     }
     accept();
 }

@@ -18,6 +18,7 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
+#include "Quorvel/OrganizeStores/CollectionChangesModel.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "core/GermanFormat.h"
@@ -145,7 +146,7 @@ FolderPage::FolderPage(const LibraryPagesFaces& model, const MediaGridFaces& gri
     m_column->addWidget(m_missingSection);
     m_column->addStretch();
 
-    m_removal = new DeleteFolderDialog(folderStoreRemoval(model.pages && model.library ? collections : nullptr), this);
+    m_removal = new DeleteFolderDialog(folderStoreRemoval(model.mode && model.library ? collections : nullptr), this);
 
     // The edit menu, filled anew each time it opens.
     m_edit = new PageBarButton(QStringLiteral("Bearbeiten"));
@@ -293,7 +294,7 @@ void FolderPage::present(Values values)
     // collection stays the same.
     if (!values.items.isEmpty() && !m_grid) {
         MediaGridActions actions;
-        const LibraryPagesPointer model = m_model.data();
+        const CollectionChangesPointer model = m_model.collectionChanges();
         const QUuid id = m_folder.id;
         actions.removeFromFolder = [model, id](const QList<MediaItem>& items) {
             QStringList keys;
@@ -336,7 +337,7 @@ void FolderPage::showMissing(const QList<kelvast::RelativePath>& missing)
         const std::optional<kelvast::RelativePath> parent = path.parent();
         line->addWidget(new FileRow(path.name(), std::nullopt, parent ? parent->string() : QString(), false, row), 1);
         auto* remove = new LinkButton(QStringLiteral("Verweis entfernen"), false, row);
-        const LibraryPagesPointer model = m_model.data();
+        const CollectionChangesPointer model = m_model.collectionChanges();
         const QUuid id = m_folder.id;
         const QString text = path.string();
         connect(remove, &QAbstractButton::clicked, this, [model, id, text] {

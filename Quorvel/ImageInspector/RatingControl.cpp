@@ -362,7 +362,7 @@ void RatingControl::adjustAccessibleValue(int step)
 void RatingControl::rate(std::optional<qint64> rating)
 {
     if (m_model)
-        m_model->rate(m_model.window()->inspectedItems(), rating);
+        m_model.ratingChanges()->rate(m_model.window()->inspectedItems(), rating);
     follow();
 }
 

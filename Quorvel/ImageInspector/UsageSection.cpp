@@ -7,6 +7,7 @@
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -157,7 +158,7 @@ void UsageSection::open(const LibraryPagesFaces& model, const SidebarSelection& 
     if (held.window()->viewer())
         held.window()->setViewer(std::nullopt);
     if (held)
-        held->setRequestedSelection(target);
+        held.selection()->setRequestedSelection(target);
 }
 
 } // namespace quorvel

@@ -358,7 +358,7 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
         return space;
     };
     m_toolbar->addWidget(spacer());
-    m_switch = new WorkspaceSwitch(workspaceSwitchSource(model), m_toolbar);
+    m_switch = new WorkspaceSwitch(workspaceSwitchSource(model ? &model->workingMode() : nullptr), m_toolbar);
     m_switchAction = m_toolbar->addWidget(m_switch);
     m_toolbar->addWidget(spacer());
 

@@ -548,7 +548,7 @@ void KelvastCommands::rate(std::optional<qint64> stars, int key)
     const QList<MediaItem> items = model->windowState().inspectedItems();
     if (!isRateable(items))
         return;
-    model->rate(items, stars);
+    model->ratingChanges().rate(items, stars);
 }
 
 void KelvastCommands::startAssignmentDraft()

@@ -407,7 +407,7 @@ void MainWindowSheets::makeTriggers()
              if (QDialog* editor = CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(),
                                                                 model, *collection, window))
                  return editor;
-             return new CollectionEditor(model, &model->collectionFacts(), *collection, false, window);
+             return new CollectionEditor(&model->windowState(), &model->collectionFacts(), *collection, false, window);
          },
          [model] {
              if (model)

@@ -5,17 +5,19 @@
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/OrganizeStores/CollectionChangesModel.h"
 #include "Quorvel/OrganizeStores/ManualCollectionsModel.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 
 namespace quorvel {
 
 using kelvast::Realm;
 using kelvast::Workspace;
 
-RealmSwitch::Source realmSwitchSource(LibraryPagesModel* model)
+RealmSwitch::Source realmSwitchSource(WorkingModeModel* model)
 {
-    const LibraryPagesPointer pages(model);
+    const WorkingModePointer pages(model);
     RealmSwitch::Source source;
     source.realm = [pages] { return pages ? pages->realm() : Realm::personal; };
     source.setRealm = [pages](Realm realm) {
@@ -29,9 +31,9 @@ RealmSwitch::Source realmSwitchSource(LibraryPagesModel* model)
     return source;
 }
 
-WorkspaceSwitch::Source workspaceSwitchSource(LibraryPagesModel* model)
+WorkspaceSwitch::Source workspaceSwitchSource(WorkingModeModel* model)
 {
-    const LibraryPagesPointer pages(model);
+    const WorkingModePointer pages(model);
     WorkspaceSwitch::Source source;
     source.workspaces = [pages] {
         return pages ? kelvast::profile(pages->usageMode()).workspaces : QList<Workspace>{Workspace::secure};
@@ -72,12 +74,10 @@ AddToFolderMenu::Collections manualCollections(const LibraryPagesFaces& model)
 {
     const LibraryFacesPointer pages(model);
     AddToFolderMenu::Collections collections;
-    collections.folders = [pages] {
-        return pages ? pages->manualCollectionList().folders : QList<kelvast::LogicalFolder>{};
-    };
+    collections.folders = [pages] { return pages ? pages.manual()->list().folders : QList<kelvast::LogicalFolder>{}; };
     collections.add = [pages](const QStringList& paths, const QUuid& folder) {
         if (pages)
-            pages->addToFolder(paths, folder);
+            pages.collectionChanges()->addToFolder(paths, folder);
     };
     collections.create = [pages](const QStringList& paths) {
         if (pages)

@@ -4,9 +4,9 @@
 // and workspace switches, the library's reach line, the collection menu, the
 // collection's rename prompt, a page's offline banner, the access button,
 // the collection's removal and the thumbnails take values and commands, not
-// the model. These build them over the library pages' surface or the store
-// they show, held weakly: once the model's object is gone each reads its
-// empty value and does nothing.
+// the model. These build them over the working mode, the library pages'
+// surfaces or the store they show, held weakly: once the object behind them
+// is gone each reads its empty value and does nothing.
 
 #include "Quorvel/Components/AddToFolderMenu.h"
 #include "Quorvel/Components/DeleteFolderDialog.h"
@@ -19,17 +19,17 @@
 
 namespace quorvel {
 
-class LibraryPagesModel;
 struct AccessRequestCommands;
 struct LibraryPagesFaces;
 class LibraryStore;
 class ManualCollectionsModel;
+class WorkingModeModel;
 
 /// The stored realm, setting it and its changes.
-RealmSwitch::Source realmSwitchSource(LibraryPagesModel* model);
+RealmSwitch::Source realmSwitchSource(WorkingModeModel* model);
 /// The usage mode's workspaces, the active one, setting it and the changes
 /// of both.
-WorkspaceSwitch::Source workspaceSwitchSource(LibraryPagesModel* model);
+WorkspaceSwitch::Source workspaceSwitchSource(WorkingModeModel* model);
 /// Whether the library folder may not be read, its changes, and the
 /// request for it.
 LibraryReachLine::Source libraryReachSource(const LibraryPagesFaces& model);

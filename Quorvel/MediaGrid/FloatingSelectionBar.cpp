@@ -13,7 +13,10 @@
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
+#include "Quorvel/Ratings/RatingChangesModel.h"
+#include "Quorvel/Ratings/RatingReadingsModel.h"
 #include "Quorvel/WindowState/GridWindowModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
 
@@ -133,7 +136,7 @@ void SymbolButton::paintEvent(QPaintEvent*)
 
 // ---- RatingButtons ----------------------------------------------------------------
 
-RatingButtons::RatingButtons(MediaGridModel* model, QList<MediaItem> items, QWidget* parent)
+RatingButtons::RatingButtons(const MediaGridFaces& model, QList<MediaItem> items, QWidget* parent)
     : QWidget(parent), m_model(model), m_items(std::move(items))
 {
     setObjectName(QStringLiteral("RatingButtons"));
@@ -156,8 +159,9 @@ RatingButtons::RatingButtons(MediaGridModel* model, QList<MediaItem> items, QWid
     connect(m_reject, &QAbstractButton::clicked, this, [this] { click(-1); });
     row->addWidget(m_reject);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (model) {
-        model->connectRatingMarkChanges(this, [this] { refresh(); });
+    if (RatingReadingsModel* ratings = m_model.data()) {
+        ratings->connectEffectiveChanges(this, [this] { refresh(); });
+        ratings->connectCameraProtectedChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -170,14 +174,14 @@ void RatingButtons::setItems(QList<MediaItem> items)
     refresh();
 }
 
-std::optional<qint64> RatingButtons::commonRating(const QList<MediaItem>& items, const MediaGridModel& model)
+std::optional<qint64> RatingButtons::commonRating(const QList<MediaItem>& items, const RatingReadingsModel& ratings)
 {
     std::optional<qint64> common;
     for (const MediaItem& item : items) {
         const std::optional<QString> key = item.ratingKey();
         if (!key)
             continue;
-        const std::optional<kelvast::RatingMerge::Effective> effective = model.effectiveRating(*key);
+        const std::optional<kelvast::RatingMerge::Effective> effective = ratings.effective(*key);
         const qint64 value = effective ? effective->value : 0;
         if (!common)
             common = value;
@@ -219,7 +223,7 @@ void RatingButtons::click(qint64 value)
         return;
     // The value shown is the one the click acts on: read it again now.
     refresh();
-    m_model->rate(m_items, valueOfClick(value));
+    m_model.ratingChanges()->rate(m_items, valueOfClick(value));
 }
 
 // ---- FloatingSelectionBar ---------------------------------------------------------
@@ -242,14 +246,14 @@ FloatingSelectionBar::Values FloatingSelectionBar::values(const SelectionInfo& i
 }
 
 QList<FloatingSelectionBar::Slot> FloatingSelectionBar::shownSlots(const SelectionInfo& info,
-                                                                   const MediaGridModel* model,
+                                                                   const WorkingModeModel* mode,
                                                                    const MediaGrid::Programs& programs)
 {
-    return shownSlots(info, values(info), model, programs);
+    return shownSlots(info, values(info), mode, programs);
 }
 
 QList<FloatingSelectionBar::Slot> FloatingSelectionBar::shownSlots(const SelectionInfo& info, const Values& values,
-                                                                   const MediaGridModel* model,
+                                                                   const WorkingModeModel* mode,
                                                                    const MediaGrid::Programs& programs)
 {
     const auto installed = [&programs](EditorApp app) { return programs.installed && programs.installed(app); };
@@ -259,15 +263,15 @@ QList<FloatingSelectionBar::Slot> FloatingSelectionBar::shownSlots(const Selecti
     if (!values.videos.isEmpty() && installed(EditorApp::davinci))
         shown.append(Slot::openVideos);
     const std::optional<kelvast::ModeProfile> profile =
-        model ? std::optional(kelvast::profile(model->usageMode())) : std::nullopt;
-    if (!values.paths.isEmpty() && model) {
+        mode ? std::optional(kelvast::profile(mode->usageMode())) : std::nullopt;
+    if (!values.paths.isEmpty() && mode) {
         shown.append(Slot::addToFolder);
         if (profile->workspaces.contains(kelvast::Workspace::marketing))
             shown.append(Slot::addToProject);
     }
     if (info.canRemoveFromFolder)
         shown.append(Slot::remove);
-    if (!values.paths.isEmpty() && model && profile->shows(kelvast::ModeProfile::Area::assignments)
+    if (!values.paths.isEmpty() && mode && profile->shows(kelvast::ModeProfile::Area::assignments)
         && !AddToAssignmentMenu::paths(info.selected).isEmpty())
         shown.append(Slot::addToAssignment);
     if (info.canSetCover && info.selected.size() == 1 && !info.selected.first().isVideo())
@@ -295,7 +299,7 @@ FloatingSelectionBar::FloatingSelectionBar(const MediaGridFaces& model, Selectio
     m_count = new RollingLabel(Font::text(13, Font::Weight::semibold), Palette::ink(), this);
     m_count->setObjectName(QStringLiteral("selectionCount"));
     m_row->addWidget(m_count, 0, Qt::AlignVCenter);
-    m_rating = new RatingButtons(m_model, {}, this);
+    m_rating = new RatingButtons(m_model.faces(), {}, this);
     m_row->addWidget(m_rating, 0, Qt::AlignVCenter);
     // The flexible space, an element of its own at least 12 wide.
     auto* flexible = new QWidget(this);
@@ -373,7 +377,7 @@ FloatingSelectionBar::FloatingSelectionBar(const MediaGridFaces& model, Selectio
         }
     });
     if (m_model)
-        m_model->connectUsageModeChanges(this, [this] { refresh(); });
+        m_model.mode()->connectUsageModeChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -420,7 +424,7 @@ void FloatingSelectionBar::refresh()
     m_count->setAccessibleName(countText(m_info.selected.size()));
     m_values = values(m_info);
     m_rating->setItems(m_info.selected);
-    m_slots = shownSlots(m_info, m_values, m_model, m_programs);
+    m_slots = shownSlots(m_info, m_values, m_model.mode(), m_programs);
     for (size_t i = 0; i < m_slotButtons.size(); ++i) {
         const Slot slot = Slot(i);
         QAbstractButton* button = m_slotButtons[i];

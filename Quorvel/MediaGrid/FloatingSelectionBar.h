@@ -69,13 +69,13 @@ private:
 class RatingButtons : public QWidget {
     Q_OBJECT
 public:
-    RatingButtons(MediaGridModel* model, QList<MediaItem> items, QWidget* parent = nullptr);
+    RatingButtons(const MediaGridFaces& model, QList<MediaItem> items, QWidget* parent = nullptr);
     void setItems(QList<MediaItem> items);
     const QList<MediaItem>& items() const { return m_items; }
 
     /// The rating all items with a path share (-1 reject, 1 … 5 stars, 0
     /// none); absent when they differ or no item has a path.
-    static std::optional<qint64> commonRating(const QList<MediaItem>& items, const MediaGridModel& model);
+    static std::optional<qint64> commonRating(const QList<MediaItem>& items, const RatingReadingsModel& ratings);
     /// "1 Stern", "3 Sterne".
     static QString starsLabel(int stars);
 
@@ -92,7 +92,7 @@ private:
     void refresh();
     void click(qint64 value);
 
-    MediaGridPointer m_model;
+    MediaGridFacesPointer m_model;
     QList<MediaItem> m_items;
     std::optional<qint64> m_common;
     std::array<SymbolButton*, 5> m_stars{};
@@ -115,9 +115,9 @@ public:
     /// One action of the row (and entry of the "Mehr" menu), in order.
     enum class Slot { openPhotos, openVideos, addToFolder, addToProject, remove, addToAssignment, setCover };
     /// The slots shown for the selection and the programs installed now.
-    static QList<Slot> shownSlots(const SelectionInfo& info, const MediaGridModel* model,
+    static QList<Slot> shownSlots(const SelectionInfo& info, const WorkingModeModel* mode,
                                   const MediaGrid::Programs& programs);
-    static QList<Slot> shownSlots(const SelectionInfo& info, const Values& values, const MediaGridModel* model,
+    static QList<Slot> shownSlots(const SelectionInfo& info, const Values& values, const WorkingModeModel* mode,
                                   const MediaGrid::Programs& programs);
 
     /// Room outside the capsule: 24 left and right, 22 below.

@@ -112,7 +112,7 @@ void resetPinch(double& base)
 
 // ---- GridZoomControl --------------------------------------------------------------
 
-GridZoomControl::GridZoomControl(MediaGridModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+GridZoomControl::GridZoomControl(GridZoomModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "Quorvel/WindowState/GridZoomModel.h"
 #include "core/GridZoom.h"
 
 #include <QCache>
@@ -95,7 +96,7 @@ void resetPinch(double& base);
 class GridZoomControl : public QWidget {
     Q_OBJECT
 public:
-    explicit GridZoomControl(MediaGridModel* model, QWidget* parent = nullptr);
+    explicit GridZoomControl(GridZoomModel* model, QWidget* parent = nullptr);
 
     ToolbarIconButton* smallerButton() const { return m_smaller; }
     ToolbarIconButton* largerButton() const { return m_larger; }
@@ -116,7 +117,7 @@ private:
     void follow();
     void step(const std::optional<kelvast::GridZoom>& to);
 
-    MediaGridPointer m_model;
+    GridZoomPointer m_model;
     ToolbarIconButton* m_smaller;
     QSlider* m_slider;
     ToolbarIconButton* m_larger;

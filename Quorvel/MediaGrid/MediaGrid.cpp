@@ -8,6 +8,7 @@
 #include "Quorvel/MediaGrid/MediaDrag.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/WindowState/GridWindowModel.h"
+#include "Quorvel/WindowState/GridZoomModel.h"
 #include "core/DistantDates.h"
 #include "core/GermanFormat.h"
 
@@ -351,8 +352,8 @@ MediaGrid::MediaGrid(const MediaGridFaces& model, const QList<MediaItem>& items,
     if (m_model) {
         m_model.window()->connectGridSelectionChanges(this, [this] { selectionChanged(); });
         if (zoomable)
-            m_model->connectGridZoomChanges(this, [this] { zoomChanged(); });
-        m_model->connectRatingMarkChanges(this, [this] {
+            m_model.zoom()->connectGridZoomChanges(this, [this] { zoomChanged(); });
+        const auto marksChanged = [this] {
             // Tiles on screen whose rating changed bounce their stars.
             for (const qsizetype index : visibleTiles(0.01)) {
                 const MediaItem& item = m_ordered[index];
@@ -363,14 +364,11 @@ MediaGrid::MediaGrid(const MediaGridFaces& model, const QList<MediaItem>& items,
                 m_paintedRatings.insert(item.id(), now);
             }
             update();
-        });
+        };
+        m_model->connectEffectiveChanges(this, marksChanged);
+        m_model->connectCameraProtectedChanges(this, marksChanged);
     }
     rebuild(items);
-}
-
-MediaGridModel* MediaGrid::model() const
-{
-    return m_model.data();
 }
 
 GridWindowModel* MediaGrid::gridWindow() const
@@ -490,7 +488,7 @@ void MediaGrid::followScrollArea()
 
 kelvast::GridZoom MediaGrid::zoom() const
 {
-    return m_zoomable && m_model ? m_model->gridZoom() : kelvast::GridZoom::standard();
+    return m_zoomable && m_model ? m_model.zoom()->gridZoom() : kelvast::GridZoom::standard();
 }
 
 bool MediaGrid::isCompact() const
@@ -607,7 +605,7 @@ void MediaGrid::pickDay(const QDateTime& day)
 {
     pendingDay = day;
     if (m_model && m_zoomable)
-        m_model->setGridZoom(kelvast::GridZoom::standard());
+        m_model.zoom()->setGridZoom(kelvast::GridZoom::standard());
 }
 
 int MediaGrid::heightForWidth(int width) const
@@ -821,7 +819,7 @@ std::optional<qint64> MediaGrid::rating(const MediaItem& item) const
     const std::optional<QString> key = item.ratingKey();
     if (!key || !m_model)
         return std::nullopt;
-    if (const std::optional<kelvast::RatingMerge::Effective> effective = m_model->effectiveRating(*key))
+    if (const std::optional<kelvast::RatingMerge::Effective> effective = m_model->effective(*key))
         return effective->value;
     return std::nullopt;
 }
@@ -829,7 +827,7 @@ std::optional<qint64> MediaGrid::rating(const MediaItem& item) const
 bool MediaGrid::isProtected(const MediaItem& item) const
 {
     const std::optional<QString> key = item.ratingKey();
-    return key && m_model && m_model->cameraProtected(*key);
+    return key && m_model && m_model->isCameraProtected(*key);
 }
 
 MediaTileState MediaGrid::tileState(qsizetype index) const
@@ -844,7 +842,7 @@ MediaTileState MediaGrid::tileState(qsizetype index) const
     state.isProtected = isProtected(state.item);
     state.isSelected = m_model && m_model.window()->gridSelection().contains(state.item.id());
     state.isHovering = index == m_hovered;
-    const MediaGridPointer model(m_model.data());
+    const RatingChangesPointer model(m_model.ratingChanges());
     const MediaItem item = state.item;
     state.rate = [model, item](std::optional<qint64> stars) {
         if (model)

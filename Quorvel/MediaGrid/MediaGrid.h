@@ -143,7 +143,6 @@ public:
     const QList<MediaItem>& ordered() const { return m_ordered; }
     bool isZoomable() const { return m_zoomable; }
     const MediaGridActions& actions() const { return m_actions; }
-    MediaGridModel* model() const;
     /// The window's unstored state the grid shares, while the model lives.
     GridWindowModel* gridWindow() const;
 

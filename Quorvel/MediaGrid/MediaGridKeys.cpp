@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/WindowState/GridWindowModel.h"
+#include "Quorvel/WindowState/GridZoomModel.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -145,7 +146,7 @@ std::function<void()> MediaGrid::keyAction(QKeyEvent* event, QWidget* receiver)
     return [this, selected = std::move(selected), value = *stars] {
         const QPointer<MediaGrid> self(this);
         if (m_model)
-            m_model->rate(selected, value);
+            m_model.ratingChanges()->rate(selected, value);
         // One item rated: on to the next, as the right arrow would.
         if (self && selected.size() == 1 && value.has_value())
             if (const std::optional<Move> next = plannedMove(kelvast::GridDirection::right, false))
@@ -271,10 +272,10 @@ void MediaGrid::pinchChanged(double magnification)
 {
     if (!m_zoomable || !m_model)
         return;
-    kelvast::GridZoom zoomed = m_model->gridZoom();
+    kelvast::GridZoom zoomed = m_model.zoom()->gridZoom();
     applyPinch(magnification, pinchBase, zoomed);
-    if (zoomed != m_model->gridZoom())
-        m_model->setGridZoom(zoomed);
+    if (zoomed != m_model.zoom()->gridZoom())
+        m_model.zoom()->setGridZoom(zoomed);
 }
 
 void MediaGrid::pinchEnded()

@@ -13,7 +13,9 @@
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
 #include "Quorvel/WindowState/GridWindowModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RelativePath.h"
@@ -91,7 +93,7 @@ QMenu* MediaGrid::menu(const MediaItem& clicked, QWidget* parent)
     const QList<MediaItem> items = menuItems(clicked);
     const qsizetype n = items.size();
     const QPointer<MediaGrid> self(this);
-    const MediaGridPointer model(m_model.data());
+    const RatingChangesPointer model(m_model.ratingChanges());
 
     QAction* view = menu->addAction(n < 2 ? QStringLiteral("Ansehen und bewerten")
                                           : kelvast::GermanFormat::number(n) + QStringLiteral(" ansehen und bewerten"));
@@ -119,7 +121,7 @@ QMenu* MediaGrid::menu(const MediaItem& clicked, QWidget* parent)
     menu->addSeparator();
 
     addEditorEntries(*menu, items);
-    if (m_model && kelvast::profile(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
+    if (m_model && kelvast::profile(m_model.mode()->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
         AddToAssignmentMenu::add(*menu, m_model.plan(), items);
     if (n == 1)
         addUsageMenu(*menu, items.first());
@@ -192,7 +194,7 @@ void MediaGrid::addUsageMenu(QMenu& menu, const MediaItem& item)
     QMenu* usage = menu.addMenu(entries.size() == 1 ? QStringLiteral("Verwendet in 1 Auftrag")
                                                     : QStringLiteral("Verwendet in ") + QString::number(entries.size())
                                         + QStringLiteral(" Aufträgen"));
-    const MediaGridPointer model(m_model.data());
+    const SelectionRequestPointer model(m_model.selection());
     for (const AssignmentEntry& entry : entries) {
         QAction* action = usage->addAction(entry.assignment.title + QStringLiteral(" · ")
                                            + kelvast::tasks::label(entry.assignment.status));
@@ -209,7 +211,8 @@ void MediaGrid::addCollectionGroup(QMenu& menu, const QList<MediaItem>& items)
     menu.addSeparator();
     AddToFolderMenu::add(menu, manualCollections(m_model.pages()), paths, std::nullopt);
     AddToProjectMenu::add(menu, m_model.plan(), paths);
-    UnsplashMarkMenuItems::add(menu, m_model.unsplash(), m_model ? m_model->workSetup() : kelvast::WorkSetup{}, paths);
+    UnsplashMarkMenuItems::add(menu, m_model.unsplash(), m_model ? m_model.mode()->workSetup() : kelvast::WorkSetup{},
+                               paths);
     if (m_actions.removeFromFolder) {
         QAction* remove = menu.addAction(m_actions.removeTitle);
         const QPointer<MediaGrid> self(this);

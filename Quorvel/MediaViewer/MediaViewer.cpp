@@ -574,7 +574,7 @@ void MediaViewer::rateAndAdvance(int value)
 {
     if (!m_model || !current().ratingKey())
         return;
-    m_model->rate({current()}, value);
+    m_model.ratingChanges()->rate({current()}, value);
     step(+1);
     refresh();
 }
@@ -737,7 +737,7 @@ std::function<void()> MediaViewer::keyAction(QKeyEvent* event, QWidget* receiver
     if (text == QLatin1String("0"))
         return [this] {
             if (m_model)
-                m_model->rate({current()}, std::nullopt);
+                m_model.ratingChanges()->rate({current()}, std::nullopt);
             refresh();
         };
     if (text == QLatin1String("+"))

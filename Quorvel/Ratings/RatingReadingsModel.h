@@ -1,9 +1,10 @@
 #pragma once
 
-// What the inspector and the viewer read of the ratings: the rating in force
-// for a library path, the paths whose sidecar another program keeps, and the
-// changes of both. `Ratings` implements it; setting a rating is the library
-// pages' command, which keeps the undo history.
+// What the inspector, the viewer, the grid and its selection bar read of the
+// ratings: the rating in force for a library path, the paths whose sidecar
+// another program keeps, those whose camera rating wins, and the changes of
+// each. `Ratings` implements it; setting a rating is the rating changes'
+// command (`RatingChangesModel`), which keeps the undo history.
 
 #include "core/ModelPointer.h"
 #include "workflow/RatingMerge.h"
@@ -31,6 +32,11 @@ public:
     virtual void connectEffectiveChanges(QObject* context, std::function<void()> changed) = 0;
     /// Calls `changed` on each change of `keptForeign` while `context` lives.
     virtual void connectKeptForeignChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Whether the camera's own rating of the library path wins over ours.
+    virtual bool isCameraProtected(const QString& path) const = 0;
+    /// Calls `changed` on each change of the camera-protected paths while
+    /// `context` lives.
+    virtual void connectCameraProtectedChanges(QObject* context, std::function<void()> changed) = 0;
 
 protected:
     ~RatingReadingsModel() = default;

@@ -699,4 +699,9 @@ void Ratings::connectKeptForeignChanges(QObject* context, std::function<void()> 
     connect(this, &Ratings::keptForeignChanged, context, std::move(changed));
 }
 
+void Ratings::connectCameraProtectedChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &Ratings::cameraProtectedChanged, context, std::move(changed));
+}
+
 } // namespace quorvel

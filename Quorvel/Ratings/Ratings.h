@@ -128,6 +128,8 @@ public:
     QObject* ratingReadingsObject() override { return this; }
     void connectEffectiveChanges(QObject* context, std::function<void()> changed) override;
     void connectKeptForeignChanges(QObject* context, std::function<void()> changed) override;
+    bool isCameraProtected(const QString& path) const override { return m_cameraProtected.contains(path); }
+    void connectCameraProtectedChanges(QObject* context, std::function<void()> changed) override;
     /// Path text → rating in force, for every path rated in any source.
     virtual Map effectiveRatings() const;
 

@@ -1,6 +1,6 @@
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/OrganizeStores/CollectionChangesModel.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -62,8 +62,8 @@ bool drop(const SidebarPointer& model, const QMimeData& data, const QUuid& id)
     const QStringList paths = droppedPaths(model, data);
     if (paths.isEmpty())
         return false;
-    if (LibraryPagesModel* pages = model.pages())
-        pages->addToFolder(paths, id);
+    if (CollectionChangesModel* changes = model.collectionChanges())
+        changes->addToFolder(paths, id);
     return true;
 }
 

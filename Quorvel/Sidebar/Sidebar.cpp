@@ -762,7 +762,7 @@ void Sidebar::placeIndexWidgets()
             auto* holder = new QWidget;
             auto* layout = new QHBoxLayout(holder);
             layout->setContentsMargins(14, 0, 14, 12);
-            layout->addWidget(new RealmSwitch(realmSwitchSource(m_model.pages()), holder));
+            layout->addWidget(new RealmSwitch(realmSwitchSource(m_model.workingMode()), holder));
             m_list->setIndexWidget(index, holder);
         } else if (row->kind == SidebarRow::Kind::brands) {
             auto* button = new RowButton(row->title, row->symbol, nullptr);

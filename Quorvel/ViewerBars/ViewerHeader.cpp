@@ -14,7 +14,9 @@
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/UnsplashViews/UnsplashLines.h"
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/PlatformWords.h"
 #include "core/UsageMode.h"
 #include "library/EditedVersionIndex.h"
@@ -156,7 +158,7 @@ ViewerHeader::ViewerHeader(const MediaGridFaces& model, ViewerFlag showsFormats,
     if (m_uses)
         m_uses->connectUsesChanges(this, [this] { rebuild(); });
     if (m_model)
-        m_model->connectUsageModeChanges(this, [this] { rebuild(); });
+        m_model.mode()->connectUsageModeChanges(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -284,7 +286,7 @@ void ViewerHeader::fillAddMenu()
     const std::optional<QString> key = item.ratingKey();
     const QList<kelvast::LogicalFolder> folders =
         key && m_uses ? m_uses->foldersHolding(*key) : QList<kelvast::LogicalFolder>{};
-    const MediaGridPointer model(m_model.data());
+    const SelectionRequestPointer model(m_model.selection());
     if (!entries.isEmpty() || !folders.isEmpty()) {
         m_addMenu->addSection(QStringLiteral("Steckt in"));
         for (const AssignmentEntry& entry : entries) {
@@ -310,11 +312,11 @@ void ViewerHeader::fillAddMenu()
         }
     }
     const QStringList keys = key ? QStringList{*key} : QStringList{};
-    if (kelvast::profile(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
+    if (kelvast::profile(m_model.mode()->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
         AddToAssignmentMenu::add(*m_addMenu, m_model.plan(), {item});
     AddToFolderMenu::add(*m_addMenu, manualCollections(m_model.pages()), keys, std::nullopt);
     AddToProjectMenu::add(*m_addMenu, m_model.plan(), keys);
-    UnsplashMarkMenuItems::add(*m_addMenu, m_model.unsplash(), m_model->workSetup(), keys);
+    UnsplashMarkMenuItems::add(*m_addMenu, m_model.unsplash(), m_model.mode()->workSetup(), keys);
 }
 
 void ViewerHeader::fillOpenMenu()

@@ -172,7 +172,7 @@ TEST_F(SelectionBarTest, TheSlotsFollowTheSelectionAndThePrograms)
         SCOPED_TRACE(entry.what);
         SelectionInfo info{entry.selected, entry.selected, entry.cover, entry.remove, QStringLiteral("Entfernen")};
         const auto shown = bar(info, entry.installed);
-        EXPECT_EQ(FloatingSelectionBar::shownSlots(info, model.get(), programs(entry.installed, nullptr)),
+        EXPECT_EQ(FloatingSelectionBar::shownSlots(info, &model->workingMode(), programs(entry.installed, nullptr)),
                   entry.expected);
         for (int slot = 0; slot <= int(Slot::setCover); ++slot)
             EXPECT_EQ(shown->slotButton(Slot(slot)) != nullptr, entry.expected.contains(Slot(slot))) << slot;
@@ -188,8 +188,9 @@ TEST_F(SelectionBarTest, TheSlotsFollowTheSelectionAndThePrograms)
     // Without the marketing workspace and the assignments area only the
     // collection menu is left.
     model->setUsageMode(kelvast::UsageMode::backupOnly);
-    EXPECT_EQ(FloatingSelectionBar::shownSlots({{a}, {a}, false, false, {}}, model.get(), programs({}, nullptr)),
-              QList<Slot>{Slot::addToFolder});
+    EXPECT_EQ(
+        FloatingSelectionBar::shownSlots({{a}, {a}, false, false, {}}, &model->workingMode(), programs({}, nullptr)),
+        QList<Slot>{Slot::addToFolder});
 }
 
 TEST_F(SelectionBarTest, TheProgramSlotsNameTheProgramAndOpenTheirFiles)

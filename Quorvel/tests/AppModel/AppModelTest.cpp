@@ -2329,10 +2329,17 @@ TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide
 TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
 {
     AppModel& built = build();
-    LibraryPagesModel& pages = built;
-    EXPECT_EQ(pages.libraryPagesObject(), &built);
-    EXPECT_EQ(&pages.manualCollectionList(), &built.folders().list());
     const LibraryPagesFaces handed = built.libraryPagesFaces();
+    // The way of working, the selection requests, the rating and collection
+    // changes and the manual collections are those of their owners.
+    ASSERT_TRUE(handed.mode);
+    WorkingModeModel& pages = *handed.mode;
+    EXPECT_EQ(pages.workingModeObject(), &built.workingMode());
+    EXPECT_EQ(handed.selection, static_cast<SelectionRequestModel*>(&built.windowState()));
+    EXPECT_EQ(handed.ratingChanges, static_cast<RatingChangesModel*>(&built.ratingChanges()));
+    EXPECT_EQ(handed.collectionChanges, static_cast<CollectionChangesModel*>(&built.collectionChanges()));
+    ASSERT_TRUE(handed.manual);
+    EXPECT_EQ(&handed.manual->list(), &built.folders().list());
     EXPECT_EQ(handed.window, static_cast<LibraryWindowModel*>(&built.windowState()));
     EXPECT_EQ(handed.postPrep, static_cast<PostPrepModel*>(&built.postPrep()));
     EXPECT_EQ(handed.access.prompt, &built.grantRequests().listPrompt());
@@ -2348,7 +2355,8 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     auto context = std::make_unique<QObject>();
     pages.connectRealmChanges(context.get(), [&realmsTold] { ++realmsTold; });
     pages.connectWorkspaceChanges(context.get(), [&workspacesTold] { ++workspacesTold; });
-    pages.connectLibraryUpdates(context.get(), [&updatesTold] { ++updatesTold; });
+    ASSERT_TRUE(handed.access.connectLibraryUpdates);
+    handed.access.connectLibraryUpdates(context.get(), [&updatesTold] { ++updatesTold; });
     ASSERT_TRUE(handed.access.connectMonitorChanges);
     handed.access.connectMonitorChanges(context.get(), [&volumesTold] { ++volumesTold; });
 
@@ -2375,12 +2383,15 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_EQ(workspacesTold, 1);
     EXPECT_EQ(updatesTold, 1);
 
-    const LibraryPagesPointer held(&built);
-    EXPECT_EQ(held.data(), &pages);
-    EXPECT_EQ(held.object(), &built);
     const LibraryFacesPointer faces(built.libraryPagesFaces());
-    EXPECT_EQ(faces.data(), &pages);
+    EXPECT_EQ(faces.data(), static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(faces.object(), &built.library());
     EXPECT_EQ(faces.library(), static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(faces.mode(), handed.mode);
+    EXPECT_EQ(faces.selection(), handed.selection);
+    EXPECT_EQ(faces.ratingChanges(), handed.ratingChanges);
+    EXPECT_EQ(faces.manual(), handed.manual);
+    EXPECT_EQ(faces.collectionChanges(), handed.collectionChanges);
     EXPECT_EQ(faces.items(), handed.items);
     void (*const leaveOut[])(LibraryPagesFaces&) = {
         [](LibraryPagesFaces& faces) { faces.library = nullptr; },
@@ -2388,6 +2399,11 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
         [](LibraryPagesFaces& faces) { faces.postPrep = nullptr; },
         [](LibraryPagesFaces& faces) { faces.access.prompt = nullptr; },
         [](LibraryPagesFaces& faces) { faces.items = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.mode = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.selection = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.ratingChanges = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.manual = nullptr; },
+        [](LibraryPagesFaces& faces) { faces.collectionChanges = nullptr; },
     };
     for (std::size_t left = 0; left < std::size(leaveOut); ++left) {
         LibraryPagesFaces partial = handed;
@@ -2395,9 +2411,10 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
         EXPECT_EQ(LibraryFacesPointer(partial).data(), nullptr) << "faces not complete are held as none: " << left;
     }
     model.reset();
-    EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(faces.data(), nullptr);
     EXPECT_EQ(faces.items(), nullptr);
+    EXPECT_EQ(faces.mode(), nullptr);
+    EXPECT_EQ(faces.collectionChanges(), nullptr);
     EXPECT_EQ(faces.library(), nullptr) << "no readings once the model is gone";
     EXPECT_EQ(faces.faces().library, nullptr);
     EXPECT_EQ(faces.window(), nullptr);
@@ -2409,7 +2426,8 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_TRUE(handed.access.lockedVolumes().isEmpty());
     QObject listener;
     handed.access.connectMonitorChanges(&listener, [] { ADD_FAILURE() << "no model, no changes"; });
-    EXPECT_EQ(held.object(), nullptr);
+    handed.access.connectLibraryUpdates(&listener, [] { ADD_FAILURE() << "no model, no updates"; });
+    EXPECT_EQ(faces.object(), nullptr);
 }
 
 TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheModel)
@@ -2506,21 +2524,21 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     EXPECT_EQ(navigation.navigationModelObject(), &built.sidebarNavigation());
     EXPECT_NE(navigation.navigationModelObject(), static_cast<QObject*>(&built));
     // The lists, row values, prompts and collections are those of their
-    // modules; the realm switch and a project's menu read the library pages'
-    // and the planning surfaces.
+    // modules; a project's menu reads the planning surface.
     const SidebarFaces faces = built.sidebarFaces();
-    EXPECT_EQ(faces.pages, static_cast<LibraryPagesModel*>(&built));
     EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(faces.navigation, &navigation);
     EXPECT_EQ(faces.lists, static_cast<SidebarListsModel*>(&built.sidebarLists()));
     EXPECT_EQ(faces.rows, static_cast<SidebarRowsModel*>(&built.sidebarRows()));
     EXPECT_EQ(faces.prompts, static_cast<SidebarPrompts*>(&built.windowState()));
     EXPECT_EQ(faces.collections, static_cast<CollectionFactsModel*>(&built.collectionFacts()));
-    // The usage mode and the workspace are the working mode's; the drops into
-    // a project and the groups go through their change faces.
+    // The usage mode, the workspace and the realm switch are the working
+    // mode's; the drops into a project or a collection and the groups go
+    // through their change faces.
     EXPECT_EQ(faces.workingMode, static_cast<WorkingModeModel*>(&built.workingMode()));
     EXPECT_EQ(faces.projectChanges, static_cast<ProjectChangesModel*>(&built.projectChanges()));
     EXPECT_EQ(faces.groups, static_cast<GroupChangesModel*>(&built.groupChanges()));
+    EXPECT_EQ(faces.collectionChanges, static_cast<CollectionChangesModel*>(&built.collectionChanges()));
     QList<SidebarChange> told;
     auto context = std::make_unique<QObject>();
     navigation.connectSidebarChanges(context.get(), [&told](SidebarChange change) { told.append(change); });
@@ -2543,7 +2561,7 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     const SidebarPointer sidebar = faces;
     EXPECT_EQ(static_cast<NavigationModel*>(sidebar), &navigation);
     EXPECT_EQ(&sidebar.lists(), faces.lists);
-    EXPECT_EQ(sidebar.pages(), faces.pages);
+    EXPECT_EQ(sidebar.collectionChanges(), faces.collectionChanges);
     EXPECT_EQ(sidebar.plan(), faces.plan);
     EXPECT_EQ(sidebar.workingMode(), faces.workingMode);
     EXPECT_EQ(sidebar.projectChanges(), faces.projectChanges);
@@ -2553,7 +2571,7 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     EXPECT_EQ(held.object(), nullptr);
     EXPECT_EQ(static_cast<NavigationModel*>(sidebar), nullptr);
     EXPECT_EQ(sidebar.faces().lists, nullptr) << "no list once the model is gone";
-    EXPECT_EQ(sidebar.pages(), nullptr);
+    EXPECT_EQ(sidebar.collectionChanges(), nullptr);
     EXPECT_EQ(sidebar.plan(), nullptr);
     EXPECT_EQ(sidebar.workingMode(), nullptr);
     EXPECT_EQ(sidebar.groups(), nullptr);
@@ -2562,32 +2580,38 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
 TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLivesAndKeepsThePagesActions)
 {
     AppModel& built = build();
-    MediaGridModel& grid = built;
-    EXPECT_EQ(grid.mediaGridObject(), &built);
-    // The window state, the uses, the Unsplash marks, the planning surface
-    // and the library pages' surfaces are those of their owners.
+    // The way of working, the window state, the uses, the Unsplash marks,
+    // the planning surface, the library pages' surfaces, the ratings, their
+    // changes, the zoom and the selection requests are those of their owners.
     const MediaGridFaces faces = built.mediaGridFaces();
-    EXPECT_EQ(faces.grid, &grid);
     EXPECT_TRUE(faces.complete());
-    EXPECT_EQ(faces.pages.pages, static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(faces.mode, static_cast<WorkingModeModel*>(&built.workingMode()));
+    EXPECT_EQ(faces.mode->workingModeObject(), &built.workingMode());
+    EXPECT_EQ(faces.pages.mode, faces.mode);
     EXPECT_EQ(faces.pages.library, static_cast<LibraryReadingsModel*>(&built.library()));
     EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(faces.window, static_cast<GridWindowModel*>(&built.windowState()));
     EXPECT_EQ(faces.uses, static_cast<RecordingUsesModel*>(&built.recordingUses()));
     EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));
+    EXPECT_EQ(faces.ratings, static_cast<RatingReadingsModel*>(&built.ratings()));
+    EXPECT_EQ(faces.ratingChanges, static_cast<RatingChangesModel*>(&built.ratingChanges()));
+    EXPECT_EQ(faces.zoom, static_cast<GridZoomModel*>(&built.gridZoomSetting()));
+    EXPECT_EQ(faces.selection, static_cast<SelectionRequestModel*>(&built.windowState()));
 
     int told = 0;
     auto context = std::make_unique<QObject>();
-    grid.connectGridZoomChanges(context.get(), [&told] { ++told; });
+    GridZoomModel& zoom = *faces.zoom;
+    zoom.connectGridZoomChanges(context.get(), [&told] { ++told; });
     const kelvast::GridZoom larger = *kelvast::GridZoom::standard().zoomedIn();
-    grid.setGridZoom(larger);
+    zoom.setGridZoom(larger);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(built.gridZoom(), larger);
+    EXPECT_EQ(zoom.gridZoom(), larger);
     // The same zoom again tells nobody.
-    grid.setGridZoom(larger);
+    zoom.setGridZoom(larger);
     EXPECT_EQ(told, 1);
     context.reset();
-    grid.setGridZoom(kelvast::GridZoom::standard());
+    zoom.setGridZoom(kelvast::GridZoom::standard());
     EXPECT_EQ(told, 1);
 
     // The page's actions are the window state's, handed over and read back.
@@ -2608,40 +2632,49 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
 
     // The ratings as values, and their changes while the listener lives.
     const QString key = QStringLiteral("Reise/a.jpg");
-    EXPECT_FALSE(grid.effectiveRating(key));
-    EXPECT_FALSE(grid.cameraProtected(key));
+    RatingReadingsModel& ratings = *faces.ratings;
+    EXPECT_FALSE(ratings.effective(key));
+    EXPECT_FALSE(ratings.isCameraProtected(key));
     int rated = 0;
     auto listener = std::make_unique<QObject>();
-    grid.connectRatingMarkChanges(listener.get(), [&rated] { ++rated; });
+    ratings.connectEffectiveChanges(listener.get(), [&rated] { ++rated; });
+    ratings.connectCameraProtectedChanges(listener.get(), [&rated] { ++rated; });
     built.ratings().setAll(qint64(4), {key});
     EXPECT_GE(rated, 1);
-    ASSERT_TRUE(grid.effectiveRating(key));
-    EXPECT_EQ(grid.effectiveRating(key)->value, 4);
+    ASSERT_TRUE(ratings.effective(key));
+    EXPECT_EQ(ratings.effective(key)->value, 4);
     listener.reset();
     const int before = rated;
     built.ratings().setAll(qint64(2), {key});
     EXPECT_EQ(rated, before);
-    EXPECT_EQ(grid.effectiveRating(key)->value, 2);
+    EXPECT_EQ(ratings.effective(key)->value, 2);
 
-    const MediaGridPointer held(&built);
-    EXPECT_EQ(held.data(), &grid);
     const MediaGridFacesPointer handed(faces);
-    EXPECT_EQ(static_cast<MediaGridModel*>(handed), &grid);
+    EXPECT_EQ(static_cast<RatingReadingsModel*>(handed), faces.ratings);
+    EXPECT_EQ(handed.object(), &built.ratings());
+    EXPECT_EQ(handed.mode(), faces.mode);
     EXPECT_EQ(handed.window(), faces.window);
     EXPECT_EQ(handed.plan(), faces.plan);
-    EXPECT_EQ(handed.pages().pages, faces.pages.pages);
-    // Faces without the model's own surface are held as none.
+    EXPECT_EQ(handed.ratingChanges(), faces.ratingChanges);
+    EXPECT_EQ(handed.zoom(), faces.zoom);
+    EXPECT_EQ(handed.selection(), faces.selection);
+    EXPECT_EQ(handed.pages().library, faces.pages.library);
+    // Faces without one of the surfaces are held as none.
     MediaGridFaces partial = faces;
-    partial.grid = nullptr;
+    partial.ratings = nullptr;
+    EXPECT_EQ(MediaGridFacesPointer(partial).window(), nullptr);
+    partial = faces;
+    partial.zoom = nullptr;
     EXPECT_EQ(MediaGridFacesPointer(partial).window(), nullptr);
     model.reset();
-    EXPECT_EQ(held.data(), nullptr);
-    EXPECT_EQ(held.object(), nullptr);
-    EXPECT_EQ(static_cast<MediaGridModel*>(handed), nullptr);
+    EXPECT_EQ(handed.object(), nullptr);
+    EXPECT_EQ(static_cast<RatingReadingsModel*>(handed), nullptr);
+    EXPECT_EQ(handed.mode(), nullptr);
     EXPECT_EQ(handed.window(), nullptr) << "no window state once the model is gone";
     EXPECT_EQ(handed.uses(), nullptr);
     EXPECT_EQ(handed.unsplash(), nullptr);
-    EXPECT_EQ(handed.pages().pages, nullptr);
+    EXPECT_EQ(handed.zoom(), nullptr);
+    EXPECT_EQ(handed.pages().library, nullptr);
 }
 
 TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)

@@ -52,7 +52,7 @@ TEST_F(MediaActionsTest, RatingSeveralPhotosUndoesToEachEarlierValue)
     // The video without a rating key is left out.
     const QList<MediaItem> items{photo(a, a), photo(QStringLiteral("2026/Alpen/clip.mov"), QString()), photo(b, b),
                                  photo(c, c)};
-    model->rate(items, 4);
+    model->ratingChanges().rate(items, 4);
     EXPECT_EQ(own(a), 4);
     EXPECT_EQ(own(b), 4);
     EXPECT_EQ(own(c), 4);
@@ -77,7 +77,7 @@ TEST_F(MediaActionsTest, RatingSeveralPhotosUndoesToEachEarlierValue)
     // Nothing at all for items none of which can be rated.
     model->windowState().setToast(std::nullopt);
     const qint64 revision = model->ratings().revision();
-    model->rate({photo(QStringLiteral("2026/Alpen/clip.mov"), QString())}, 3);
+    model->ratingChanges().rate({photo(QStringLiteral("2026/Alpen/clip.mov"), QString())}, 3);
     EXPECT_FALSE(model->windowState().toast());
     EXPECT_EQ(model->ratings().revision(), revision);
     EXPECT_EQ(undo.count(), 1);
@@ -97,7 +97,7 @@ TEST_F(MediaActionsTest, TheStarsNameTheStepTheToastAndItsSymbol)
         {5, "Bewertung", "star.fill | 5 Sterne · IMG_0042.jpg | undo"},
     };
     for (const auto& entry : cases) {
-        model->rate({photo(path, path)}, entry.stars);
+        model->ratingChanges().rate({photo(path, path)}, entry.stars);
         EXPECT_EQ(undo.undoText(), QString::fromUtf8(entry.name));
         EXPECT_EQ(toast(), QString::fromUtf8(entry.toast));
     }
@@ -164,13 +164,14 @@ TEST_F(MediaActionsTest, RemovingReferencesPutsTheWholeListBack)
     // References that are not in it, texts that are no path, an unknown
     // collection: no change, no toast, no step.
     model->windowState().setToast(std::nullopt);
-    model->removeReferences({QStringLiteral("2025/Wald/X.jpg"), QStringLiteral("../A.jpg")}, made.id);
-    model->removeReferences({paths[0]}, QUuid::createUuid());
+    model->collectionChanges().removeReferences({QStringLiteral("2025/Wald/X.jpg"), QStringLiteral("../A.jpg")},
+                                                made.id);
+    model->collectionChanges().removeReferences({paths[0]}, QUuid::createUuid());
     EXPECT_EQ(items(), all);
     EXPECT_FALSE(model->windowState().toast());
     EXPECT_EQ(undo.count(), 0);
 
-    model->removeReferences({paths[0], paths[2]}, made.id);
+    model->collectionChanges().removeReferences({paths[0], paths[2]}, made.id);
     EXPECT_EQ(items(), QList<kelvast::RelativePath>{libraryPath(paths[1])});
     EXPECT_EQ(toast(), QStringLiteral("minus.circle | 2 Verweise entfernt · die Dateien bleiben | undo"));
     EXPECT_EQ(undo.undoText(), QStringLiteral("Verweis entfernen"));
@@ -181,7 +182,7 @@ TEST_F(MediaActionsTest, RemovingReferencesPutsTheWholeListBack)
     EXPECT_EQ(items(), QList<kelvast::RelativePath>{libraryPath(paths[1])});
     EXPECT_EQ(toast(), QStringLiteral("arrow.uturn.forward | Wiederholt: Verweis entfernen"));
 
-    model->removeReferences({paths[1]}, made.id);
+    model->collectionChanges().removeReferences({paths[1]}, made.id);
     EXPECT_TRUE(items().isEmpty());
     EXPECT_EQ(toast(), QStringLiteral("minus.circle | Verweis entfernt · die Datei bleibt | undo"));
     undo.undo();
@@ -252,7 +253,7 @@ TEST_F(MediaActionsTest, WithoutAnUndoStackTheToastOffersNoUndoAndNothingIsPushe
     ASSERT_EQ(undo.count(), 1);
     model->setUndoManager(nullptr);
     const QString path = QStringLiteral("2026/Alpen/B.jpg");
-    model->rate({photo(path, path)}, 2);
+    model->ratingChanges().rate({photo(path, path)}, 2);
     EXPECT_EQ(own(path), 2);
     EXPECT_EQ(toast(), QStringLiteral("star.fill | 2 Sterne · B.jpg"));
     model->keep(path);

@@ -443,7 +443,7 @@ protected:
     }
     std::unique_ptr<CollectionEditor> editor(const SmartCollection& draft)
     {
-        auto made = std::make_unique<CollectionEditor>(model.get(), &model->collectionFacts(), draft);
+        auto made = std::make_unique<CollectionEditor>(&model->windowState(), &model->collectionFacts(), draft);
         made->show();
         QCoreApplication::processEvents();
         return made;
@@ -643,8 +643,8 @@ TEST_F(CollectionEditorTest, SavingAfterARemovalElsewhereAddsItAgainAndRemovingS
     EXPECT_EQ(removing->result(), QDialog::Accepted);
 
     // A new collection's sheet: its own title and button, nothing to remove.
-    CollectionEditor fresh(model.get(), &model->collectionFacts(), SmartCollection{QUuid::createUuid(), QString(), {}},
-                           true);
+    CollectionEditor fresh(&model->windowState(), &model->collectionFacts(),
+                           SmartCollection{QUuid::createUuid(), QString(), {}}, true);
     EXPECT_EQ(fresh.windowTitle(), QStringLiteral("Eigene Sammlung"));
     EXPECT_EQ(fresh.saveButton()->text(), QStringLiteral("Anlegen"));
     EXPECT_EQ(fresh.removeButton(), nullptr);

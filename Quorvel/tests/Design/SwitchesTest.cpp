@@ -45,7 +45,7 @@ TEST_F(SwitchesTest, WorkspaceSegmentsFollowTheProfileAndTheModel)
     model.setUsageMode(mode);
     const QList<Workspace> order = kelvast::profile(mode).workspaces;
     ASSERT_GE(order.size(), 2);
-    WorkspaceSwitch control(workspaceSwitchSource(&model));
+    WorkspaceSwitch control(workspaceSwitchSource(&model.workingMode()));
     EXPECT_EQ(control.workspaces(), order);
     control.resize(control.sizeHint());
     control.show();
@@ -93,7 +93,7 @@ TEST_F(SwitchesTest, AWorkspaceTheProfileDoesNotOfferReadsAsMedien)
     AppModel model;
     model.setUsageMode(UsageMode::backupOnly);
     model.setWorkspace(Workspace::marketing);
-    WorkspaceSwitch control(workspaceSwitchSource(&model));
+    WorkspaceSwitch control(workspaceSwitchSource(&model.workingMode()));
     EXPECT_EQ(control.active(), model.activeWorkspace());
     ASSERT_FALSE(kelvast::profile(UsageMode::backupOnly).workspaces.contains(Workspace::marketing));
     EXPECT_EQ(control.accessibleName(), QStringLiteral("Bereich: Medien"));
@@ -103,7 +103,7 @@ TEST_F(SwitchesTest, RealmFollowsTheStoredRealm)
 {
     AppModel model;
     model.setRealm(Realm::work);
-    RealmSwitch control(realmSwitchSource(&model));
+    RealmSwitch control(realmSwitchSource(&model.workingMode()));
     // The stored realm, even without a team set up.
     EXPECT_EQ(control.accessibleName(), QStringLiteral("Ansicht: Arbeit"));
     EXPECT_EQ(control.toolTip(), RealmSwitch::help());

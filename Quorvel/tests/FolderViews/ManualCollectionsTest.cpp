@@ -226,7 +226,7 @@ TEST_F(ManualCollectionsTest, AddingSkipsWhatIsInItCountsTheRestAndUndoesToTheEa
     model->setUndoManager(&undo);
     const kelvast::LogicalFolder gipfel = collection(QStringLiteral("Gipfel"), {photoA});
 
-    EXPECT_EQ(model->addToFolder({photoB, videoC, photoB, photoA}, gipfel.id), 2);
+    EXPECT_EQ(model->collectionChanges().addToFolder({photoB, videoC, photoB, photoA}, gipfel.id), 2);
     EXPECT_EQ(items(gipfel.id), (QStringList{photoA, photoB, videoC}));
     EXPECT_EQ(toastLine(*model), QStringLiteral("folder.badge.plus | 2 Verweise in „Gipfel“ | undo"));
     ASSERT_EQ(undo.count(), 1);
@@ -238,16 +238,18 @@ TEST_F(ManualCollectionsTest, AddingSkipsWhatIsInItCountsTheRestAndUndoesToTheEa
     EXPECT_EQ(items(gipfel.id), (QStringList{photoA, photoB, videoC}));
     undo.undo();
 
-    EXPECT_EQ(model->addToFolder({videoC}, gipfel.id), 1);
+    EXPECT_EQ(model->collectionChanges().addToFolder({videoC}, gipfel.id), 1);
     EXPECT_EQ(toastLine(*model), QStringLiteral("folder.badge.plus | 1 Verweis in „Gipfel“ | undo"));
 
     // Nothing new, a gone collection, a text that is no library path: no
     // step, no toast.
     const std::optional<Toast> before = model->windowState().toast();
     const int steps = undo.count();
-    EXPECT_EQ(model->addToFolder({photoA, videoC}, gipfel.id), 0);
-    EXPECT_EQ(model->addToFolder({photoB}, QUuid::createUuid()), 0);
-    EXPECT_EQ(model->addToFolder({QStringLiteral("/etc/passwd"), QStringLiteral("../a.jpg")}, gipfel.id), 0);
+    EXPECT_EQ(model->collectionChanges().addToFolder({photoA, videoC}, gipfel.id), 0);
+    EXPECT_EQ(model->collectionChanges().addToFolder({photoB}, QUuid::createUuid()), 0);
+    EXPECT_EQ(
+        model->collectionChanges().addToFolder({QStringLiteral("/etc/passwd"), QStringLiteral("../a.jpg")}, gipfel.id),
+        0);
     EXPECT_EQ(undo.count(), steps);
     EXPECT_EQ(model->windowState().toast(), before);
     EXPECT_EQ(items(gipfel.id), (QStringList{photoA, videoC}));

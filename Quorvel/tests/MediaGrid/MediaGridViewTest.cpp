@@ -615,7 +615,7 @@ TEST_F(MediaGridViewTest, QuickLookStepsThroughTheSelectionAndCloses)
 TEST_F(MediaGridViewTest, TheZoomControlsEndsDragsAndHalfSteps)
 {
     AppModel model;
-    GridZoomControl control(&model);
+    GridZoomControl control(&model.gridZoomSetting());
     QSignalSpy changes(&model, &AppModel::gridZoomChanged);
     model.setGridZoom(kelvast::GridZoom::atStep(6));
     EXPECT_FALSE(control.smallerButton()->isEnabled());

@@ -415,7 +415,7 @@ TEST_F(MediaViewerTest, TheKeyTable)
 TEST_F(MediaViewerTest, LoadingShowsThePictureTheNoticeOrThePanel)
 {
     // A rejected photo is drawn faded; the next photo is asked for ahead.
-    model->rate({items[0]}, -1);
+    model->ratingChanges().rate({items[0]}, -1);
     MediaViewer& shown = open(0);
     ASSERT_TRUE(shown.image());
     EXPECT_DOUBLE_EQ(shown.imageOpacity(), 0.45);
@@ -485,7 +485,7 @@ TEST_F(MediaViewerTest, TheMediaAreaPaintsEveryPixelItself)
     // picture, a faded one too, must not depend on what lay there.
     for (const bool rejected : {false, true}) {
         SCOPED_TRACE(rejected ? "faded" : "plain");
-        model->rate({items[0]}, rejected ? -1 : 3);
+        model->ratingChanges().rate({items[0]}, rejected ? -1 : 3);
         MediaViewer& shown = open(0);
         ASSERT_TRUE(shown.image());
         QWidget* area = shown.mediaArea();

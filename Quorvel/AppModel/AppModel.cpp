@@ -591,6 +591,9 @@ void AppModel::attachServices()
             connect(this, &AppModel::monitorChanged, context, std::move(changed));
         }});
     m_brandChanges = std::make_unique<BrandChanges>(BrandChanges::Links{*this, *m_brands});
+    m_assignmentChanges = std::make_unique<AssignmentChanges>(AssignmentChanges::Links{*this, *m_assignments});
+    m_assignmentDisplay =
+        std::make_unique<AssignmentDisplay>(AssignmentDisplay::Sources{*m_assignments, *m_library, *m_windowState});
     m_projectChanges = std::make_unique<ProjectChanges>(ProjectChanges::Links{*this, *m_projects, *m_windowState});
     m_reels = std::make_unique<ReelActions>(ReelActions::Links{*this, *m_assignments, *m_exportWatch, *m_editsBridge});
     m_setupJourney = std::make_unique<SetupJourneyReadings>(SetupJourneyReadings::Links{
@@ -734,16 +737,6 @@ void AppModel::connectRatingMarkChanges(QObject* context, std::function<void()> 
 QList<MountedVolume> AppModel::lockedVolumes() const
 {
     return m_cardRoad->lockedVolumes();
-}
-
-std::optional<QString> AppModel::currentAdventurePath() const
-{
-    const std::optional<SidebarSelection>& current = m_windowState->currentSelection();
-    if (!current || !SidebarSelection::carriesFolder(current->which))
-        return std::nullopt;
-    if (!m_library->trip(current->folder))
-        return std::nullopt;
-    return current->folder;
 }
 
 void AppModel::open(const kelvast::DeepLink& link)

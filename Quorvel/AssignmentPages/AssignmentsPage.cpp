@@ -164,7 +164,7 @@ AssignmentsPage::AssignmentsPage(const ContentPlanFaces& faces, std::optional<QU
     connect(m_filterBar, &AssignmentFilterBar::projectRequested, this, &AssignmentsPage::setProject);
 
     // 3. The rhythm lines.
-    m_rhythm = new RhythmGapLines(model, brands, this);
+    m_rhythm = new RhythmGapLines(faces.assignments, brands, this);
     m_column->addWidget(m_rhythm);
 
     // 4. The drafts inbox.

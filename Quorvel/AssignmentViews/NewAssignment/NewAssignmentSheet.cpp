@@ -4,6 +4,7 @@
 #include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
 #include "Quorvel/AssignmentViews/Material/MaterialStrip.h"
 #include "Quorvel/AssignmentViews/NewAssignment/FormatPreview.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -214,7 +215,7 @@ void NewAssignmentSheet::prepare()
     // The adventure: the draft's, else the one the sidebar shows.
     m_adventureID = m_draft.adventureID && !m_draft.adventureID->isEmpty() ? m_draft.adventureID : std::nullopt;
     if (!m_adventureID && m_model)
-        m_adventureID = m_model->currentAdventurePath();
+        m_adventureID = m_model.display()->currentAdventurePath();
 
     // What the recordings the draft brought answer.
     QList<Candidate> selection;

@@ -89,6 +89,7 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/RejectService/RejectSuggestions.h"
+#include "Quorvel/Team/TeamPlanConnection.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Team/TeamSettingsConnection.h"
 #include "Quorvel/Toast/ToastState.h"
@@ -785,6 +786,8 @@ public:
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
+    /// The team's surfaces of the planning views: projects, posts, connecting.
+    TeamPlanConnection& teamPlan() { return *m_teamPlan; }
     /// The work cloud's targets' surface.
     CloudTargetsConnection& cloudTargetsConnection() { return *m_cloudTargetsConnection; }
     /// The personal OneDrive's surface.
@@ -1048,6 +1051,7 @@ private:
     std::unique_ptr<ProjectChanges> m_projectChanges;
     std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
+    std::unique_ptr<TeamPlanConnection> m_teamPlan;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<AutomationServerConnection> m_automationServer;
     std::unique_ptr<EditsConnection> m_editsConnection;

@@ -151,6 +151,10 @@ ContentPlanFaces AppModel::contentPlanFaces()
     faces.brandChanges = m_brandChanges.get();
     faces.projectChanges = m_projectChanges.get();
     faces.reels = m_reels.get();
+    faces.teamPosts = m_teamPlan.get();
+    faces.teamWork = m_teamPlan.get();
+    faces.teamConnecting = m_teamPlan.get();
+    faces.selectionRequests = m_windowState.get();
     return faces;
 }
 

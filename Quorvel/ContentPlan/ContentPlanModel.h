@@ -163,6 +163,10 @@ class ProjectChangesModel;
 class ProjectListModel;
 class ReelHandoffModel;
 class WorkflowReadingsModel;
+class SelectionRequestModel;
+class TeamConnectingModel;
+class TeamPostWorkModel;
+class TeamPostsModel;
 
 /// The surfaces the post, brand, project, team and assignment views reach:
 /// the model's own planning surface and the readings of the modules that
@@ -192,6 +196,14 @@ struct ContentPlanFaces {
     ProjectChangesModel* projectChanges = nullptr;
     // The reel sheet's actions on its reel.
     ReelHandoffModel* reels = nullptr;
+    // The team views' and the assignment views' team projects and posts, the
+    // team post sheet's and the share sheet's work on a post, and the
+    // connect sheet's accounts and connecting, and the window's page the
+    // share link and the connect sheet ask for.
+    TeamPostsModel* teamPosts = nullptr;
+    TeamPostWorkModel* teamWork = nullptr;
+    TeamConnectingModel* teamConnecting = nullptr;
+    SelectionRequestModel* selectionRequests = nullptr;
 };
 
 /// The planning surfaces held so that they read null once the model object
@@ -221,6 +233,11 @@ public:
     BrandChangesModel* brandChanges() const { return face(&ContentPlanFaces::brandChanges); }
     ProjectChangesModel* projectChanges() const { return face(&ContentPlanFaces::projectChanges); }
     ReelHandoffModel* reels() const { return face(&ContentPlanFaces::reels); }
+    // The team views' and the assignment views' team.
+    TeamPostsModel* teamPosts() const { return face(&ContentPlanFaces::teamPosts); }
+    TeamPostWorkModel* teamWork() const { return face(&ContentPlanFaces::teamWork); }
+    TeamConnectingModel* teamConnecting() const { return face(&ContentPlanFaces::teamConnecting); }
+    SelectionRequestModel* selectionRequests() const { return face(&ContentPlanFaces::selectionRequests); }
 };
 
 } // namespace quorvel

@@ -314,7 +314,7 @@ public:
 
     /// The window-wide interface state that is not stored (sheets, prompts,
     /// the viewer, the selections, the toast); views read and write it there.
-    WindowState& windowState() override { return *m_windowState; }
+    WindowState& windowState() { return *m_windowState; }
     const WindowState& windowState() const { return *m_windowState; }
     /// The automation's navigation request, written to the window state.
     void setRequestedSelection(const std::optional<SidebarSelection>& selection) override
@@ -386,6 +386,9 @@ public:
     AdventureFaces adventureFaces();
     /// The planning views' surfaces: this model's and the modules' own.
     ContentPlanFaces contentPlanFaces();
+    /// The same set, kept by the model for the sets that point at it (the
+    /// grid's and the sidebar's).
+    const ContentPlanFaces* keptPlanFaces();
     /// Removes the references to these library paths from the manual
     /// collection, undoably; no toast and no undo step when none was in it.
     /// No file is touched.
@@ -1052,6 +1055,7 @@ private:
     std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
     std::unique_ptr<TeamPlanConnection> m_teamPlan;
+    ContentPlanFaces m_planFaces;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<AutomationServerConnection> m_automationServer;
     std::unique_ptr<EditsConnection> m_editsConnection;

@@ -158,4 +158,11 @@ ContentPlanFaces AppModel::contentPlanFaces()
     return faces;
 }
 
+const ContentPlanFaces* AppModel::keptPlanFaces()
+{
+    // The faces are the model's members and do not change once it is built.
+    m_planFaces = contentPlanFaces();
+    return &m_planFaces;
+}
+
 } // namespace quorvel

@@ -67,8 +67,6 @@ public:
     virtual void connectEditedChanges(QObject* context, std::function<void()> changed) = 0;
     /// The one client of the Edits automation.
     virtual EditsBridge& editsBridge() = 0;
-    /// The window-wide state that is not stored (sheets, prompts, selections).
-    virtual WindowState& windowState() = 0;
     /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
     virtual kelvast::UsageMode usageMode() const = 0;
     /// Calls `changed` on each change of the usage mode while `context` lives.

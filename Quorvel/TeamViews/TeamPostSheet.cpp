@@ -15,6 +15,7 @@
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/GermanFormat.h"
 #include "core/MediaKind.h"
+#include "core/RunDetached.h"
 #include "team/ProjectLayout.h"
 
 #include <QAccessible>
@@ -741,12 +742,13 @@ template <typename T> void TeamPostSheet::run(QFuture<T> work)
     if (!service)
         return;
     // The service is the work's context: the sheet may be gone when it ends.
-    work.then(service->teamPostWorkObject(), [sheet = QPointer<TeamPostSheet>(this)](auto&&...) {
-        if (!sheet)
-            return;
-        sheet->m_busy = false;
-        sheet->refresh();
-    });
+    kelvast::whenFinished(service->teamPostWorkObject(), work,
+                          [sheet = QPointer<TeamPostSheet>(this)](const QFuture<T>&) {
+                              if (!sheet)
+                                  return;
+                              sheet->m_busy = false;
+                              sheet->refresh();
+                          });
 }
 
 void TeamPostSheet::assign()
@@ -808,13 +810,13 @@ void TeamPostSheet::uploadFinishedFile()
         return;
     m_uploading = true;
     refresh();
-    service->uploadEdited(*file, *current, m_connection)
-        .then(service->teamPostWorkObject(), [sheet = QPointer<TeamPostSheet>(this)] {
-            if (!sheet)
-                return;
-            sheet->m_uploading = false;
-            sheet->refresh();
-        });
+    kelvast::whenFinished(service->teamPostWorkObject(), service->uploadEdited(*file, *current, m_connection),
+                          [sheet = QPointer<TeamPostSheet>(this)](const QFuture<void>&) {
+                              if (!sheet)
+                                  return;
+                              sheet->m_uploading = false;
+                              sheet->refresh();
+                          });
 }
 
 void TeamPostSheet::plan()

@@ -43,6 +43,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "SetupPlacesModel", "UnsplashAccountModel", "LibraryItemsModel", "TripArrangingModel",
                 "ProjectListModel", "PlanWindowModel", "BrandChangesModel", "ProjectChangesModel",
                 "ReelHandoffModel", "CopyRunModel", "WorkingModeModel", "SelectionRequestModel",
+                "TeamPostsModel", "TeamPostWorkModel", "TeamConnectingModel",
                 "AssignmentHandoffModel", "AssignmentDisplayModel", "AssignmentChangesModel"]
 
 

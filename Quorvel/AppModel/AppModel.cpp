@@ -606,6 +606,7 @@ void AppModel::attachServices()
                 connect(this, signal, context, changed);
         }});
     m_teamSettings = std::make_unique<TeamSettingsConnection>(*m_team);
+    m_teamPlan = std::make_unique<TeamPlanConnection>(*m_team);
     m_cloudTargetsConnection =
         std::make_unique<CloudTargetsConnection>(*m_workCloud, *m_cloudTargets, *m_protection, *m_library);
     m_automationServer = std::make_unique<AutomationServerConnection>(*m_automation);

@@ -91,6 +91,7 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/RejectService/RejectSuggestions.h"
+#include "Quorvel/Team/TeamPlanConnection.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Team/TeamSettingsConnection.h"
 #include "Quorvel/Toast/ToastState.h"
@@ -313,7 +314,7 @@ public:
 
     /// The window-wide interface state that is not stored (sheets, prompts,
     /// the viewer, the selections, the toast); views read and write it there.
-    WindowState& windowState() override { return *m_windowState; }
+    WindowState& windowState() { return *m_windowState; }
     const WindowState& windowState() const { return *m_windowState; }
     /// The automation's navigation request, written to the window state.
     void setRequestedSelection(const std::optional<SidebarSelection>& selection) override
@@ -385,6 +386,9 @@ public:
     AdventureFaces adventureFaces();
     /// The planning views' surfaces: this model's and the modules' own.
     ContentPlanFaces contentPlanFaces();
+    /// The same set, kept by the model for the sets that point at it (the
+    /// grid's and the sidebar's).
+    const ContentPlanFaces* keptPlanFaces();
     /// Removes the references to these library paths from the manual
     /// collection, undoably; no toast and no undo step when none was in it.
     /// No file is touched.
@@ -782,6 +786,8 @@ public:
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
+    /// The team's surfaces of the planning views: projects, posts, connecting.
+    TeamPlanConnection& teamPlan() { return *m_teamPlan; }
     /// The work cloud's targets' surface.
     CloudTargetsConnection& cloudTargetsConnection() { return *m_cloudTargetsConnection; }
     /// The personal OneDrive's surface.
@@ -1047,6 +1053,8 @@ private:
     std::unique_ptr<ProjectChanges> m_projectChanges;
     std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
+    std::unique_ptr<TeamPlanConnection> m_teamPlan;
+    ContentPlanFaces m_planFaces;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<AutomationServerConnection> m_automationServer;
     std::unique_ptr<EditsConnection> m_editsConnection;

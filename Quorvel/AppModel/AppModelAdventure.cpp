@@ -142,10 +142,21 @@ ContentPlanFaces AppModel::contentPlanFaces()
     faces.brandChanges = m_brandChanges.get();
     faces.projectChanges = m_projectChanges.get();
     faces.reels = m_reels.get();
+    faces.teamPosts = m_teamPlan.get();
+    faces.teamWork = m_teamPlan.get();
+    faces.teamConnecting = m_teamPlan.get();
+    faces.selectionRequests = m_windowState.get();
     faces.handoff = m_handoffLinks.get();
     faces.display = m_assignmentDisplay.get();
     faces.assignmentChanges = m_assignmentChanges.get();
     return faces;
+}
+
+const ContentPlanFaces* AppModel::keptPlanFaces()
+{
+    // The faces are the model's members and do not change once it is built.
+    m_planFaces = contentPlanFaces();
+    return &m_planFaces;
 }
 
 } // namespace quorvel

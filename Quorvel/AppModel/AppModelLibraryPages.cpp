@@ -44,7 +44,9 @@ LibraryPagesFaces AppModel::libraryPagesFaces()
 
 MediaGridFaces AppModel::mediaGridFaces()
 {
-    return {this, m_windowState.get(), m_recordingUses.get(), m_unsplash.get(), this, libraryPagesFaces()};
+    MediaGridFaces faces{this, m_windowState.get(), m_recordingUses.get(), m_unsplash.get(), this, libraryPagesFaces()};
+    faces.planFaces = keptPlanFaces();
+    return faces;
 }
 
 } // namespace quorvel

@@ -11,8 +11,10 @@ namespace quorvel {
 
 SidebarFaces AppModel::sidebarFaces()
 {
-    return SidebarFaces{
+    SidebarFaces faces{
         this, m_sidebarLists.get(), m_sidebarRows.get(), m_windowState.get(), m_collectionFacts.get(), this, this};
+    faces.planFaces = keptPlanFaces();
+    return faces;
 }
 
 void AppModel::connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed)

@@ -31,6 +31,7 @@ namespace quorvel {
 
 class CollectionFactsModel;
 class ContentPlanModel;
+struct ContentPlanFaces;
 class LibraryPagesModel;
 
 /// What changed for the sidebar.
@@ -109,6 +110,9 @@ struct SidebarFaces {
     // The realm switch and a project's menu.
     LibraryPagesModel* pages = nullptr;
     ContentPlanModel* plan = nullptr;
+    // A project's menu: the planning views' whole set, which the model
+    // keeps as long as it lives.
+    const ContentPlanFaces* planFaces = nullptr;
 };
 
 /// The sidebar's surfaces held so that they read null once the model object
@@ -129,6 +133,8 @@ public:
     /// object lives, otherwise null.
     LibraryPagesModel* pages() const { return face(&SidebarFaces::pages); }
     ContentPlanModel* plan() const { return face(&SidebarFaces::plan); }
+    /// A project's menu's set while the model object lives, otherwise null.
+    const ContentPlanFaces* planFaces() const { return face(&SidebarFaces::planFaces); }
 };
 
 } // namespace quorvel

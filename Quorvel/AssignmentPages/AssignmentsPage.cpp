@@ -521,12 +521,12 @@ void AssignmentsPage::rebuildProjectParts()
     delete m_myPosts;
     m_myPosts = nullptr;
     if (connection) {
-        m_strip = new ProjectStrip(m_model, *connection, this);
+        m_strip = new ProjectStrip(m_model.faces(), *connection, this);
         m_stripSlot->addWidget(m_strip);
-        m_projectPosts = new ProjectPostsSection(m_model, *connection, this);
+        m_projectPosts = new ProjectPostsSection(m_model.faces(), *connection, this);
         m_postsSlot->addWidget(m_projectPosts);
     } else {
-        m_myPosts = new MyTeamPostsSection(m_model, this);
+        m_myPosts = new MyTeamPostsSection(m_model.faces(), this);
         m_postsSlot->addWidget(m_myPosts);
     }
     m_stripSlot->parentWidget()->setVisible(m_strip != nullptr);

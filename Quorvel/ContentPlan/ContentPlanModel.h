@@ -65,8 +65,6 @@ public:
     virtual const kelvast::EditedVersionIndex& editedIndex() const = 0;
     /// Calls `changed` on each change of the edited versions while `context` lives.
     virtual void connectEditedChanges(QObject* context, std::function<void()> changed) = 0;
-    /// The window-wide state that is not stored (sheets, prompts, selections).
-    virtual WindowState& windowState() = 0;
     /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
     virtual kelvast::UsageMode usageMode() const = 0;
     /// Calls `changed` on each change of the usage mode while `context` lives.
@@ -150,6 +148,10 @@ class ProjectChangesModel;
 class ProjectListModel;
 class ReelHandoffModel;
 class WorkflowReadingsModel;
+class SelectionRequestModel;
+class TeamConnectingModel;
+class TeamPostWorkModel;
+class TeamPostsModel;
 
 /// The surfaces the post, brand, project, team and assignment views reach:
 /// the model's own planning surface and the readings of the modules that
@@ -179,6 +181,14 @@ struct ContentPlanFaces {
     ProjectChangesModel* projectChanges = nullptr;
     // The reel sheet's actions on its reel.
     ReelHandoffModel* reels = nullptr;
+    // The team views' and the assignment views' team projects and posts, the
+    // team post sheet's and the share sheet's work on a post, and the
+    // connect sheet's accounts and connecting, and the window's page the
+    // share link and the connect sheet ask for.
+    TeamPostsModel* teamPosts = nullptr;
+    TeamPostWorkModel* teamWork = nullptr;
+    TeamConnectingModel* teamConnecting = nullptr;
+    SelectionRequestModel* selectionRequests = nullptr;
     // The assignment's page: its hand-off buttons, the Edits sheet and the
     // exports line.
     AssignmentHandoffModel* handoff = nullptr;
@@ -215,6 +225,11 @@ public:
     BrandChangesModel* brandChanges() const { return face(&ContentPlanFaces::brandChanges); }
     ProjectChangesModel* projectChanges() const { return face(&ContentPlanFaces::projectChanges); }
     ReelHandoffModel* reels() const { return face(&ContentPlanFaces::reels); }
+    // The team views' and the assignment views' team.
+    TeamPostsModel* teamPosts() const { return face(&ContentPlanFaces::teamPosts); }
+    TeamPostWorkModel* teamWork() const { return face(&ContentPlanFaces::teamWork); }
+    TeamConnectingModel* teamConnecting() const { return face(&ContentPlanFaces::teamConnecting); }
+    SelectionRequestModel* selectionRequests() const { return face(&ContentPlanFaces::selectionRequests); }
     // The assignment's page.
     AssignmentHandoffModel* handoff() const { return face(&ContentPlanFaces::handoff); }
     AssignmentDisplayModel* display() const { return face(&ContentPlanFaces::display); }

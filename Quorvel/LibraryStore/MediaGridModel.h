@@ -28,6 +28,7 @@
 namespace quorvel {
 
 class ContentPlanModel;
+struct ContentPlanFaces;
 class GridWindowModel;
 class MediaItem;
 class RecordingUsesModel;
@@ -87,6 +88,10 @@ struct MediaGridFaces {
     UnsplashMarksModel* unsplash = nullptr;
     ContentPlanModel* plan = nullptr;
     LibraryPagesFaces pages;
+    // The project and assignment menus, the assignments' message line and
+    // the crop editor's adopt menus: the planning views' whole set, which
+    // the model keeps as long as it lives.
+    const ContentPlanFaces* planFaces = nullptr;
 
     /// Whether every surface is there.
     bool complete() const { return grid && window && uses && unsplash && plan; }
@@ -109,6 +114,8 @@ public:
     ContentPlanModel* plan() const { return face(&MediaGridFaces::plan); }
     /// The library pages' surfaces while the model lives, otherwise none.
     LibraryPagesFaces pages() const { return faces().pages; }
+    /// The planning views' set while the model lives, otherwise null.
+    const ContentPlanFaces* planFaces() const { return face(&MediaGridFaces::planFaces); }
 };
 
 } // namespace quorvel

@@ -221,7 +221,7 @@ PublishSection::PublishSection(const ContentPlanFaces& faces, AssignmentEntry en
     column->addWidget(m_posted);
 
     if (faces.plan) {
-        m_teamLink = new TeamShareLink(faces.plan, m_entry, content());
+        m_teamLink = new TeamShareLink(faces, m_entry, content());
         column->addWidget(m_teamLink, 0, Qt::AlignLeading);
         faces.plan->connectUsageModeChanges(this, [this] { refreshTitle(); });
     }

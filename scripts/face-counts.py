@@ -44,7 +44,9 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "ProjectListModel", "PlanWindowModel", "BrandChangesModel", "ProjectChangesModel",
                 "ReelHandoffModel", "CopyRunModel", "WorkingModeModel", "SelectionRequestModel", "SetupModel",
                 "AppNoticesModel", "NavigationModel", "GroupChangesModel", "RatingChangesModel",
-                "GridZoomModel", "CollectionChangesModel"]
+                "GridZoomModel", "CollectionChangesModel", "TeamPostsModel", "TeamPostWorkModel",
+                "TeamConnectingModel", "AssignmentHandoffModel", "AssignmentDisplayModel",
+                "AssignmentChangesModel"]
 
 
 def strip_comments(text: str) -> str:

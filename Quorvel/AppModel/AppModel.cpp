@@ -607,6 +607,9 @@ void AppModel::attachServices()
     m_brandChanges = std::make_unique<BrandChanges>(BrandChanges::Links{*this, *m_brands});
     m_ratingChanges = std::make_unique<RatingChanges>(RatingChanges::Links{*this, *m_ratings});
     m_collectionChanges = std::make_unique<CollectionChanges>(CollectionChanges::Links{*this, *m_folders});
+    m_assignmentChanges = std::make_unique<AssignmentChanges>(AssignmentChanges::Links{*this, *m_assignments});
+    m_assignmentDisplay =
+        std::make_unique<AssignmentDisplay>(AssignmentDisplay::Sources{*m_assignments, *m_library, *m_windowState});
     m_projectChanges = std::make_unique<ProjectChanges>(ProjectChanges::Links{*this, *m_projects, *m_windowState});
     m_groupChanges = std::make_unique<GroupChanges>(GroupChanges::Links{*this, *m_library});
     m_reels = std::make_unique<ReelActions>(ReelActions::Links{*this, *m_assignments, *m_exportWatch, *m_editsBridge});
@@ -620,6 +623,7 @@ void AppModel::attachServices()
                 connect(this, signal, context, changed);
         }});
     m_teamSettings = std::make_unique<TeamSettingsConnection>(*m_team);
+    m_teamPlan = std::make_unique<TeamPlanConnection>(*m_team);
     m_cloudTargetsConnection =
         std::make_unique<CloudTargetsConnection>(*m_workCloud, *m_cloudTargets, *m_protection, *m_library);
     m_automationServer = std::make_unique<AutomationServerConnection>(*m_automation);
@@ -738,16 +742,6 @@ void AppModel::setWorkbenchSharesTeam(bool shares)
 QList<MountedVolume> AppModel::lockedVolumes() const
 {
     return m_cardRoad->lockedVolumes();
-}
-
-std::optional<QString> AppModel::currentAdventurePath() const
-{
-    const std::optional<SidebarSelection>& current = m_windowState->currentSelection();
-    if (!current || !SidebarSelection::carriesFolder(current->which))
-        return std::nullopt;
-    if (!m_library->trip(current->folder))
-        return std::nullopt;
-    return current->folder;
 }
 
 void AppModel::open(const kelvast::DeepLink& link)

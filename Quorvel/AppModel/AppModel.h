@@ -20,6 +20,7 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
+#include "Quorvel/AppModel/AssignmentChanges.h"
 #include "Quorvel/AppModel/BrandChanges.h"
 #include "Quorvel/AppModel/CollectionChanges.h"
 #include "Quorvel/AppModel/GroupChanges.h"
@@ -40,6 +41,7 @@
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/AppModel/WindowAttention.h"
+#include "Quorvel/Assignments/AssignmentDisplay.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationLinks.h"
 #include "Quorvel/AutomationService/AutomationServerConnection.h"
@@ -95,6 +97,7 @@
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/RejectService/RejectSuggestions.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/Team/TeamPlanConnection.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Team/TeamSettingsConnection.h"
 #include "Quorvel/Toast/ToastState.h"
@@ -210,7 +213,7 @@ public:
     QObject* contentPlanObject() override { return this; }
     AutomationService& automation() { return *m_automation; }
     /// The one client of the Edits automation.
-    EditsBridge& editsBridge() override { return *m_editsBridge; }
+    EditsBridge& editsBridge() { return *m_editsBridge; }
     quorvel::TeamService& team() override { return *m_team; }
     /// The maker account: sign-in, session and bearer tokens.
     kelvast::MorvaneAccountModel& account() { return *m_account; }
@@ -227,8 +230,6 @@ public:
     bool isSignedIn() const override;
     std::optional<qint64> ratingValue(const QString& path) const override;
     void connectRatingChanges(QObject* context, std::function<void()> changed) override;
-    QStringList handoffFiles(const AssignmentEntry& entry) override;
-    QFuture<QString> openMaterialInEditor(const AssignmentEntry& entry, const QList<MediaItem>& items) override;
     void connectSignInChanges(QObject* context, std::function<void()> changed) override;
     /// What a run that moves the library's files reads and records.
     LibraryMoveModel& libraryMove();
@@ -315,7 +316,7 @@ public:
 
     /// The window-wide interface state that is not stored (sheets, prompts,
     /// the viewer, the selections, the toast); views read and write it there.
-    WindowState& windowState() override { return *m_windowState; }
+    WindowState& windowState() { return *m_windowState; }
     const WindowState& windowState() const { return *m_windowState; }
     /// The automation's navigation request, written to the window state.
     void setRequestedSelection(const std::optional<SidebarSelection>& selection) override
@@ -324,7 +325,7 @@ public:
     }
     /// The folder of the adventure the sidebar shows (an adventure or a
     /// planned one) while the library knows that adventure; none otherwise.
-    std::optional<QString> currentAdventurePath() const override;
+    std::optional<QString> currentAdventurePath() const { return m_assignmentDisplay->currentAdventurePath(); }
 
     /// The main window's undo stack; the root view hands it over when it appears.
     QUndoStack* undoManager() const { return m_undoManager; }
@@ -385,6 +386,9 @@ public:
     ContentPlanFaces contentPlanFaces();
     /// The undoable changes of the manual collections' references.
     CollectionChanges& collectionChanges() { return *m_collectionChanges; }
+    /// The same set, kept by the model for the sets that point at it (the
+    /// grid's and the sidebar's).
+    const ContentPlanFaces* keptPlanFaces();
     /// The routing sheet changed the routing from `previous`: registers its
     /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
     /// step is undoing or redoing right now. Shows no toast.
@@ -411,51 +415,45 @@ public:
     /// The undoable changes of the projects, as the project views take them.
     ProjectChanges& projectChanges() { return *m_projectChanges; }
 
-    // ---- undoable assignment, brand and group actions (AssignmentActions.cpp,
-    // BrandActions.cpp, GroupActions.cpp) -------------------------------------
+    // ---- undoable assignment, brand and group actions (AssignmentChanges.*,
+    // BrandChanges.*, GroupActions.cpp) ---------------------------------------
     // An assignment or brand action waits for its service; its undo step is
     // registered only once the change is stored, so an undo never overtakes
     // the change it takes back. Each future ends when the action is done.
-    /// Moves the assignment to another status ("Stand ändern"); nothing for
-    /// an unknown id or the status it has. A refusal is an error toast.
-    QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) override;
-    /// Archives the assignment ("Archivieren").
-    QFuture<void> archive(const QUuid& id) override;
-    /// Moves the assignment to the trash ("Löschen"); its undo restores it
-    /// into the scope it came from.
-    QFuture<void> trash(const QUuid& id) override;
-    /// The file an assignment's thumbnail shows: its briefing cover, else its
-    /// first material file, inside the library folder. None without a library
-    /// folder, without either path, or for a path that would leave the folder.
-    std::optional<QString> coverURL(const kelvast::tasks::Assignment& assignment) const override;
-    /// The title of the library's adventure with exactly this folder, else
-    /// the id itself.
-    QString adventureTitle(const QString& adventureID) const override;
-    /// The name an assignee goes by across all scopes: without an address
-    /// "Noch niemand" while teams are active, else "Ich"; "Du" for the
-    /// user's own address in the personal scope or a team scope; else the
-    /// name (or e-mail) of the first team member with that address, scopes
-    /// tried personal first, then the team scopes in order; else the address.
-    QString personName(const std::optional<QString>& address) const override;
-    /// The assignment's material as items in its order: each with the
-    /// absolute path of its file inside the library folder (a path that
-    /// would leave the folder is left out), its file name, and the video
-    /// flag of its extension; id and rating key are the library path. Empty
-    /// without a library folder. Nothing is read from the disk.
-    QList<MediaItem> materialItems(const AssignmentEntry& entry) const override;
-    /// The step the assignment's page offers next: the facts of the entry
-    /// and of the user's own address in its scope, as the status flow reads
-    /// them; none where no step applies. Changes nothing.
-    std::optional<kelvast::tasks::AssignmentDocument::NextAction>
-    nextAction(const AssignmentEntry& entry) const override;
-    /// The facts the next step is decided on (the same reading).
-    kelvast::tasks::AssignmentDocument::NextActionFacts nextActionFacts(const AssignmentEntry& entry) const override;
-    /// Removes one material reference ("Verweis entfernen"); the file stays.
-    QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id) override;
-    /// A named change of the assignment; true once it is stored. Its undo
-    /// puts back the planning fields and every field the change altered.
+    // The assignment views' undoable changes and what they show of an
+    // assignment live in their own objects; these forward the planning
+    // surface's calls to them for the views still handed the surface alone.
+    QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) override
+    {
+        return m_assignmentChanges->setStatus(status, id);
+    }
+    QFuture<void> archive(const QUuid& id) override { return m_assignmentChanges->archive(id); }
+    QFuture<void> trash(const QUuid& id) override { return m_assignmentChanges->trash(id); }
+    std::optional<QString> coverURL(const kelvast::tasks::Assignment& assignment) const override
+    {
+        return m_assignmentDisplay->coverURL(assignment);
+    }
+    QString adventureTitle(const QString& adventureID) const override
+    {
+        return m_assignmentDisplay->adventureTitle(adventureID);
+    }
+    QString personName(const std::optional<QString>& address) const override
+    {
+        return m_assignmentDisplay->personName(address);
+    }
+    QList<MediaItem> materialItems(const AssignmentEntry& entry) const override
+    {
+        return m_assignmentDisplay->materialItems(entry);
+    }
     QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
-                                   AssignmentService::Change change) override;
+                                   AssignmentService::Change change) override
+    {
+        return m_assignmentChanges->changeAssignment(id, actionName, std::move(change));
+    }
+    /// The undoable changes of the assignments, as the assignment views take them.
+    AssignmentChanges& assignmentChanges() { return *m_assignmentChanges; }
+    /// What the assignment views show of an assignment.
+    AssignmentDisplay& assignmentDisplay() { return *m_assignmentDisplay; }
     /// The undoable changes of the brands, as the brand views take them.
     BrandChanges& brandChanges() { return *m_brandChanges; }
     /// The undoable changes of the sidebar's own groups.
@@ -496,7 +494,10 @@ public:
     QSet<kelvast::RelativePath> postedMaterialPaths() const;
     /// The folder of the first adventure (in the library's order) with a
     /// non-empty folder below which every path lies; none when none does.
-    std::optional<QString> adventureID(const QList<kelvast::RelativePath>& paths) const override;
+    std::optional<QString> adventureID(const QList<kelvast::RelativePath>& paths) const override
+    {
+        return m_assignmentDisplay->adventureID(paths);
+    }
 
     /// Whether quitting now would interrupt securing: the protection copies
     /// or a card session imports.
@@ -761,6 +762,8 @@ public:
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
+    /// The team's surfaces of the planning views: projects, posts, connecting.
+    TeamPlanConnection& teamPlan() { return *m_teamPlan; }
     /// The work cloud's targets' surface.
     CloudTargetsConnection& cloudTargetsConnection() { return *m_cloudTargetsConnection; }
     /// The personal OneDrive's surface.
@@ -1011,9 +1014,13 @@ private:
     std::unique_ptr<SidebarNavigation> m_sidebarNavigation;
     std::unique_ptr<RatingChanges> m_ratingChanges;
     std::unique_ptr<CollectionChanges> m_collectionChanges;
+    std::unique_ptr<AssignmentChanges> m_assignmentChanges;
+    std::unique_ptr<AssignmentDisplay> m_assignmentDisplay;
     std::unique_ptr<ProjectChanges> m_projectChanges;
     std::unique_ptr<ReelActions> m_reels;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
+    std::unique_ptr<TeamPlanConnection> m_teamPlan;
+    ContentPlanFaces m_planFaces;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<AutomationServerConnection> m_automationServer;
     std::unique_ptr<EditsConnection> m_editsConnection;

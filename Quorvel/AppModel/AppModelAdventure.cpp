@@ -5,6 +5,7 @@
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/Handoff/Handoff.h"
+#include "Quorvel/Handoff/HandoffLinks.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Ratings/Ratings.h"
 
@@ -50,16 +51,6 @@ void AppModel::connectRatingChanges(QObject* context, std::function<void()> chan
 {
     for (auto signal : {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged})
         connect(m_ratings.get(), signal, context, changed);
-}
-
-QStringList AppModel::handoffFiles(const AssignmentEntry& entry)
-{
-    return quorvel::materialFiles(entry, *m_handoffLinks);
-}
-
-QFuture<QString> AppModel::openMaterialInEditor(const AssignmentEntry& entry, const QList<MediaItem>& items)
-{
-    return quorvel::openInEditor(entry, items, *m_handoffLinks);
 }
 
 AdventureRatingSources AppModel::ratingSources() const
@@ -151,7 +142,21 @@ ContentPlanFaces AppModel::contentPlanFaces()
     faces.brandChanges = m_brandChanges.get();
     faces.projectChanges = m_projectChanges.get();
     faces.reels = m_reels.get();
+    faces.teamPosts = m_teamPlan.get();
+    faces.teamWork = m_teamPlan.get();
+    faces.teamConnecting = m_teamPlan.get();
+    faces.selectionRequests = m_windowState.get();
+    faces.handoff = m_handoffLinks.get();
+    faces.display = m_assignmentDisplay.get();
+    faces.assignmentChanges = m_assignmentChanges.get();
     return faces;
+}
+
+const ContentPlanFaces* AppModel::keptPlanFaces()
+{
+    // The faces are the model's members and do not change once it is built.
+    m_planFaces = contentPlanFaces();
+    return &m_planFaces;
 }
 
 } // namespace quorvel

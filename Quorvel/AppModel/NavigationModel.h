@@ -39,6 +39,7 @@ namespace quorvel {
 class CollectionFactsModel;
 class ContentPlanModel;
 class WorkingModeModel;
+struct ContentPlanFaces;
 
 /// What changed for the sidebar.
 enum class SidebarChange {
@@ -96,6 +97,9 @@ struct SidebarFaces {
     GroupChangesModel* groups = nullptr;
     // A drop into a collection.
     CollectionChangesModel* collectionChanges = nullptr;
+    // A project's menu: the planning views' whole set, which the model
+    // keeps as long as it lives.
+    const ContentPlanFaces* planFaces = nullptr;
 };
 
 /// The sidebar's surfaces held so that they read null once the object of its
@@ -120,6 +124,8 @@ public:
     ProjectChangesModel* projectChanges() const { return face(&SidebarFaces::projectChanges); }
     GroupChangesModel* groups() const { return face(&SidebarFaces::groups); }
     CollectionChangesModel* collectionChanges() const { return face(&SidebarFaces::collectionChanges); }
+    /// A project's menu's set while the model object lives, otherwise null.
+    const ContentPlanFaces* planFaces() const { return face(&SidebarFaces::planFaces); }
 };
 
 } // namespace quorvel

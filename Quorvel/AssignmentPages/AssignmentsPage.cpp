@@ -164,7 +164,7 @@ AssignmentsPage::AssignmentsPage(const ContentPlanFaces& faces, std::optional<QU
     connect(m_filterBar, &AssignmentFilterBar::projectRequested, this, &AssignmentsPage::setProject);
 
     // 3. The rhythm lines.
-    m_rhythm = new RhythmGapLines(model, brands, this);
+    m_rhythm = new RhythmGapLines(faces.assignments, brands, this);
     m_column->addWidget(m_rhythm);
 
     // 4. The drafts inbox.
@@ -521,12 +521,12 @@ void AssignmentsPage::rebuildProjectParts()
     delete m_myPosts;
     m_myPosts = nullptr;
     if (connection) {
-        m_strip = new ProjectStrip(m_model, *connection, this);
+        m_strip = new ProjectStrip(m_model.faces(), *connection, this);
         m_stripSlot->addWidget(m_strip);
-        m_projectPosts = new ProjectPostsSection(m_model, *connection, this);
+        m_projectPosts = new ProjectPostsSection(m_model.faces(), *connection, this);
         m_postsSlot->addWidget(m_projectPosts);
     } else {
-        m_myPosts = new MyTeamPostsSection(m_model, this);
+        m_myPosts = new MyTeamPostsSection(m_model.faces(), this);
         m_postsSlot->addWidget(m_myPosts);
     }
     m_stripSlot->parentWidget()->setVisible(m_strip != nullptr);

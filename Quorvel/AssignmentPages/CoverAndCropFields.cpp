@@ -3,6 +3,7 @@
 #include "Quorvel/AssignmentViews/Detail/BriefingCoverPreview.h"
 #include "Quorvel/AssignmentViews/Detail/ChooseOtherMenu.h"
 #include "Quorvel/AssignmentViews/Detail/CropField.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -180,7 +181,7 @@ void CoverField::requestSuggestion()
     if (!folder || folder->isEmpty())
         return; // asked again when a folder comes
     m_requested = key;
-    for (const MediaItem& item : m_model->materialItems(m_entry))
+    for (const MediaItem& item : m_model.display()->materialItems(m_entry))
         if (item.id() == *key) {
             if (m_prep)
                 m_prep->suggestCover(item, *folder);

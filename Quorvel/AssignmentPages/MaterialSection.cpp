@@ -1,6 +1,8 @@
 #include "Quorvel/AssignmentPages/MaterialSection.h"
 
 #include "Quorvel/AssignmentViews/Material/MaterialVersionsLine.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -395,7 +397,7 @@ void MaterialSection::refresh()
     m_empty->setVisible(!hasMaterial);
     if (!hasMaterial && m_app) {
         // The header's next step already offers the same.
-        const auto next = m_app->nextAction(m_entry);
+        const auto next = m_app.display()->nextAction(m_entry);
         m_emptyAdd->setVisible(next != kelvast::tasks::AssignmentDocument::NextAction::addMaterial);
     }
     const std::optional<QString> folder = m_app.library() ? m_app.library()->folder() : std::nullopt;
@@ -467,7 +469,7 @@ void MaterialSection::removeReference(const QString& path)
 {
     const std::optional<kelvast::RelativePath> relative = kelvast::RelativePath::make(path);
     if (m_app && relative)
-        m_app->removeMaterial(*relative, m_entry.id());
+        m_app.assignmentChanges()->removeMaterial(*relative, m_entry.id());
 }
 
 } // namespace quorvel

@@ -1,6 +1,5 @@
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 
-#include "Quorvel/AssignmentViews/PlanFaces.h"
 #include "Quorvel/Assignments/AssignmentBoardsModel.h"
 #include "Quorvel/Assignments/AssignmentCommandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -34,11 +33,6 @@ QString title(qsizetype pathCount)
 std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, ContentPlanModel& model)
 {
     return model.adventureID(paths);
-}
-
-QMenu* add(QMenu& menu, ContentPlanModel* model, const QList<MediaItem>& items)
-{
-    return add(menu, planFacesOf(model), items);
 }
 
 QMenu* add(QMenu& menu, const ContentPlanFaces& faces, const QList<MediaItem>& items)

@@ -38,8 +38,6 @@ std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, Cont
 /// nothing and returns null when no item has a library path. Its entries
 /// are computed now, from the assignments of this moment.
 QMenu* add(QMenu& menu, const ContentPlanFaces& faces, const QList<MediaItem>& items);
-/// The same over the assignments the planning surface works with.
-QMenu* add(QMenu& menu, ContentPlanModel* model, const QList<MediaItem>& items);
 
 } // namespace AddToAssignmentMenu
 

@@ -3,7 +3,6 @@
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/List/DraftInboxView.h"
-#include "Quorvel/AssignmentViews/PlanFaces.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -89,10 +88,6 @@ using namespace detail_assignmentwiring;
 
 // ---------------------------------------------------------------------------
 // AssignmentMessageLine
-
-AssignmentMessageLine::AssignmentMessageLine(ContentPlanModel* model, QWidget* parent, int showsForMs)
-    : AssignmentMessageLine(planFacesOf(model), parent, showsForMs)
-{}
 
 AssignmentMessageLine::AssignmentMessageLine(const ContentPlanFaces& faces, QWidget* parent, int showsForMs)
     : QLabel(parent), m_model(faces)
@@ -389,11 +384,6 @@ void AdventureAssignmentsSection::refresh()
 
 // ---------------------------------------------------------------------------
 // AdoptIntoAssignmentMenu
-
-AdoptIntoAssignmentMenu::AdoptIntoAssignmentMenu(ContentPlanModel* model, kelvast::RelativePath path, Adopt adopt,
-                                                 AssignmentDraft draft, QWidget* parent)
-    : AdoptIntoAssignmentMenu(planFacesOf(model), std::move(path), std::move(adopt), std::move(draft), parent)
-{}
 
 AdoptIntoAssignmentMenu::AdoptIntoAssignmentMenu(const ContentPlanFaces& faces, kelvast::RelativePath path, Adopt adopt,
                                                  AssignmentDraft draft, QWidget* parent)

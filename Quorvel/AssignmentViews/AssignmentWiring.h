@@ -52,8 +52,6 @@ public:
     static constexpr int showsMs = 6000;
 
     explicit AssignmentMessageLine(const ContentPlanFaces& faces, QWidget* parent = nullptr, int showsForMs = showsMs);
-    /// The same over the assignments the planning surface works with.
-    explicit AssignmentMessageLine(ContentPlanModel* model, QWidget* parent = nullptr, int showsForMs = showsMs);
     /// The wait a sentence gets.
     int showsFor() const { return m_clear.interval(); }
     /// The sentence the running wait belongs to; none while none runs.
@@ -160,9 +158,6 @@ public:
 
     AdoptIntoAssignmentMenu(const ContentPlanFaces& faces, kelvast::RelativePath path, Adopt adopt,
                             AssignmentDraft draft, QWidget* parent = nullptr);
-    /// The same over the assignments the planning surface works with.
-    AdoptIntoAssignmentMenu(ContentPlanModel* model, kelvast::RelativePath path, Adopt adopt, AssignmentDraft draft,
-                            QWidget* parent = nullptr);
 
     /// "Ausschnitt zu Auftrag hinzufügen" with a crop, else "Cover zu
     /// Auftrag hinzufügen" with a cover, else "Zu Auftrag hinzufügen".

@@ -2,8 +2,8 @@
 
 // What the assignment pages and views change of the assignments directly:
 // the draft that opens the new-assignment sheet, the status line, a new
-// assignment, material references, a shot wish, the finished versions and
-// the reload of every scope. `AssignmentService` implements it; the changes
+// assignment, material references, a new or changed shot wish, the
+// finished versions and the reload of every scope. `AssignmentService` implements it; the changes
 // the user may undo go through the planning surface instead.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
@@ -46,6 +46,11 @@ public:
     /// Writes the change of the shot wish through its scope; a failure goes
     /// to the status line. Never fails.
     virtual QFuture<void> updateShot(QUuid id, ShotChange change) = 0;
+    /// Writes a new shot wish into the scope's store and, once written, adds
+    /// it to the wishes; the future carries the failure sentence, or none.
+    /// None at once while the scope's store cannot be reached.
+    virtual std::optional<QFuture<std::optional<QString>>> createShot(kelvast::tasks::ShotRequest request,
+                                                                      AssignmentScope scope) = 0;
     /// Uploads a finished file into the team project's edited folder of the
     /// assignment, then looks for new versions. Never fails.
     virtual QFuture<void> uploadVersion(QString file, QUuid id) = 0;

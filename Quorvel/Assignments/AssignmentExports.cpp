@@ -184,6 +184,45 @@ void AssignmentService::recordExportsFrom(std::shared_ptr<ExportRun> run, qsizet
 
 // --- Shot wishes ------------------------------------------------------------------
 
+std::optional<QFuture<std::optional<QString>>> AssignmentService::createShot(kelvast::tasks::ShotRequest request,
+                                                                             AssignmentScope scope)
+{
+    const std::optional<kelvast::tasks::AssignmentRepository> repository = this->repository(scope);
+    if (!repository)
+        return std::nullopt;
+    // The file is new under a fresh id, so it is written without a
+    // precondition (the store refuses to replace a file that is there).
+    QFuture<std::optional<QString>> written = kelvast::runDetached(
+        kelvast::TaskPriority::userInitiated,
+        [repository = *repository, request](const kelvast::DetachedStop&) -> std::optional<QString> {
+            try {
+                repository.create(request);
+            } catch (...) {
+                return kelvast::errorMessage(std::current_exception());
+            }
+            return std::nullopt;
+        });
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    QFuture<std::optional<QString>> answer = promise->future();
+    promise->start();
+    // The wish joins the list before the caller hears that it is written.
+    kelvast::whenFinished(this, written, [this, promise, scope, request](const QFuture<std::optional<QString>>& done) {
+        if (done.resultCount() == 0) {
+            promise->finish();
+            return;
+        }
+        const std::optional<QString> failure = done.result();
+        if (!failure) {
+            QList<ShotEntry> shots = m_shots;
+            shots.append(ShotEntry{scope, request});
+            setShots(shots);
+        }
+        promise->addResult(failure);
+        promise->finish();
+    });
+    return answer;
+}
+
 QFuture<void> AssignmentService::updateShot(QUuid id, ShotChange change)
 {
     return QFuture<void>(updateShotOutcome(id, std::move(change)));

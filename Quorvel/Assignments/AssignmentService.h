@@ -241,6 +241,8 @@ public:
     /// id, a scope without store or a failed write (which also goes to
     /// `message`).
     QFuture<bool> updateShotOutcome(QUuid id, ShotChange change);
+    std::optional<QFuture<std::optional<QString>>> createShot(kelvast::tasks::ShotRequest request,
+                                                              AssignmentScope scope) override;
     /// The adventure's recordings that may fulfil the wish.
     QList<kelvast::RelativePath> shotSuggestions(const kelvast::tasks::ShotRequest& request) const override;
     /// The adventure's photos, then videos, of the kind when one is given,

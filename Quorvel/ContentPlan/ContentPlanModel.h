@@ -65,10 +65,6 @@ public:
     virtual const kelvast::EditedVersionIndex& editedIndex() const = 0;
     /// Calls `changed` on each change of the edited versions while `context` lives.
     virtual void connectEditedChanges(QObject* context, std::function<void()> changed) = 0;
-    /// The one client of the Edits automation.
-    virtual EditsBridge& editsBridge() = 0;
-    /// The window-wide state that is not stored (sheets, prompts, selections).
-    virtual WindowState& windowState() = 0;
     /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
     virtual kelvast::UsageMode usageMode() const = 0;
     /// Calls `changed` on each change of the usage mode while `context` lives.
@@ -78,13 +74,6 @@ public:
     /// Asks for the stored library folder's permission; the refusal
     /// sentence, or nothing.
     virtual std::optional<QString> grantMissingAccess() = 0;
-    /// The files the hand-off of the assignment gives to an editor, as
-    /// absolute paths (its exports, else its material); none without a library.
-    virtual QStringList handoffFiles(const AssignmentEntry& entry) = 0;
-    /// Opens the items in the photo or video program; the sentence for the user.
-    virtual QFuture<QString> openMaterialInEditor(const AssignmentEntry& entry, const QList<MediaItem>& items) = 0;
-    /// The folder of the adventure the sidebar shows, while the library knows it.
-    virtual std::optional<QString> currentAdventurePath() const = 0;
     /// Moves the assignment to another status ("Stand ändern"), undoable.
     virtual QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) = 0;
     /// Archives the assignment ("Archivieren"), undoable.
@@ -103,11 +92,6 @@ public:
     virtual QList<MediaItem> materialItems(const AssignmentEntry& entry) const = 0;
     /// The displayable items of the requested recordings of the adventure.
     virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
-    /// The step the assignment's page offers next; none where no step applies.
-    virtual std::optional<kelvast::tasks::AssignmentDocument::NextAction>
-    nextAction(const AssignmentEntry& entry) const = 0;
-    /// The facts the next step is decided on.
-    virtual kelvast::tasks::AssignmentDocument::NextActionFacts nextActionFacts(const AssignmentEntry& entry) const = 0;
     /// Asks for one preview of `path` at `side` and calls `done` once it is
     /// made (or could not be made); nothing after `context` is gone.
     virtual void thumbnailImage(const QString& path, double side, QObject* context,
@@ -126,8 +110,6 @@ public:
     virtual kelvast::Realm activeRealm() const = 0;
     /// Calls `changed` on each change of the realm while `context` lives.
     virtual void connectRealmChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Removes one material reference ("Verweis entfernen"); the file stays.
-    virtual QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id) = 0;
     /// Adds the references to these library paths to the project; the number added.
     virtual int addToProject(const QStringList& paths, const QUuid& project) = 0;
     /// Moves the project with its subprojects to the trash.
@@ -148,7 +130,10 @@ protected:
 using ContentPlanPointer = kelvast::ModelPointer<ContentPlanModel, &ContentPlanModel::contentPlanObject>;
 
 class AssignmentBoardsModel;
+class AssignmentChangesModel;
 class AssignmentCommandsModel;
+class AssignmentDisplayModel;
+class AssignmentHandoffModel;
 class AssignmentPageChoicesModel;
 class EditsConnectionModel;
 class LibraryWindowModel;
@@ -163,6 +148,10 @@ class ProjectChangesModel;
 class ProjectListModel;
 class ReelHandoffModel;
 class WorkflowReadingsModel;
+class SelectionRequestModel;
+class TeamConnectingModel;
+class TeamPostWorkModel;
+class TeamPostsModel;
 
 /// The surfaces the post, brand, project, team and assignment views reach:
 /// the model's own planning surface and the readings of the modules that
@@ -192,6 +181,21 @@ struct ContentPlanFaces {
     ProjectChangesModel* projectChanges = nullptr;
     // The reel sheet's actions on its reel.
     ReelHandoffModel* reels = nullptr;
+    // The team views' and the assignment views' team projects and posts, the
+    // team post sheet's and the share sheet's work on a post, and the
+    // connect sheet's accounts and connecting, and the window's page the
+    // share link and the connect sheet ask for.
+    TeamPostsModel* teamPosts = nullptr;
+    TeamPostWorkModel* teamWork = nullptr;
+    TeamConnectingModel* teamConnecting = nullptr;
+    SelectionRequestModel* selectionRequests = nullptr;
+    // The assignment's page: its hand-off buttons, the Edits sheet and the
+    // exports line.
+    AssignmentHandoffModel* handoff = nullptr;
+    // The assignment views: what they look up of an assignment and its
+    // undoable changes.
+    AssignmentDisplayModel* display = nullptr;
+    AssignmentChangesModel* assignmentChanges = nullptr;
 };
 
 /// The planning surfaces held so that they read null once the model object
@@ -221,6 +225,15 @@ public:
     BrandChangesModel* brandChanges() const { return face(&ContentPlanFaces::brandChanges); }
     ProjectChangesModel* projectChanges() const { return face(&ContentPlanFaces::projectChanges); }
     ReelHandoffModel* reels() const { return face(&ContentPlanFaces::reels); }
+    // The team views' and the assignment views' team.
+    TeamPostsModel* teamPosts() const { return face(&ContentPlanFaces::teamPosts); }
+    TeamPostWorkModel* teamWork() const { return face(&ContentPlanFaces::teamWork); }
+    TeamConnectingModel* teamConnecting() const { return face(&ContentPlanFaces::teamConnecting); }
+    SelectionRequestModel* selectionRequests() const { return face(&ContentPlanFaces::selectionRequests); }
+    // The assignment's page.
+    AssignmentHandoffModel* handoff() const { return face(&ContentPlanFaces::handoff); }
+    AssignmentDisplayModel* display() const { return face(&ContentPlanFaces::display); }
+    AssignmentChangesModel* assignmentChanges() const { return face(&ContentPlanFaces::assignmentChanges); }
 };
 
 } // namespace quorvel

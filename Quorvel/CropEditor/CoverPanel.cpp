@@ -81,7 +81,7 @@ QString CoverPanel::line(const Values& values)
     return missingText;
 }
 
-CoverPanel::CoverPanel(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+CoverPanel::CoverPanel(const ContentPlanFaces& faces, QWidget* parent) : QWidget(parent), m_model(faces)
 {
     setObjectName(QStringLiteral("CoverPanel"));
     m_reader = [](const QString& path, double second) {
@@ -185,10 +185,10 @@ void CoverPanel::rebuildMenu()
     draft.material = {*path};
     draft.cover = cover;
     draft.safeZoneProfile = m_values.safeZoneProfile;
-    ContentPlanPointer model(m_model);
+    ContentPlanFacesPointer model(m_model);
     const std::optional<QString> profile = m_values.safeZoneProfile;
     m_menu = new AdoptIntoAssignmentMenu(
-        m_model, *path,
+        m_model.faces(), *path,
         [model, cover, profile](QUuid id) {
             return model ? model->assignments().adoptCover(cover, profile, id) : QtFuture::makeReadyFuture();
         },

@@ -6,6 +6,7 @@
 // on the shared pool, once per cover second; a still that arrives for an
 // older cover second is dropped.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "workflow/CoverPicker.h"
 
@@ -23,7 +24,7 @@ namespace quorvel {
 
 class ActivitySpinner;
 class AdoptIntoAssignmentMenu;
-class ContentPlanModel;
+
 class LinkButton;
 
 /// The 96 × 54 still on a rounded light well, or the picture symbol.
@@ -61,7 +62,7 @@ public:
     /// Reads the still of a video at a second (blocking; runs on the pool).
     using StillReader = std::function<QImage(const QString& path, double second)>;
 
-    explicit CoverPanel(ContentPlanModel* model, QWidget* parent = nullptr);
+    explicit CoverPanel(const ContentPlanFaces& faces, QWidget* parent = nullptr);
 
     void setValues(const Values& values);
     const Values& values() const { return m_values; }
@@ -87,7 +88,7 @@ private:
     void loadStill();
     void rebuildMenu();
 
-    ContentPlanModel* m_model;
+    ContentPlanFacesPointer m_model;
     Values m_values;
     StillReader m_reader;
     QHBoxLayout* m_row = nullptr;

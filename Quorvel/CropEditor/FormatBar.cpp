@@ -134,7 +134,7 @@ std::pair<QString, bool> FormatBar::verdict(const std::optional<CropProposal>& p
 
 // ---- the bar -----------------------------------------------------------------------
 
-FormatBar::FormatBar(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+FormatBar::FormatBar(const ContentPlanFaces& faces, QWidget* parent) : QWidget(parent), m_model(faces)
 {
     setObjectName(QStringLiteral("FormatBar"));
     m_row = new QHBoxLayout(this);
@@ -264,10 +264,10 @@ void FormatBar::rebuildMenu(const std::optional<Adoption>& adoption)
     draft.material = {adoption->first.path()};
     draft.crop = adoption->first;
     draft.safeZoneProfile = adoption->second;
-    ContentPlanPointer model(m_model);
+    ContentPlanFacesPointer model(m_model);
     const Adoption pair = *adoption;
     m_menu = new AdoptIntoAssignmentMenu(
-        m_model, adoption->first.path(),
+        m_model.faces(), adoption->first.path(),
         [model, pair](QUuid id) {
             return model ? model->assignments().adoptCrop(pair.first, pair.second, id) : QtFuture::makeReadyFuture();
         },

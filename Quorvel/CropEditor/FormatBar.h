@@ -7,6 +7,7 @@
 // in the proposal (hand-set crops laid over it) and receives the choices
 // through the hooks.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/CropEditor/CropTypes.h"
 #include "tasks/Briefing.h"
 
@@ -28,7 +29,7 @@ namespace quorvel {
 
 class ActivitySpinner;
 class AdoptIntoAssignmentMenu;
-class ContentPlanModel;
+
 class LinkButton;
 
 /// One format's capsule: the id in semibold 12, paper on ink when selected.
@@ -75,7 +76,7 @@ public:
     /// The crop for the assignment and the profile it carries.
     using Adoption = std::pair<kelvast::tasks::BriefingCrop, std::optional<QString>>;
 
-    explicit FormatBar(ContentPlanModel* model, QWidget* parent = nullptr);
+    explicit FormatBar(const ContentPlanFaces& faces, QWidget* parent = nullptr);
 
     void setValues(const Values& values);
     const Values& values() const { return m_values; }
@@ -121,7 +122,7 @@ private:
     void tap(const QString& id);
     void rebuildMenu(const std::optional<Adoption>& adoption);
 
-    ContentPlanModel* m_model;
+    ContentPlanFacesPointer m_model;
     Values m_values;
     QHBoxLayout* m_row = nullptr;
     QList<FormatButton*> m_buttons;

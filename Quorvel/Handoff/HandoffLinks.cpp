@@ -1,5 +1,7 @@
 #include "Quorvel/Handoff/HandoffLinks.h"
 
+#include "Quorvel/Handoff/Handoff.h"
+
 #include "core/GermanFormat.h"
 
 #include <QPointer>
@@ -23,6 +25,27 @@ void HandoffLinks::recognizeExports()
                                         + QStringLiteral(" aus dem Export-Ordner erkannt."),
                                     QStringLiteral("checkmark"));
     });
+}
+
+QStringList HandoffLinks::handoffFiles(const AssignmentEntry& entry)
+{
+    return quorvel::materialFiles(entry, *this);
+}
+
+QFuture<QString> HandoffLinks::openMaterialInEditor(const AssignmentEntry& entry, const QList<MediaItem>& items)
+{
+    return quorvel::openInEditor(entry, items, *this);
+}
+
+QFuture<QString> HandoffLinks::handOffToEdits(const QStringList& files, const QString& title,
+                                              const std::optional<QString>& caption)
+{
+    return quorvel::handOffToEdits(m_links.editsBridge, files, title, caption);
+}
+
+void HandoffLinks::rereadLibrary()
+{
+    m_links.library.refresh();
 }
 
 } // namespace quorvel

@@ -2,8 +2,10 @@
 
 // The hand-off's model over the stores it reads, the Edits bridge and the
 // toast it announces with; the central model builds it over its own
-// services, which outlive it. It recognises the export folder's files itself.
+// services, which outlive it. It recognises the export folder's files itself
+// and answers the assignment page's hand-off.
 
+#include "Quorvel/Handoff/AssignmentHandoffModel.h"
 #include "Quorvel/Handoff/HandoffModel.h"
 
 #include <QObject>
@@ -13,7 +15,7 @@
 
 namespace quorvel {
 
-class HandoffLinks : public QObject, public HandoffModel {
+class HandoffLinks : public QObject, public HandoffModel, public AssignmentHandoffModel {
     Q_OBJECT
 public:
     struct Links {
@@ -35,6 +37,13 @@ public:
     /// Matches the export folder's files to every assignment and tells in a
     /// toast how many it recognised; silent when none.
     void recognizeExports() override;
+
+    QObject* assignmentHandoffObject() override { return this; }
+    QStringList handoffFiles(const AssignmentEntry& entry) override;
+    QFuture<QString> openMaterialInEditor(const AssignmentEntry& entry, const QList<MediaItem>& items) override;
+    QFuture<QString> handOffToEdits(const QStringList& files, const QString& title,
+                                    const std::optional<QString>& caption) override;
+    void rereadLibrary() override;
 
 private:
     Links m_links;

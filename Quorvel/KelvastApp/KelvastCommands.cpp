@@ -517,9 +517,9 @@ void KelvastCommands::fillPictureMenu()
             sub->menuAction()->setEnabled(rateable);
     };
     if (showsAssignments(model))
-        enable(AddToAssignmentMenu::add(*m_picture, model, items));
+        enable(AddToAssignmentMenu::add(*m_picture, model->contentPlanFaces(), items));
     enable(AddToFolderMenu::add(*m_picture, manualCollections(model->libraryPagesFaces()), keys, std::nullopt));
-    enable(AddToProjectMenu::add(*m_picture, model, keys));
+    enable(AddToProjectMenu::add(*m_picture, model->contentPlanFaces(), keys));
     const QList<QAction*> before = m_picture->actions();
     UnsplashMarkMenuItems::add(*m_picture, &model->unsplash(), model->workSetup(), keys);
     for (QAction* added : m_picture->actions())

@@ -289,7 +289,9 @@ void MainWindowSheets::makeTriggers()
 
     m_triggers = {
         {QStringLiteral("ConnectProjectSheet"), [model] { return model && model->team().isConnecting(); }, none,
-         [model](QWidget* window) -> QDialog* { return new ConnectProjectSheet(model, window); },
+         [model](QWidget* window) -> QDialog* {
+             return new ConnectProjectSheet(model ? model->contentPlanFaces() : ContentPlanFaces{}, window);
+         },
          [model] {
              if (model)
                  model->team().setConnecting(false);
@@ -321,7 +323,8 @@ void MainWindowSheets::makeTriggers()
              connection.id = selection.connectionID;
              if (model)
                  connection = model->team().connection(selection.connectionID).value_or(connection);
-             return new TeamPostSheet(model, connection, selection.postID, window);
+             return new TeamPostSheet(model ? model->contentPlanFaces() : ContentPlanFaces{}, connection,
+                                      selection.postID, window);
          },
          [model] {
              if (model)

@@ -18,6 +18,7 @@
 namespace quorvel {
 
 class ContentPlanModel;
+struct ContentPlanFaces;
 class GridWindowModel;
 class GridZoomModel;
 class RecordingUsesModel;
@@ -47,6 +48,10 @@ struct MediaGridFaces {
     RatingChangesModel* ratingChanges = nullptr;
     GridZoomModel* zoom = nullptr;
     SelectionRequestModel* selection = nullptr;
+    // The project and assignment menus, the assignments' message line and
+    // the crop editor's adopt menus: the planning views' whole set, which
+    // the model keeps as long as it lives.
+    const ContentPlanFaces* planFaces = nullptr;
 
     /// Whether every surface is there.
     bool complete() const
@@ -77,6 +82,8 @@ public:
     SelectionRequestModel* selection() const { return face(&MediaGridFaces::selection); }
     /// The library pages' surfaces while the model lives, otherwise none.
     LibraryPagesFaces pages() const { return faces().pages; }
+    /// The planning views' set while the model lives, otherwise null.
+    const ContentPlanFaces* planFaces() const { return face(&MediaGridFaces::planFaces); }
 };
 
 } // namespace quorvel

@@ -1,4 +1,5 @@
 #include "Quorvel/MediaGrid/FloatingSelectionBar.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/Components/AddToFolderMenu.h"
@@ -624,13 +625,14 @@ QMenu* FloatingSelectionBar::slotMenu(Slot slot)
     if (!m_model)
         return nullptr;
     const Values& values = m_values;
+    const ContentPlanFaces plan = m_model.planFaces() ? *m_model.planFaces() : ContentPlanFaces{};
     switch (slot) {
     case Slot::addToFolder:
         return AddToFolderMenu::add(*m_buttonMenu, manualCollections(m_model.pages()), values.paths, std::nullopt);
     case Slot::addToProject:
-        return AddToProjectMenu::add(*m_buttonMenu, m_model.plan(), values.paths);
+        return AddToProjectMenu::add(*m_buttonMenu, plan, values.paths);
     case Slot::addToAssignment:
-        return AddToAssignmentMenu::add(*m_buttonMenu, m_model.plan(), m_info.selected);
+        return AddToAssignmentMenu::add(*m_buttonMenu, plan, m_info.selected);
     default:
         return nullptr;
     }
@@ -657,10 +659,11 @@ void FloatingSelectionBar::fillMore(QMenu& menu)
             AddToFolderMenu::add(menu, manualCollections(m_model.pages()), values.paths, std::nullopt);
             break;
         case Slot::addToProject:
-            AddToProjectMenu::add(menu, m_model.plan(), values.paths);
+            AddToProjectMenu::add(menu, m_model.planFaces() ? *m_model.planFaces() : ContentPlanFaces{}, values.paths);
             break;
         case Slot::addToAssignment:
-            AddToAssignmentMenu::add(menu, m_model.plan(), m_info.selected);
+            AddToAssignmentMenu::add(menu, m_model.planFaces() ? *m_model.planFaces() : ContentPlanFaces{},
+                                     m_info.selected);
             break;
         default: {
             QAction* action = menu.addAction(slotTitle(slot));

@@ -3,6 +3,7 @@
 // projects, the portfolio and the file manager. An entry whose condition
 // fails is left out, never shown disabled.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
@@ -122,7 +123,7 @@ QMenu* MediaGrid::menu(const MediaItem& clicked, QWidget* parent)
 
     addEditorEntries(*menu, items);
     if (m_model && kelvast::profile(m_model.mode()->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
-        AddToAssignmentMenu::add(*menu, m_model.plan(), items);
+        AddToAssignmentMenu::add(*menu, m_model.planFaces() ? *m_model.planFaces() : ContentPlanFaces{}, items);
     if (n == 1)
         addUsageMenu(*menu, items.first());
 
@@ -210,7 +211,7 @@ void MediaGrid::addCollectionGroup(QMenu& menu, const QList<MediaItem>& items)
     const QStringList paths = detail_mediagridmenu::ratingKeys(items);
     menu.addSeparator();
     AddToFolderMenu::add(menu, manualCollections(m_model.pages()), paths, std::nullopt);
-    AddToProjectMenu::add(menu, m_model.plan(), paths);
+    AddToProjectMenu::add(menu, m_model.planFaces() ? *m_model.planFaces() : ContentPlanFaces{}, paths);
     UnsplashMarkMenuItems::add(menu, m_model.unsplash(), m_model ? m_model.mode()->workSetup() : kelvast::WorkSetup{},
                                paths);
     if (m_actions.removeFromFolder) {

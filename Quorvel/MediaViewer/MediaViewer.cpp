@@ -404,7 +404,7 @@ MediaViewer::MediaViewer(const LibraryPagesFaces& model, const MediaGridFaces& g
     column->setSpacing(0);
     // The header takes the grid's surface, the format bar and the cover panel the planning one.
     const MediaGridFaces shared = m_model ? grid : MediaGridFaces{};
-    ContentPlanModel* plan = shared.plan;
+    const ContentPlanFaces plan = shared.planFaces ? *shared.planFaces : ContentPlanFaces{};
     m_header =
         new ViewerHeader(shared, ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
                          ViewerFlag{[this] { return m_showVersions; },

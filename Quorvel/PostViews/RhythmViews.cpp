@@ -450,9 +450,10 @@ QFuture<void> RhythmEditor::removePillar(const QString& name)
 
 // --- RhythmGapLines ----------------------------------------------------------------
 
-RhythmGapLines::RhythmGapLines(ContentPlanModel* model, BrandsModel* brands, QWidget* parent, Clock now,
+RhythmGapLines::RhythmGapLines(AssignmentReadingsModel* assignments, BrandsModel* brands, QWidget* parent, Clock now,
                                std::optional<kelvast::Calendar> calendar)
-    : QWidget(parent), m_model(model), m_brands(brands), m_now(std::move(now)), m_calendar(std::move(calendar))
+    : QWidget(parent), m_assignments(assignments), m_brands(brands), m_now(std::move(now)),
+      m_calendar(std::move(calendar))
 {
     installPaintedAccessibility();
     setObjectName(QStringLiteral("rhythmGapLines"));
@@ -461,26 +462,29 @@ RhythmGapLines::RhythmGapLines(ContentPlanModel* model, BrandsModel* brands, QWi
     m_column->setSpacing(4);
     if (brands)
         brands->connectBrandChanges(this, [this] { refresh(); });
-    if (model)
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &RhythmGapLines::refresh);
+    if (assignments)
+        assignments->connectEntryChanges(this, [this] { refresh(); });
     refresh();
     adoptPaintedAccessibility(this);
 }
 
-QStringList RhythmGapLines::lines(ContentPlanModel* model, const BrandsModel* brands, const QDateTime& now,
-                                  const kelvast::Calendar& calendar)
+QStringList RhythmGapLines::lines(const AssignmentReadingsModel* assignments, const BrandsModel* brands,
+                                  const QDateTime& now, const kelvast::Calendar& calendar)
 {
-    if (!model || !brands)
+    if (!assignments || !brands)
         return {};
-    return kelvast::tasks::Rhythm::report(brands->activeBrands(), model->assignments().board().assignments(), now,
-                                          calendar);
+    QList<kelvast::tasks::Assignment> planned;
+    planned.reserve(assignments->entries().size());
+    for (const AssignmentEntry& entry : assignments->entries())
+        planned.append(entry.assignment);
+    return kelvast::tasks::Rhythm::report(brands->activeBrands(), planned, now, calendar);
 }
 
 void RhythmGapLines::refresh()
 {
     const QDateTime now = m_now ? m_now() : QDateTime::currentDateTimeUtc();
     const QStringList found =
-        lines(m_model.data(), m_brands.data(), now, m_calendar ? *m_calendar : kelvast::Calendar::system());
+        lines(m_assignments.data(), m_brands.data(), now, m_calendar ? *m_calendar : kelvast::Calendar::system());
     if (found == m_lines && m_column->count() == found.size())
         return;
     m_lines = found;

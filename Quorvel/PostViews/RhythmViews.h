@@ -9,6 +9,7 @@
 // screen that hosts the editor hands in the saved brand afterwards, and a
 // change that was not saved leaves the editor showing the brand as it was.
 
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
@@ -148,13 +149,13 @@ public:
     /// A line takes at most so many rows; the last one ends with "…" where cut.
     static constexpr int gapLineLimit = 3;
 
-    RhythmGapLines(ContentPlanModel* model, BrandsModel* brands, QWidget* parent = nullptr, Clock now = {},
+    RhythmGapLines(AssignmentReadingsModel* assignments, BrandsModel* brands, QWidget* parent = nullptr, Clock now = {},
                    std::optional<kelvast::Calendar> calendar = std::nullopt);
 
-    /// The lines for the active brands and the board's assignments; none
-    /// without a model or without the brands.
-    static QStringList lines(ContentPlanModel* model, const BrandsModel* brands, const QDateTime& now,
-                             const kelvast::Calendar& calendar);
+    /// The lines for the active brands and the assignments of every scope;
+    /// none without the assignments or without the brands.
+    static QStringList lines(const AssignmentReadingsModel* assignments, const BrandsModel* brands,
+                             const QDateTime& now, const kelvast::Calendar& calendar);
 
     const QStringList& shownLines() const { return m_lines; }
     /// Reads the lines again.
@@ -165,7 +166,7 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
 
 private:
-    ContentPlanPointer m_model;
+    AssignmentReadingsPointer m_assignments;
     BrandsPointer m_brands;
     Clock m_now;
     std::optional<kelvast::Calendar> m_calendar;

@@ -298,7 +298,7 @@ ProjectPage::ProjectPage(const ContentPlanFaces& faces, const MediaGridFaces& gr
     m_more->setAccessibleName(QStringLiteral("Mehr"));
     m_more->setToolTip(QStringLiteral("Unterprojekt, Umbenennen, Verschieben, Löschen"));
     m_moreMenu = new BrandMenu(m_more);
-    ProjectActions::attach(*m_moreMenu, m_model, m_project.id);
+    ProjectActions::attach(*m_moreMenu, m_model.faces(), m_project.id);
     QPointer<PageBarButton> button(m_more);
     QPointer<QMenu> menu(m_moreMenu);
     connect(m_more, &QAbstractButton::pressed, m_more, [button, menu] {
@@ -482,7 +482,7 @@ void ProjectPage::showSubprojects()
         connect(row, &QWidget::customContextMenuRequested, row, [this, row, id](const QPoint& at) {
             auto* menu = new BrandMenu(row);
             menu->setAttribute(Qt::WA_DeleteOnClose);
-            ProjectActions::attach(*menu, m_model, id);
+            ProjectActions::attach(*menu, m_model.faces(), id);
             menu->popup(row->mapToGlobal(at));
         });
         m_subRowsLayout->addWidget(row);

@@ -1,8 +1,12 @@
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 
+#include "Quorvel/Assignments/AssignmentCommandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/Design/Symbols.h"
+#include "Quorvel/ProjectStore/ProjectChangesModel.h"
+#include "Quorvel/ProjectStore/ProjectListModel.h"
+#include "Quorvel/WindowState/PlanWindowModel.h"
 #include "core/UsageMode.h"
 
 #include <QMenu>
@@ -28,51 +32,52 @@ QString ProjectActions::indented(const QString& name, int depth)
     return QStringLiteral("   ").repeated(std::max(0, depth)) + name;
 }
 
-void ProjectActions::fill(QMenu& menu, ContentPlanModel* model, const QUuid& id)
+void ProjectActions::fill(QMenu& menu, const ContentPlanFaces& faces, const QUuid& id)
 {
     menu.clear();
-    if (!model)
+    if (!faces.plan || !faces.projects)
         return;
-    const kelvast::CampaignProjectList list = model->projects().list();
+    const kelvast::CampaignProjectList list = faces.projects->list();
     const std::optional<kelvast::CampaignProject> found = list.project(id);
     if (!found || found->isDeleted())
         return;
     const kelvast::CampaignProject project = *found;
-    ContentPlanPointer owner(model);
+    ContentPlanFacesPointer owner(faces);
 
     menu.addAction(QStringLiteral("Medien hinzufügen …"), owner.object(), [owner, id] {
-        if (owner)
-            owner->windowState().setProjectMediaPicker(ProjectPickerRequest{id});
+        if (PlanWindowModel* window = owner.planWindow())
+            window->setProjectMediaPicker(ProjectPickerRequest{id});
     });
     menu.addAction(QStringLiteral("Neuer Auftrag …"), owner.object(), [owner, id] {
-        if (!owner)
+        AssignmentCommandsModel* commands = owner.assignmentCommands();
+        if (!commands)
             return;
         AssignmentDraft draft;
         draft.id = QUuid::createUuid();
         draft.projectID = id;
-        owner->assignments().setDraft(draft);
+        commands->setDraft(draft);
     });
     menu.addAction(QStringLiteral("Neues Unterprojekt …"), owner.object(), [owner, id] {
-        if (owner)
-            owner->windowState().setProjectPrompt(ProjectPrompt::create(id));
+        if (PlanWindowModel* window = owner.planWindow())
+            window->setProjectPrompt(ProjectPrompt::create(id));
     });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Umbenennen …"), owner.object(), [owner, id] {
-        if (owner)
-            owner->windowState().setProjectPrompt(ProjectPrompt::rename(id));
+        if (PlanWindowModel* window = owner.planWindow())
+            window->setProjectPrompt(ProjectPrompt::rename(id));
     });
 
     QMenu* move = menu.addMenu(QStringLiteral("Verschieben nach"));
     QAction* top = move->addAction(QStringLiteral("Ganz oben"), owner.object(), [owner, id] {
-        if (owner)
-            owner->projects().move(id, std::nullopt);
+        if (ProjectListModel* projects = owner.projects())
+            projects->move(id, std::nullopt);
     });
     top->setEnabled(project.parentID.has_value());
     for (const auto& [target, depth] : moveTargets(list, project)) {
         const QUuid targetID = target.id;
         QAction* action = move->addAction(indented(target.name, depth), owner.object(), [owner, id, targetID] {
-            if (owner)
-                owner->projects().move(id, targetID);
+            if (ProjectListModel* projects = owner.projects())
+                projects->move(id, targetID);
         });
         action->setEnabled(project.parentID != targetID);
     }
@@ -80,19 +85,19 @@ void ProjectActions::fill(QMenu& menu, ContentPlanModel* model, const QUuid& id)
     menu.addSeparator();
     QAction* remove = menu.addAction(QStringLiteral("Projekt löschen"), owner.object(), [owner, id] {
         // Undoable; nothing to ask.
-        if (owner)
-            owner->deleteProject(id);
+        if (ProjectChangesModel* changes = owner.projectChanges())
+            changes->deleteProject(id);
     });
     BrandMenu::setDestructive(remove);
 }
 
-void ProjectActions::attach(QMenu& menu, ContentPlanModel* model, const QUuid& project)
+void ProjectActions::attach(QMenu& menu, const ContentPlanFaces& faces, const QUuid& project)
 {
-    ContentPlanPointer owner(model);
+    ContentPlanFacesPointer owner(faces);
     QPointer<QMenu> shown(&menu);
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, [owner, shown, project] {
         if (shown)
-            fill(*shown, owner, project);
+            fill(*shown, owner.faces(), project);
     });
 }
 
@@ -105,34 +110,34 @@ QString AddToProjectMenu::title(qsizetype paths)
     return QString::number(paths) + QStringLiteral(" zu Projekt hinzufügen");
 }
 
-QMenu* AddToProjectMenu::add(QMenu& menu, ContentPlanModel* model, const QStringList& paths)
+QMenu* AddToProjectMenu::add(QMenu& menu, const ContentPlanFaces& faces, const QStringList& paths)
 {
-    if (!model)
+    if (!faces.plan)
         return nullptr;
-    const QList<kelvast::Workspace> workspaces = kelvast::profile(model->usageMode()).workspaces;
+    const QList<kelvast::Workspace> workspaces = kelvast::profile(faces.plan->usageMode()).workspaces;
     if (!workspaces.contains(kelvast::Workspace::marketing))
         return nullptr;
     QMenu* submenu = menu.addMenu(title(paths.size()));
     submenu->setEnabled(!paths.isEmpty());
-    ContentPlanPointer owner(model);
+    ContentPlanFacesPointer owner(faces);
     QPointer<QMenu> shown(submenu);
     QObject::connect(submenu, &QMenu::aboutToShow, submenu, [owner, shown, paths] {
         if (shown)
-            fill(*shown, owner, paths);
+            fill(*shown, owner.faces(), paths);
     });
     // Filled once now as well, so the entries are there before it opens
     // (for keyboard navigation and assistive technologies).
-    fill(*submenu, model, paths);
+    fill(*submenu, faces, paths);
     return submenu;
 }
 
-void AddToProjectMenu::fill(QMenu& submenu, ContentPlanModel* model, const QStringList& paths)
+void AddToProjectMenu::fill(QMenu& submenu, const ContentPlanFaces& faces, const QStringList& paths)
 {
     submenu.clear();
-    if (!model)
+    if (!faces.plan || !faces.projects)
         return;
-    ContentPlanPointer owner(model);
-    const QList<std::pair<kelvast::CampaignProject, int>> outline = model->projects().list().outline();
+    ContentPlanFacesPointer owner(faces);
+    const QList<std::pair<kelvast::CampaignProject, int>> outline = faces.projects->list().outline();
     for (const auto& [project, depth] : outline) {
         QSet<QString> held;
         for (const kelvast::RelativePath& item : project.items())
@@ -143,8 +148,8 @@ void AddToProjectMenu::fill(QMenu& submenu, ContentPlanModel* model, const QStri
         const QUuid id = project.id;
         QAction* action =
             submenu.addAction(ProjectActions::indented(project.name, depth), owner.object(), [owner, paths, id] {
-                if (owner)
-                    owner->addToProject(paths, id);
+                if (ProjectChangesModel* changes = owner.projectChanges())
+                    changes->addToProject(paths, id);
             });
         if (holdsAll) {
             action->setCheckable(true);
@@ -155,8 +160,8 @@ void AddToProjectMenu::fill(QMenu& submenu, ContentPlanModel* model, const QStri
     if (!outline.isEmpty())
         submenu.addSeparator();
     submenu.addAction(QStringLiteral("Neues Projekt …"), owner.object(), [owner, paths] {
-        if (owner)
-            owner->windowState().setProjectPrompt(ProjectPrompt::create(std::nullopt, paths));
+        if (PlanWindowModel* window = owner.planWindow())
+            window->setProjectPrompt(ProjectPrompt::create(std::nullopt, paths));
     });
 }
 

@@ -11,9 +11,9 @@
 //
 // Both fill their menu anew from the live project list each time it is
 // about to show, so targets and check marks are never stale. They change
-// nothing themselves beyond calling the project store and the model's
-// project operations; the dialogs they open are the name prompt and the
-// media picker.
+// nothing themselves beyond calling the projects' list and their undoable
+// changes; the dialogs they open (through the window's planning state) are
+// the name prompt and the media picker.
 
 #include "library/CampaignProject.h"
 
@@ -28,7 +28,7 @@ class QMenu;
 
 namespace quorvel {
 
-class ContentPlanModel;
+struct ContentPlanFaces;
 
 namespace ProjectActions {
 /// The projects `project` may move below: the outline without the project
@@ -39,9 +39,9 @@ QList<std::pair<kelvast::CampaignProject, int>> moveTargets(const kelvast::Campa
 QString indented(const QString& name, int depth);
 /// Replaces the menu's entries with the actions of the live project; none
 /// when it is not live.
-void fill(QMenu& menu, ContentPlanModel* model, const QUuid& project);
+void fill(QMenu& menu, const ContentPlanFaces& faces, const QUuid& project);
 /// Keeps `menu` filled with the project's actions each time it opens.
-void attach(QMenu& menu, ContentPlanModel* model, const QUuid& project);
+void attach(QMenu& menu, const ContentPlanFaces& faces, const QUuid& project);
 } // namespace ProjectActions
 
 namespace AddToProjectMenu {
@@ -50,10 +50,10 @@ namespace AddToProjectMenu {
 QString title(qsizetype paths);
 /// Appends the submenu for the paths, filled each time it opens; returns
 /// null (and adds nothing) where the usage mode has no marketing workspace.
-QMenu* add(QMenu& menu, ContentPlanModel* model, const QStringList& paths);
+QMenu* add(QMenu& menu, const ContentPlanFaces& faces, const QStringList& paths);
 /// Replaces the submenu's entries: one per live project, a divider, then
 /// "Neues Projekt …".
-void fill(QMenu& submenu, ContentPlanModel* model, const QStringList& paths);
+void fill(QMenu& submenu, const ContentPlanFaces& faces, const QStringList& paths);
 } // namespace AddToProjectMenu
 
 } // namespace quorvel

@@ -121,7 +121,7 @@ QSet<QString> projectItemTexts(const std::optional<kelvast::CampaignProject>& pr
 } // namespace
 
 ProjectMediaPicker::ProjectMediaPicker(const ContentPlanFaces& faces, const QUuid& project, QWidget* parent)
-    : MaterialSheet(*faces.plan, title(liveProject(faces, project) ? liveProject(faces, project)->name : QString()),
+    : MaterialSheet(faces, title(liveProject(faces, project) ? liveProject(faces, project)->name : QString()),
                     QStringLiteral("Aus jedem Abenteuer. Nur Verweise: Die Dateien bleiben, wo sie liegen."),
                     projectItemTexts(liveProject(faces, project)), parent),
       m_model(faces.projectChanges), m_project(project)

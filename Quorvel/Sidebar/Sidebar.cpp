@@ -1,4 +1,5 @@
 #include "Quorvel/Sidebar/Sidebar.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Components/DeleteFolderDialog.h"
@@ -917,7 +918,7 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
     }
     if (const std::optional<QUuid> project = ProjectsSidebarSection::projectOf(*row)) {
         auto* menu = new QMenu(this);
-        ProjectActions::fill(*menu, m_model.plan(), *project);
+        ProjectActions::fill(*menu, m_model.planFaces() ? *m_model.planFaces() : ContentPlanFaces{}, *project);
         return menu;
     }
     if (const std::optional<QUuid> collection = CollectionsSidebarSection::collectionOf(*row)) {

@@ -13,7 +13,6 @@
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/SheetLookUp.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
-#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/ErrorMessage.h"
@@ -64,7 +63,7 @@ struct ConnectInvitationFinding {
 
 /// Invites the people one after another; a failure is the service's to
 /// tell and never stops the others.
-void connectInviteFrom(QPointer<TeamService> service, QList<kelvast::team::setup::Invite> invites, qsizetype index,
+void connectInviteFrom(TeamConnectingPointer service, QList<kelvast::team::setup::Invite> invites, qsizetype index,
                        kelvast::team::TeamConnection connection, std::function<void()> done)
 {
     if (!service)
@@ -74,7 +73,7 @@ void connectInviteFrom(QPointer<TeamService> service, QList<kelvast::team::setup
         return;
     }
     const kelvast::team::setup::Invite invite = invites.at(index);
-    kelvast::whenFinished(service.data(), service->addMember(invite.email, invite.name, invite.role, connection),
+    kelvast::whenFinished(service.object(), service->invite(invite.email, invite.name, invite.role, connection),
                           [service, invites, index, connection, done](const QFuture<void>&) {
                               connectInviteFrom(service, invites, index + 1, connection, done);
                           });
@@ -124,7 +123,8 @@ void fitPeopleLines(QPlainTextEdit* field)
 
 using namespace detail_connectprojectsheet;
 
-ConnectProjectSheet::ConnectProjectSheet(ContentPlanModel* model, QWidget* parent) : QDialog(parent), m_model(model)
+ConnectProjectSheet::ConnectProjectSheet(const ContentPlanFaces& faces, QWidget* parent)
+    : QDialog(parent), m_team(faces.teamConnecting), m_requests(faces.selectionRequests)
 {
     setObjectName(QStringLiteral("ConnectProjectSheet"));
     setWindowTitle(QStringLiteral("Team verbinden"));
@@ -143,10 +143,9 @@ ConnectProjectSheet::ConnectProjectSheet(ContentPlanModel* model, QWidget* paren
     connect(m_stepper, &StepperSheet::finishRequested, this, &ConnectProjectSheet::finish);
     connect(m_stepper, &StepperSheet::trailChanged, this, [this] { refresh(); });
     prepare();
-    if (TeamService* service = team()) {
-        connect(service, &TeamService::accountsChanged, this, &ConnectProjectSheet::accountsArrived);
-        connect(service, &TeamService::signingInChanged, this, &ConnectProjectSheet::refresh);
-        connect(service, &TeamService::signInErrorChanged, this, &ConnectProjectSheet::refresh);
+    if (TeamConnectingModel* service = team()) {
+        service->connectAccountChanges(this, [this] { accountsArrived(); });
+        service->connectSignInChanges(this, [this] { refresh(); });
     }
 }
 
@@ -156,9 +155,9 @@ ConnectProjectSheet::~ConnectProjectSheet()
     m_invitationStop.request_stop();
 }
 
-TeamService* ConnectProjectSheet::team() const
+TeamConnectingModel* ConnectProjectSheet::team() const
 {
-    return m_model ? &m_model->team() : nullptr;
+    return m_team;
 }
 
 const kelvast::StepTrail& ConnectProjectSheet::trail() const
@@ -168,10 +167,10 @@ const kelvast::StepTrail& ConnectProjectSheet::trail() const
 
 void ConnectProjectSheet::prepare()
 {
-    TeamService* service = team();
+    TeamConnectingModel* service = team();
     if (service) {
         service->adoptPrimaryAccount();
-        const QList<kelvast::CloudAccount>& accounts = service->accounts().accounts;
+        const QList<kelvast::CloudAccount> accounts = service->teamAccounts().accounts;
         m_accountCount = accounts.size();
         const auto work = std::find_if(accounts.cbegin(), accounts.cend(), [](const kelvast::CloudAccount& account) {
             return account.kind == kelvast::CloudAccountKind::work;
@@ -180,14 +179,13 @@ void ConnectProjectSheet::prepare()
             m_accountID = work->id;
         else if (!accounts.isEmpty())
             m_accountID = accounts.first().id;
-        if (const std::optional<kelvast::team::ConnectPrefill> prefill = service->connectPrefill()) {
+        if (const std::optional<kelvast::team::ConnectPrefill> prefill = service->takeConnectPrefill()) {
             m_name = prefill->name;
             m_newFolder = prefill->name;
             m_adventureID =
                 prefill->adventureID.isEmpty() ? std::nullopt : std::optional<QString>(prefill->adventureID);
-            service->setConnectPrefill(std::nullopt);
         }
-        if (const std::optional<kelvast::TeamInvitation> invitation = service->pendingInvitation()) {
+        if (const std::optional<kelvast::TeamInvitation> invitation = service->takePendingInvitation()) {
             m_invitation = invitation;
             m_name = invitation->name;
             m_path = invitation->root.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -197,7 +195,6 @@ void ConnectProjectSheet::prepare()
             } else {
                 m_place = Place::oneDrive;
             }
-            service->setPendingInvitation(std::nullopt);
         }
     }
     // What preparing set counts as changed.
@@ -228,8 +225,8 @@ QString ConnectProjectSheet::targetPath() const
 QList<kelvast::team::setup::Invite> ConnectProjectSheet::invites() const
 {
     std::optional<QString> me;
-    if (TeamService* service = team(); service && m_accountID)
-        if (const std::optional<kelvast::CloudAccount> account = service->accounts().account(*m_accountID))
+    if (TeamConnectingModel* service = team(); service && m_accountID)
+        if (const std::optional<kelvast::CloudAccount> account = service->teamAccounts().account(*m_accountID))
             me = account->email;
     return kelvast::team::setup::invites(m_people, me);
 }
@@ -264,8 +261,8 @@ QString ConnectProjectSheet::projectName() const
 QList<kelvast::CloudAccount> ConnectProjectSheet::displayedAccounts() const
 {
     QList<kelvast::CloudAccount> accounts;
-    if (TeamService* service = team())
-        accounts = service->accounts().accounts;
+    if (TeamConnectingModel* service = team())
+        accounts = service->teamAccounts().accounts;
     std::stable_partition(accounts.begin(), accounts.end(), [](const kelvast::CloudAccount& account) {
         return account.kind == kelvast::CloudAccountKind::work;
     });
@@ -305,8 +302,8 @@ QString ConnectProjectSheet::summaryLine() const
 QList<SummaryCard::Row> ConnectProjectSheet::summaryRows() const
 {
     QString email = QStringLiteral("–");
-    if (TeamService* service = team(); service && m_accountID)
-        if (const std::optional<kelvast::CloudAccount> account = service->accounts().account(*m_accountID))
+    if (TeamConnectingModel* service = team(); service && m_accountID)
+        if (const std::optional<kelvast::CloudAccount> account = service->teamAccounts().account(*m_accountID))
             email = account->email;
     QStringList names;
     for (const kelvast::team::setup::Invite& invite : invites())
@@ -392,11 +389,11 @@ void ConnectProjectSheet::listFolders()
     m_listingStop = std::stop_source();
     const quint64 run = ++m_listingRun;
     m_folders.clear();
-    TeamService* service = team();
+    TeamConnectingModel* service = team();
     const std::optional<kelvast::DriveLocation> where = location();
     if (!service || !m_accountID || !where)
         return;
-    const std::shared_ptr<const kelvast::OneDriveClient> client = service->oneDriveClient(*m_accountID, *where);
+    const std::shared_ptr<const kelvast::OneDriveClient> client = service->driveClient(*m_accountID, *where);
     if (!client)
         return;
     const QString folder = m_path.join(QLatin1Char('/'));
@@ -425,7 +422,7 @@ void ConnectProjectSheet::checkInvitation()
     m_invitationStop.request_stop();
     m_invitationStop = std::stop_source();
     const quint64 run = ++m_invitationRun;
-    TeamService* service = team();
+    TeamConnectingModel* service = team();
     if (!m_invitation || !m_accountID || !service)
         return;
     m_invitedDrive = std::nullopt;
@@ -433,7 +430,7 @@ void ConnectProjectSheet::checkInvitation()
     answer(connectProjectStep, false);
     const std::optional<kelvast::DriveLocation> where = location();
     const std::shared_ptr<const kelvast::OneDriveClient> client =
-        where ? service->oneDriveClient(*m_accountID, *where) : nullptr;
+        where ? service->driveClient(*m_accountID, *where) : nullptr;
     if (!client)
         return;
     const kelvast::TeamInvitation invitation = *m_invitation;
@@ -472,11 +469,11 @@ void ConnectProjectSheet::checkInvitation()
 
 void ConnectProjectSheet::search()
 {
-    TeamService* service = team();
+    TeamConnectingModel* service = team();
     if (!service || !m_accountID)
         return;
     const std::shared_ptr<const kelvast::OneDriveClient> client =
-        service->oneDriveClient(*m_accountID, kelvast::DriveLocation::personal());
+        service->driveClient(*m_accountID, kelvast::DriveLocation::personal());
     if (!client)
         return;
     // A later search replaces what an earlier one would still bring.
@@ -502,11 +499,11 @@ void ConnectProjectSheet::loadLibraries()
     const quint64 run = ++m_librariesRun;
     m_libraries.clear();
     m_libraryID = std::nullopt;
-    TeamService* service = team();
+    TeamConnectingModel* service = team();
     if (!m_siteID || !m_accountID || !service)
         return;
     const std::shared_ptr<const kelvast::OneDriveClient> client =
-        service->oneDriveClient(*m_accountID, kelvast::DriveLocation::personal());
+        service->driveClient(*m_accountID, kelvast::DriveLocation::personal());
     if (!client)
         return;
     const QString site = *m_siteID;
@@ -523,10 +520,10 @@ void ConnectProjectSheet::loadLibraries()
 
 void ConnectProjectSheet::accountsArrived()
 {
-    TeamService* service = team();
+    TeamConnectingModel* service = team();
     if (!service)
         return;
-    const QList<kelvast::CloudAccount>& accounts = service->accounts().accounts;
+    const QList<kelvast::CloudAccount> accounts = service->teamAccounts().accounts;
     if (accounts.size() != m_accountCount) {
         m_accountCount = accounts.size();
         // The account just added is chosen only while none is.
@@ -618,7 +615,7 @@ void ConnectProjectSheet::setName(const QString& name)
 
 void ConnectProjectSheet::finish()
 {
-    TeamService* service = team();
+    TeamConnectingModel* service = team();
     const std::optional<kelvast::DriveLocation> where = location();
     if (!service || !m_accountID || !where || m_busy)
         return;
@@ -634,44 +631,46 @@ void ConnectProjectSheet::finish()
     // The action belongs to the service, not to the sheet: it runs to its
     // end when the sheet is gone, and reaches the sheet only while it is there.
     QPointer<ConnectProjectSheet> sheet = this;
-    QPointer<TeamService> owner = service;
-    ContentPlanPointer model = m_model;
-    kelvast::whenFinished(service, service->connect(accountID, *where, driveName, root, project, adventure),
-                          [sheet, owner, model, people](const QFuture<void>& done) {
-                              std::optional<QString> failure;
-                              try {
-                                  QFuture<void>(done).waitForFinished();
-                              } catch (...) {
-                                  failure = kelvast::errorMessage(std::current_exception());
-                              }
-                              if (failure) {
-                                  if (sheet) {
-                                      sheet->m_busy = false;
-                                      sheet->setProblem(QStringLiteral("Nicht verbunden: ") + *failure);
-                                  }
-                                  return;
-                              }
-                              const auto close = [sheet] {
-                                  if (!sheet)
-                                      return;
-                                  sheet->m_busy = false;
-                                  sheet->refresh();
-                                  sheet->accept();
-                              };
-                              const std::optional<kelvast::team::TeamConnection> opened =
-                                  owner && owner->lastConnected() ? owner->connection(*owner->lastConnected())
-                                                                  : std::nullopt;
-                              if (!opened) {
-                                  close();
-                                  return;
-                              }
-                              const kelvast::team::TeamConnection connection = *opened;
-                              connectInviteFrom(owner, people, 0, connection, [model, connection, close] {
-                                  if (model)
-                                      model->setRequestedSelection(SidebarSelection::team(connection.id));
-                                  close();
-                              });
-                          });
+    TeamConnectingPointer owner = service;
+    SelectionRequestPointer requests = m_requests;
+    kelvast::whenFinished(
+        service->teamConnectingObject(),
+        service->connectProject(accountID, *where, driveName, root, project, adventure),
+        [sheet, owner, requests, people](const QFuture<std::optional<kelvast::team::TeamConnection>>& done) {
+            std::optional<QString> failure;
+            std::optional<kelvast::team::TeamConnection> opened;
+            try {
+                QFuture<std::optional<kelvast::team::TeamConnection>>(done).waitForFinished();
+                if (done.resultCount() > 0)
+                    opened = done.result();
+            } catch (...) {
+                failure = kelvast::errorMessage(std::current_exception());
+            }
+            if (failure) {
+                if (sheet) {
+                    sheet->m_busy = false;
+                    sheet->setProblem(QStringLiteral("Nicht verbunden: ") + *failure);
+                }
+                return;
+            }
+            const auto close = [sheet] {
+                if (!sheet)
+                    return;
+                sheet->m_busy = false;
+                sheet->refresh();
+                sheet->accept();
+            };
+            if (!opened) {
+                close();
+                return;
+            }
+            const kelvast::team::TeamConnection connection = *opened;
+            connectInviteFrom(owner, people, 0, connection, [requests, connection, close] {
+                if (requests)
+                    requests->setRequestedSelection(SidebarSelection::team(connection.id));
+                close();
+            });
+        });
 }
 
 // ---- the steps ---------------------------------------------------------------------
@@ -884,9 +883,9 @@ void ConnectProjectSheet::refreshAccounts()
 {
     if (!m_accountGrid)
         return;
-    TeamService* service = team();
+    TeamConnectingModel* service = team();
     const bool signingIn = service && service->isSigningIn();
-    const kelvast::CloudAccountList listed = service ? service->accounts() : kelvast::CloudAccountList();
+    const kelvast::CloudAccountList listed = service ? service->teamAccounts() : kelvast::CloudAccountList();
     QLayout* grid = m_accountGrid->layout();
     emptyLayout(grid, HeldWidgets::deletedLater);
     m_accountCards.clear();
@@ -896,7 +895,7 @@ void ConnectProjectSheet::refreshAccounts()
         m_accountCards.append(card);
     };
     const QString busyTitle = QStringLiteral("Anmeldung läuft …");
-    QPointer<TeamService> owner = service;
+    TeamConnectingPointer owner = service;
     const auto signIn = [owner](kelvast::CloudAccountKind kind) {
         return [owner, kind] {
             if (owner)

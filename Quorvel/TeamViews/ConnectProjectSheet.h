@@ -25,6 +25,8 @@
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
+#include "Quorvel/Team/TeamConnectingModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "core/Trail.h"
 #include "team/TeamSetup.h"
 
@@ -45,7 +47,6 @@
 namespace quorvel {
 
 class StepperSheet;
-class TeamService;
 
 class ConnectProjectSheet : public QDialog {
     Q_OBJECT
@@ -55,7 +56,7 @@ public:
 
     enum class Place { sharePoint, oneDrive };
 
-    explicit ConnectProjectSheet(ContentPlanModel* model, QWidget* parent = nullptr);
+    explicit ConnectProjectSheet(const ContentPlanFaces& faces, QWidget* parent = nullptr);
     ~ConnectProjectSheet() override;
 
     /// Takes over the service's prepared answers (see above); runs when the
@@ -163,7 +164,7 @@ private:
     void loadLibraries();
     void accountsArrived();
     void setProblem(const std::optional<QString>& problem);
-    TeamService* team() const;
+    TeamConnectingModel* team() const;
 
     QWidget* makeContent(const std::optional<kelvast::StepTrail::Step>& step);
     QWidget* makeAccountStep();
@@ -175,7 +176,8 @@ private:
     void refreshProject();
     void refreshPeople();
 
-    ContentPlanPointer m_model;
+    TeamConnectingPointer m_team;
+    SelectionRequestPointer m_requests;
     std::optional<QString> m_accountID;
     Place m_place = Place::sharePoint;
     QString m_query;

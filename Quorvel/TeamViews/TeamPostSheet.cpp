@@ -11,12 +11,11 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/GermanFormat.h"
 #include "core/MediaKind.h"
-#include "platform/FileReveal.h"
+#include "core/RunDetached.h"
 #include "team/ProjectLayout.h"
 
 #include <QAccessible>
@@ -234,9 +233,10 @@ std::optional<QString> chooseFinishedFile(QWidget* parent)
 
 using namespace detail_teampostsheet;
 
-TeamPostSheet::TeamPostSheet(ContentPlanModel* model, const TeamConnection& connection, const QUuid& postID,
+TeamPostSheet::TeamPostSheet(const ContentPlanFaces& faces, const TeamConnection& connection, const QUuid& postID,
                              QWidget* parent)
-    : QDialog(parent), m_model(model), m_connection(connection), m_postID(postID), m_chooseFile(&chooseFinishedFile)
+    : QDialog(parent), m_posts(faces.teamPosts), m_work(faces.teamWork), m_connection(connection), m_postID(postID),
+      m_chooseFile(&chooseFinishedFile)
 {
     setWindowTitle(QStringLiteral("Team-Post"));
     setWindowModality(Qt::WindowModal);
@@ -308,11 +308,10 @@ TeamPostSheet::TeamPostSheet(ContentPlanModel* model, const TeamConnection& conn
     m_captionSave = new AutoSave(
         this, [this] { saveCaption(); }, captionDelayMs);
 
-    if (TeamService* service = team()) {
-        connect(service, &TeamService::statesChanged, this, &TeamPostSheet::refresh);
-        connect(service, &TeamService::progressChanged, this, &TeamPostSheet::refresh);
-        connect(service, &TeamService::messageChanged, this, &TeamPostSheet::refresh);
-        connect(service, &TeamService::connectionsChanged, this, &TeamPostSheet::refresh);
+    if (m_posts && m_work) {
+        m_posts->connectStateChanges(this, [this] { refresh(); });
+        m_work->connectWorkChanges(this, [this] { refresh(); });
+        m_posts->connectConnectionChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -324,17 +323,11 @@ TeamPostSheet::~TeamPostSheet()
     m_captionSave = nullptr;
 }
 
-TeamService* TeamPostSheet::team() const
-{
-    return m_model ? &m_model->team() : nullptr;
-}
-
 std::optional<TeamPost> TeamPostSheet::post() const
 {
-    const TeamService* service = team();
-    if (!service)
+    if (!m_posts)
         return std::nullopt;
-    const auto state = service->state(m_connection);
+    const auto state = m_posts->projectState(m_connection);
     if (!state)
         return std::nullopt;
     for (const TeamPost& candidate : state->posts)
@@ -578,7 +571,7 @@ void TeamPostSheet::rebuildChips(const QList<TeamMember>& members)
 void TeamPostSheet::rebuildHistory(const std::optional<TeamPost>& current)
 {
     const QList<TeamActivity> activity = current ? current->activity : QList<TeamActivity>();
-    const auto state = team() ? team()->state(m_connection) : nullptr;
+    const auto state = m_posts ? m_posts->projectState(m_connection) : nullptr;
     const QList<TeamMember> members = state && state->project ? state->project->members : QList<TeamMember>();
     if (m_historyBuilt && activity == m_shownActivity && members == m_historyMembers)
         return;
@@ -598,7 +591,7 @@ void TeamPostSheet::rebuildHistory(const std::optional<TeamPost>& current)
         when->setFixedWidth(130);
         when->setObjectName(QStringLiteral("historyDate"));
         line->addWidget(when, 0, Qt::AlignBaseline);
-        const QString person = personName(team() ? team()->member(entry.who, m_connection) : std::nullopt, entry.who);
+        const QString person = personName(m_posts ? m_posts->member(entry.who, m_connection) : std::nullopt, entry.who);
         QLabel* who = makeLabel(person, Font::text(12, Font::Weight::semibold), colours::ink(), row);
         who->setObjectName(QStringLiteral("historyPerson"));
         line->addWidget(who, 0, Qt::AlignBaseline);
@@ -613,17 +606,17 @@ void TeamPostSheet::refresh()
 {
     if (!m_stack)
         return;
-    const TeamService* service = team();
     const std::optional<TeamPost> current = post();
 
     // Footer: this post's transfer, else the service's last sentence.
     QString footer;
-    if (service) {
-        const auto progress = service->progress().constFind(m_postID);
-        if (progress != service->progress().constEnd())
+    if (m_work) {
+        const TeamWorkReading reading = m_work->workReading();
+        const auto progress = reading.transfers.constFind(m_postID);
+        if (progress != reading.transfers.constEnd())
             footer = *progress;
-        else if (service->message())
-            footer = *service->message();
+        else if (reading.message)
+            footer = *reading.message;
     }
     m_footer->setText(footer);
 
@@ -650,7 +643,7 @@ void TeamPostSheet::refresh()
     m_material->setText(materialLine(*current));
 
     // "Zuständig".
-    const auto state = service ? service->state(m_connection) : nullptr;
+    const auto state = m_posts ? m_posts->projectState(m_connection) : nullptr;
     rebuildChips(state && state->project ? state->project->members : QList<TeamMember>());
     for (MemberChip* chip : std::as_const(m_chips))
         chip->setSelected(m_assignee && *m_assignee == chip->email());
@@ -660,7 +653,7 @@ void TeamPostSheet::refresh()
     // "Material und Bearbeiten".
     m_fetch->set(QStringLiteral("Holen"), status == TeamPostStatus::assigned, !m_busy && !current->rawAssets.isEmpty(),
                  QStringLiteral("Lädt „01 Roh“ geprüft in die Bibliothek. Was dort schon liegt, bleibt unberührt."));
-    const std::optional<QString> work = service ? service->workFolder(*current, m_connection) : std::nullopt;
+    const std::optional<QString> work = m_work ? m_work->workFolder(*current, m_connection) : std::nullopt;
     m_workFolder->setVisible(work && QFileInfo::exists(*work));
     m_markEdited->set(QStringLiteral("Als bearbeitet markieren"), true, true);
     m_markEdited->setVisible(status == TeamPostStatus::inEdit);
@@ -745,25 +738,26 @@ template <typename T> void TeamPostSheet::run(QFuture<T> work)
 {
     m_busy = true;
     refresh();
-    TeamService* service = team();
+    TeamPostWorkModel* service = m_work;
     if (!service)
         return;
     // The service is the work's context: the sheet may be gone when it ends.
-    work.then(service, [sheet = QPointer<TeamPostSheet>(this)](auto&&...) {
-        if (!sheet)
-            return;
-        sheet->m_busy = false;
-        sheet->refresh();
-    });
+    kelvast::whenFinished(service->teamPostWorkObject(), work,
+                          [sheet = QPointer<TeamPostSheet>(this)](const QFuture<T>&) {
+                              if (!sheet)
+                                  return;
+                              sheet->m_busy = false;
+                              sheet->refresh();
+                          });
 }
 
 void TeamPostSheet::assign()
 {
-    TeamService* service = team();
+    TeamPostWorkModel* service = m_work;
     const std::optional<TeamPost> current = post();
-    if (!service || !current || !m_assignee)
+    if (!service || !m_posts || !current || !m_assignee)
         return;
-    const std::optional<TeamMember> member = service->member(m_assignee, m_connection);
+    const std::optional<TeamMember> member = m_posts->member(m_assignee, m_connection);
     if (!member)
         return;
     const std::optional<QDateTime> due = m_due;
@@ -774,30 +768,21 @@ void TeamPostSheet::assign()
 
 void TeamPostSheet::fetchRaw()
 {
-    TeamService* service = team();
+    TeamPostWorkModel* service = m_work;
     if (const std::optional<TeamPost> current = post(); service && current)
         run(service->fetchRaw(*current, m_connection));
 }
 
 void TeamPostSheet::revealWorkFolder()
 {
-    TeamService* service = team();
     const std::optional<TeamPost> current = post();
-    if (!service || !current)
-        return;
-    const std::optional<QString> work = service->workFolder(*current, m_connection);
-    if (!work)
-        return;
-    const QStringList paths{QDir::cleanPath(*work)};
-    if (service->reveal)
-        service->reveal(paths);
-    else
-        kelvast::platform::FileReveal::showItems(paths);
+    if (m_work && current)
+        m_work->revealWorkFolder(*current, m_connection);
 }
 
 void TeamPostSheet::markEdited()
 {
-    TeamService* service = team();
+    TeamPostWorkModel* service = m_work;
     if (const std::optional<TeamPost> current = post(); service && current)
         run(service->updatePost(*current, m_connection, [](TeamPost& record, const QString& me) {
             record.move(TeamPostStatus::edited, me, QDateTime::currentDateTimeUtc());
@@ -806,7 +791,7 @@ void TeamPostSheet::markEdited()
 
 void TeamPostSheet::backToEditing()
 {
-    TeamService* service = team();
+    TeamPostWorkModel* service = m_work;
     if (const std::optional<TeamPost> current = post(); service && current)
         run(service->updatePost(*current, m_connection, [](TeamPost& record, const QString& me) {
             record.move(TeamPostStatus::inEdit, me, QDateTime::currentDateTimeUtc());
@@ -818,24 +803,25 @@ void TeamPostSheet::uploadFinishedFile()
     if (!m_chooseFile)
         return;
     const std::optional<QString> file = m_chooseFile(this);
-    TeamService* service = team();
+    TeamPostWorkModel* service = m_work;
     // The post as it stands when the dialog closed.
     const std::optional<TeamPost> current = post();
     if (!file || file->isEmpty() || !service || !current)
         return;
     m_uploading = true;
     refresh();
-    service->uploadEdited(*file, *current, m_connection).then(service, [sheet = QPointer<TeamPostSheet>(this)] {
-        if (!sheet)
-            return;
-        sheet->m_uploading = false;
-        sheet->refresh();
-    });
+    kelvast::whenFinished(service->teamPostWorkObject(), service->uploadEdited(*file, *current, m_connection),
+                          [sheet = QPointer<TeamPostSheet>(this)](const QFuture<void>&) {
+                              if (!sheet)
+                                  return;
+                              sheet->m_uploading = false;
+                              sheet->refresh();
+                          });
 }
 
 void TeamPostSheet::plan()
 {
-    TeamService* service = team();
+    TeamPostWorkModel* service = m_work;
     const std::optional<TeamPost> current = post();
     if (!service || !current || !m_scheduled)
         return;
@@ -850,20 +836,16 @@ void TeamPostSheet::plan()
 
 void TeamPostSheet::publishNow()
 {
-    TeamService* service = team();
+    TeamPostWorkModel* service = m_work;
     if (const std::optional<TeamPost> current = post(); service && current)
         run(service->publishNow(*current, m_connection));
 }
 
 void TeamPostSheet::confirmPublished()
 {
-    TeamService* service = team();
-    const std::optional<TeamPost> current = post();
-    if (!service || !current)
-        return;
-    run(service->updatePost(*current, m_connection, [](TeamPost& record, const QString& me) {
-        TeamService::confirmPublished(record, me, QStringLiteral("Hand"), QDateTime::currentDateTimeUtc());
-    }));
+    TeamPostWorkModel* service = m_work;
+    if (const std::optional<TeamPost> current = post(); service && current)
+        run(service->confirmPublished(*current, m_connection));
 }
 
 void TeamPostSheet::captionEdited()
@@ -879,7 +861,7 @@ void TeamPostSheet::captionEdited()
 
 void TeamPostSheet::saveCaption()
 {
-    TeamService* service = team();
+    TeamPostWorkModel* service = m_work;
     const std::optional<TeamPost> current = post();
     const QString text = caption();
     if (!service || !current || text == m_captionBase)

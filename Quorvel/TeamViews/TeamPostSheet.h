@@ -14,6 +14,8 @@
 // sheet closes.
 
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/Team/TeamPostWorkModel.h"
+#include "Quorvel/Team/TeamPostsModel.h"
 #include "team/TeamConnection.h"
 #include "team/TeamPost.h"
 
@@ -43,7 +45,6 @@ class LinkButton;
 class QuickDatePicker;
 class SecondaryButton;
 class StatusPill;
-class TeamService;
 
 namespace detail_teampostsheet {
 class StepSlot;
@@ -60,7 +61,7 @@ public:
     /// The caption is saved this long after the last keystroke.
     static constexpr int captionDelayMs = 800;
 
-    TeamPostSheet(ContentPlanModel* model, const kelvast::team::TeamConnection& connection, const QUuid& postID,
+    TeamPostSheet(const ContentPlanFaces& faces, const kelvast::team::TeamConnection& connection, const QUuid& postID,
                   QWidget* parent = nullptr);
     ~TeamPostSheet() override;
 
@@ -139,7 +140,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TeamService* team() const;
     /// Copies the stored post's values into the edit fields (once per showing).
     void load();
     void buildContent(QVBoxLayout* column);
@@ -152,7 +152,8 @@ private:
     template <typename T> void run(QFuture<T> work);
     QDateTime now() const;
 
-    ContentPlanPointer m_model;
+    TeamPostsPointer m_posts;
+    TeamPostWorkPointer m_work;
     kelvast::team::TeamConnection m_connection;
     QUuid m_postID;
     std::optional<QString> m_assignee;

@@ -8,8 +8,10 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
-#include "Quorvel/Team/TeamService.h"
+#include "Quorvel/Team/TeamPostWorkModel.h"
+#include "Quorvel/Team/TeamPostsModel.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "core/GermanFormat.h"
 #include "core/KelvastError.h"
 #include "core/RunDetached.h"
@@ -86,15 +88,16 @@ using namespace detail_teamsharing;
 
 // ---- the link -------------------------------------------------------------------
 
-TeamShareLink::TeamShareLink(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
-    : LinkButton(QString(), false, parent), m_model(model), m_entry(std::move(entry))
+TeamShareLink::TeamShareLink(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : LinkButton(QString(), false, parent), m_model(faces), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("TeamShareLink"));
     connect(this, &QAbstractButton::clicked, this, [this] { activate(); });
     if (m_model) {
-        TeamService& team = m_model->team();
-        connect(&team, &TeamService::statesChanged, this, &TeamShareLink::refresh);
-        connect(&team, &TeamService::connectionsChanged, this, &TeamShareLink::refresh);
+        if (TeamPostsModel* posts = m_model.teamPosts()) {
+            posts->connectStateChanges(this, [this] { refresh(); });
+            posts->connectConnectionChanges(this, [this] { refresh(); });
+        }
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &TeamShareLink::followEntries);
     }
     refresh();
@@ -124,15 +127,16 @@ QString TeamShareLink::responsibleText(const QString& projectName, const std::op
 
 void TeamShareLink::refresh()
 {
-    std::optional<std::pair<TeamConnection, kelvast::team::TeamPost>> found;
-    if (m_model)
-        found = m_model->team().teamPost(m_entry.assignment);
+    std::optional<TeamPostFound> found;
+    TeamPostsModel* posts = m_model.teamPosts();
+    if (posts)
+        found = posts->postOf(m_entry.assignment);
     m_showsPost = found.has_value();
     if (found) {
         const auto& [connection, post] = *found;
         m_postConnection = connection.id;
         setText(QStringLiteral("Im Team: ") + kelvast::team::label(post.status));
-        setToolTip(responsibleText(connection.projectName, m_model->team().member(post.assignee, connection)));
+        setToolTip(responsibleText(connection.projectName, posts->member(post.assignee, connection)));
         setEnabled(true);
     } else {
         m_postConnection.reset();
@@ -151,13 +155,13 @@ ShareToTeamSheet* TeamShareLink::activate()
     if (!m_model || !isEnabled())
         return nullptr;
     if (m_showsPost) {
-        if (m_postConnection)
-            m_model->setRequestedSelection(SidebarSelection::team(*m_postConnection));
+        if (SelectionRequestModel* requests = m_model.selectionRequests(); requests && m_postConnection)
+            requests->setRequestedSelection(SidebarSelection::team(*m_postConnection));
         return nullptr;
     }
     if (m_sheet)
         return m_sheet;
-    auto* sheet = new ShareToTeamSheet(m_model, m_entry, window());
+    auto* sheet = new ShareToTeamSheet(m_model.faces(), m_entry, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet = sheet;
     sheet->open();
@@ -166,8 +170,8 @@ ShareToTeamSheet* TeamShareLink::activate()
 
 // ---- the sheet ------------------------------------------------------------------
 
-ShareToTeamSheet::ShareToTeamSheet(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
-    : QDialog(parent), m_model(model), m_entry(std::move(entry))
+ShareToTeamSheet::ShareToTeamSheet(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : QDialog(parent), m_model(faces), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("ShareToTeamSheet"));
     setWindowTitle(QStringLiteral("Mit dem Team teilen"));
@@ -190,17 +194,19 @@ ShareToTeamSheet::ShareToTeamSheet(ContentPlanModel* model, AssignmentEntry entr
     connect(m_stepper, &StepperSheet::cancelRequested, this, &ShareToTeamSheet::cancel);
     connect(m_stepper, &StepperSheet::trailChanged, this, [this] { refreshSelection(); });
     if (m_model) {
-        TeamService& team = m_model->team();
-        connect(&team, &TeamService::statesChanged, this, [this] {
-            fillMembers();
-            fillSummary();
-        });
-        connect(&team, &TeamService::connectionsChanged, this, [this] { fillSummary(); });
+        if (TeamPostsModel* posts = m_model.teamPosts()) {
+            posts->connectStateChanges(this, [this] {
+                fillMembers();
+                fillSummary();
+            });
+            posts->connectConnectionChanges(this, [this] { fillSummary(); });
+        }
         LibraryStore& library = m_model->library();
         connect(&library, &LibraryStore::stateChanged, this, &ShareToTeamSheet::refreshProblem);
         connect(&library, &LibraryStore::needsAccessChanged, this, &ShareToTeamSheet::refreshProblem);
         // Shown from now on: nothing the service told before belongs to this share.
-        m_model->team().setMessage(std::nullopt);
+        if (TeamPostWorkModel* work = m_model.teamWork())
+            work->clearTeamMessage();
     }
     refreshProblem();
 }
@@ -231,15 +237,14 @@ std::optional<QString> ShareToTeamSheet::libraryProblem(LibraryStore::State stat
 StepTrail ShareToTeamSheet::prepared()
 {
     QList<TeamConnection> connections;
-    if (m_model) {
-        const TeamService& team = m_model->team();
-        connections = team.connections();
+    if (TeamPostsModel* posts = m_model.teamPosts(); m_model && posts) {
+        connections = posts->teamConnections();
         if (m_entry.scope.isTeam()) {
             m_connectionID = m_entry.scope.teamID();
         } else {
             std::optional<TeamConnection> linked;
             if (m_entry.assignment.adventureID)
-                linked = team.connection(*m_entry.assignment.adventureID);
+                linked = posts->linkedConnection(*m_entry.assignment.adventureID);
             if (linked)
                 m_connectionID = linked->id;
             else if (!connections.isEmpty())
@@ -284,9 +289,10 @@ qsizetype ShareToTeamSheet::whoIndex() const
 
 std::optional<TeamConnection> ShareToTeamSheet::chosenConnection() const
 {
-    if (!m_model || !m_connectionID)
+    TeamPostsModel* posts = m_model.teamPosts();
+    if (!posts || !m_connectionID)
         return std::nullopt;
-    return m_model->team().connection(*m_connectionID);
+    return posts->teamConnection(*m_connectionID);
 }
 
 QList<TeamMember> ShareToTeamSheet::chosenMembers() const
@@ -294,7 +300,7 @@ QList<TeamMember> ShareToTeamSheet::chosenMembers() const
     const std::optional<TeamConnection> connection = chosenConnection();
     if (!connection)
         return {};
-    const std::shared_ptr<const kelvast::team::TeamProjectState> state = m_model->team().state(*connection);
+    const std::shared_ptr<const kelvast::team::TeamProjectState> state = m_model.teamPosts()->projectState(*connection);
     if (!state || !state->project)
         return {};
     return state->project->members;
@@ -396,7 +402,9 @@ void ShareToTeamSheet::refreshProblem()
 
 void ShareToTeamSheet::finish()
 {
-    if (m_busy || !m_model)
+    TeamPostsModel* posts = m_model.teamPosts();
+    TeamPostWorkModel* work = m_model.teamWork();
+    if (m_busy || !m_model || !posts || !work)
         return;
     const std::optional<TeamConnection> connection = chosenConnection();
     if (!connection)
@@ -407,59 +415,60 @@ void ShareToTeamSheet::finish()
     refreshProblem();
 
     // Everything the share needs is taken now; the sheet's later answers do not reach it.
-    TeamService& team = m_model->team();
-    const std::optional<TeamMember> member = team.member(m_assignee, *connection);
+    const std::optional<TeamMember> member = posts->member(m_assignee, *connection);
     QStringList files;
     for (const MediaItem& item : m_model->materialItems(m_entry))
         files.append(item.url());
     const AssignmentEntry entry = m_entry;
     const QFuture<bool> shared =
-        team.upload(entry.assignment, files, *connection, member, m_due, platforms(entry.assignment.format));
+        work->sharePost(entry.assignment, files, *connection, member, m_due, platforms(entry.assignment.format));
 
     // The outcome continues on the services, so the new post is linked to a
     // team assignment even when the sheet went away meanwhile.
-    ContentPlanPointer model = m_model;
+    ContentPlanFacesPointer model = m_model;
     QPointer<ShareToTeamSheet> sheet(this);
     const QUuid connectionID = connection->id;
-    kelvast::whenFinished(&team, shared, [model, sheet, entry, connectionID](const QFuture<bool>& done) {
-        const bool succeeded = !done.isCanceled() && done.resultCount() > 0 && done.result();
-        const auto end = [sheet, succeeded] {
-            if (sheet)
-                sheet->endShare(succeeded);
-        };
-        if (!succeeded || !model || entry.scope != AssignmentScope::team(connectionID)) {
-            end();
-            return;
-        }
-        const std::optional<std::pair<TeamConnection, kelvast::team::TeamPost>> post =
-            model->team().teamPost(entry.assignment.id);
-        if (!post) {
-            end();
-            return;
-        }
-        const QUuid postID = post->second.id;
-        AssignmentService& assignments = model->assignments();
-        QFuture<kelvast::tasks::Assignment> linked;
-        try {
-            linked = assignments.update(
-                entry.assignment.id,
-                [postID](kelvast::tasks::Assignment& assignment, const QString&) { assignment.teamPostID = postID; });
-        } catch (...) {
-            assignments.setMessage(errorSentence(std::current_exception()));
-            end();
-            return;
-        }
-        QPointer<AssignmentService> service(&assignments);
-        kelvast::whenFinished(&assignments, linked, [service, end](const QFuture<kelvast::tasks::Assignment>& written) {
-            try {
-                QFuture<kelvast::tasks::Assignment>(written).waitForFinished();
-            } catch (...) {
-                if (service)
-                    service->setMessage(errorSentence(std::current_exception()));
+    kelvast::whenFinished(
+        work->teamPostWorkObject(), shared, [model, sheet, entry, connectionID](const QFuture<bool>& done) {
+            const bool succeeded = !done.isCanceled() && done.resultCount() > 0 && done.result();
+            const auto end = [sheet, succeeded] {
+                if (sheet)
+                    sheet->endShare(succeeded);
+            };
+            if (!succeeded || !model || !model.teamPosts() || entry.scope != AssignmentScope::team(connectionID)) {
+                end();
+                return;
             }
-            end();
+            const std::optional<TeamPostFound> post = model.teamPosts()->postSharedFrom(entry.assignment.id);
+            if (!post) {
+                end();
+                return;
+            }
+            const QUuid postID = post->second.id;
+            AssignmentService& assignments = model->assignments();
+            QFuture<kelvast::tasks::Assignment> linked;
+            try {
+                linked = assignments.update(entry.assignment.id,
+                                            [postID](kelvast::tasks::Assignment& assignment, const QString&) {
+                                                assignment.teamPostID = postID;
+                                            });
+            } catch (...) {
+                assignments.setMessage(errorSentence(std::current_exception()));
+                end();
+                return;
+            }
+            QPointer<AssignmentService> service(&assignments);
+            kelvast::whenFinished(&assignments, linked,
+                                  [service, end](const QFuture<kelvast::tasks::Assignment>& written) {
+                                      try {
+                                          QFuture<kelvast::tasks::Assignment>(written).waitForFinished();
+                                      } catch (...) {
+                                          if (service)
+                                              service->setMessage(errorSentence(std::current_exception()));
+                                      }
+                                      end();
+                                  });
         });
-    });
 }
 
 void ShareToTeamSheet::endShare(bool shared)
@@ -472,8 +481,8 @@ void ShareToTeamSheet::endShare(bool shared)
     }
     // The reason stays readable in the sheet, which covers the screens that
     // show the team service's message.
-    if (m_model)
-        m_shareFailure = m_model->team().message();
+    if (TeamPostWorkModel* work = m_model.teamWork())
+        m_shareFailure = work->workReading().message;
     refreshProblem();
 }
 
@@ -532,8 +541,8 @@ QWidget* ShareToTeamSheet::projectStep()
     QVBoxLayout* column = pageColumn(page);
     auto* holder = new QWidget(page);
     auto* grid = new ChoiceGrid(220, holder);
-    if (m_model) {
-        for (const TeamConnection& connection : m_model->team().connections()) {
+    if (TeamPostsModel* posts = m_model.teamPosts()) {
+        for (const TeamConnection& connection : posts->teamConnections()) {
             auto* card = new ChoiceCard(connection.projectName, connection.driveName, teamSymbol,
                                         m_connectionID == connection.id, 96, nullptr, holder);
             card->setObjectName(QStringLiteral("project"));

@@ -44,7 +44,7 @@ class StepperSheet;
 class TeamShareLink : public LinkButton {
     Q_OBJECT
 public:
-    TeamShareLink(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    TeamShareLink(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
 
     const AssignmentEntry& entry() const { return m_entry; }
     /// Takes the assignment as it is now (the link also follows the
@@ -67,7 +67,7 @@ private:
     void refresh();
     void followEntries();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     bool m_showsPost = false;
     std::optional<QUuid> m_postConnection;
@@ -84,7 +84,7 @@ public:
     static constexpr int sheetWidth = 780;
     static constexpr int sheetHeight = 600;
 
-    ShareToTeamSheet(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    ShareToTeamSheet(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
 
     /// The new team post's platforms: Instagram and TikTok for a reel,
     /// Instagram for everything else.
@@ -154,7 +154,7 @@ private:
     std::optional<kelvast::team::TeamConnection> chosenConnection() const;
     QList<kelvast::team::TeamMember> chosenMembers() const;
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     std::optional<QUuid> m_connectionID;
     std::optional<QString> m_assignee;

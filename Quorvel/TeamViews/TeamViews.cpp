@@ -10,7 +10,8 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Team/TeamService.h"
+#include "Quorvel/Team/TeamPostWorkModel.h"
+#include "Quorvel/Team/TeamPostsModel.h"
 #include "team/TeamBoard.h"
 
 #include <QAbstractButton>
@@ -237,8 +238,8 @@ QSet<QUuid> TeamPostLists::fresh(const QList<TeamPost>& posts, const std::option
 
 // --- ProjectStrip -------------------------------------------------------------
 
-ProjectStrip::ProjectStrip(ContentPlanModel* model, const TeamConnection& connection, QWidget* parent)
-    : QWidget(parent), m_model(model), m_connection(connection)
+ProjectStrip::ProjectStrip(const ContentPlanFaces& faces, const TeamConnection& connection, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_connection(connection)
 {
     using namespace detail_TeamViews;
     setObjectName(QStringLiteral("ProjectStrip"));
@@ -271,12 +272,12 @@ ProjectStrip::ProjectStrip(ContentPlanModel* model, const TeamConnection& connec
     m_add->setObjectName(QStringLiteral("addMember"));
     row->addWidget(m_add, 0, Qt::AlignVCenter);
     connect(m_add, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_model->team().setAddingMember(m_connection.id);
+        if (TeamPostWorkModel* work = m_model.teamWork())
+            work->startAddingMember(m_connection.id);
     });
 
-    if (m_model)
-        connect(&m_model->team(), &TeamService::changed, this, &ProjectStrip::follow);
+    if (TeamPostsModel* posts = m_model.teamPosts())
+        posts->connectAllTeamChanges(this, [this] { follow(); });
     follow();
 }
 
@@ -309,11 +310,12 @@ void ProjectStrip::hideEvent(QHideEvent* event)
 void ProjectStrip::look()
 {
     ++m_generation;
-    if (!m_model)
+    TeamPostsModel* posts = m_model.teamPosts();
+    TeamPostWorkModel* work = m_model.teamWork();
+    if (!posts || !work)
         return;
     const int generation = m_generation;
-    TeamService& team = m_model->team();
-    team.markSeen(m_connection.id);
+    posts->markSeen(m_connection.id);
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
@@ -321,7 +323,7 @@ void ProjectStrip::look()
         if (generation == m_generation)
             follow();
     });
-    watcher->setFuture(team.refresh(m_connection));
+    watcher->setFuture(work->refreshProject(m_connection));
 }
 
 void ProjectStrip::follow()
@@ -332,8 +334,8 @@ void ProjectStrip::follow()
     m_name->setText(m_connection.projectName);
 
     std::shared_ptr<const kelvast::team::TeamProjectState> state;
-    if (m_model)
-        state = m_model->team().state(m_connection);
+    if (TeamPostsModel* posts = m_model.teamPosts())
+        state = posts->projectState(m_connection);
     if (state && state->lastError) {
         m_place->setText(QStringLiteral("Nicht erreichbar: ") + *state->lastError);
         setLabelColour(m_place, colours::warning());
@@ -379,8 +381,9 @@ void ProjectStrip::paintEvent(QPaintEvent*)
 
 // --- ProjectPostsSection ------------------------------------------------------
 
-ProjectPostsSection::ProjectPostsSection(ContentPlanModel* model, const TeamConnection& connection, QWidget* parent)
-    : QWidget(parent), m_model(model), m_connection(connection)
+ProjectPostsSection::ProjectPostsSection(const ContentPlanFaces& faces, const TeamConnection& connection,
+                                         QWidget* parent)
+    : QWidget(parent), m_model(faces), m_connection(connection)
 {
     setObjectName(QStringLiteral("ProjectPostsSection"));
     m_column = new QVBoxLayout(this);
@@ -388,7 +391,8 @@ ProjectPostsSection::ProjectPostsSection(ContentPlanModel* model, const TeamConn
     m_column->setSpacing(10);
     m_column->addWidget(new SectionHeader(QStringLiteral("Team-Posts ohne Auftrag"), std::nullopt, nullptr, this));
     if (m_model) {
-        connect(&m_model->team(), &TeamService::statesChanged, this, &ProjectPostsSection::follow);
+        if (TeamPostsModel* posts = m_model.teamPosts())
+            posts->connectStateChanges(this, [this] { follow(); });
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &ProjectPostsSection::follow);
     }
     follow();
@@ -398,8 +402,8 @@ void ProjectPostsSection::follow()
 {
     using namespace detail_TeamViews;
     QList<TeamPost> shown;
-    if (m_model) {
-        const auto state = m_model->team().state(m_connection);
+    if (TeamPostsModel* posts = m_model.teamPosts(); m_model && posts) {
+        const auto state = posts->projectState(m_connection);
         if (state)
             shown = TeamPostLists::projectPosts(state->posts, TeamPostLists::carried(m_model->assignments().entries()));
     }
@@ -415,8 +419,8 @@ void ProjectPostsSection::follow()
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(16, 12, 16, 12);
         row->setSpacing(12);
-        auto* avatar =
-            new MemberAvatar(m_model ? m_model->team().member(post.assignee, m_connection) : std::nullopt, 26, card);
+        TeamPostsModel* posts = m_model.teamPosts();
+        auto* avatar = new MemberAvatar(posts ? posts->member(post.assignee, m_connection) : std::nullopt, 26, card);
         row->addWidget(avatar);
         row->addWidget(text(post.title, 14, Font::Weight::semibold, colours::ink(), card));
         row->addWidget(statusPill(post.status, card));
@@ -425,8 +429,8 @@ void ProjectPostsSection::follow()
         const QUuid connectionID = m_connection.id;
         const QUuid postID = post.id;
         connect(card, &QAbstractButton::clicked, this, [this, connectionID, postID] {
-            if (m_model)
-                m_model->team().setSelectedPost(TeamPostSelection{connectionID, postID});
+            if (TeamPostWorkModel* work = m_model.teamWork())
+                work->showPost(connectionID, postID);
         });
         m_column->addWidget(card);
         m_rows.append(card);
@@ -435,8 +439,8 @@ void ProjectPostsSection::follow()
 
 // --- MyTeamPostsSection -------------------------------------------------------
 
-MyTeamPostsSection::MyTeamPostsSection(ContentPlanModel* model, QWidget* parent, Clock now)
-    : QWidget(parent), m_model(model),
+MyTeamPostsSection::MyTeamPostsSection(const ContentPlanFaces& faces, QWidget* parent, Clock now)
+    : QWidget(parent), m_model(faces),
       m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
     using namespace detail_TeamViews;
@@ -454,8 +458,10 @@ MyTeamPostsSection::MyTeamPostsSection(ContentPlanModel* model, QWidget* parent,
     sentence->setWordWrap(true);
     m_column->addWidget(sentence);
     if (m_model) {
-        connect(&m_model->team(), &TeamService::statesChanged, this, &MyTeamPostsSection::follow);
-        connect(&m_model->team(), &TeamService::connectionsChanged, this, &MyTeamPostsSection::follow);
+        if (TeamPostsModel* posts = m_model.teamPosts()) {
+            posts->connectStateChanges(this, [this] { follow(); });
+            posts->connectConnectionChanges(this, [this] { follow(); });
+        }
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &MyTeamPostsSection::follow);
     }
     follow();
@@ -466,13 +472,13 @@ void MyTeamPostsSection::follow()
     using namespace detail_TeamViews;
     QList<Pair> shown;
     QSet<QUuid> fresh;
-    if (m_model) {
-        TeamService& team = m_model->team();
+    if (TeamPostsModel* posts = m_model.teamPosts(); m_model && posts) {
         shown = m_model->assignments().teamPosts();
-        for (const TeamConnection& connection : team.connections()) {
-            const auto state = team.state(connection);
+        for (const TeamConnection& connection : posts->teamConnections()) {
+            const auto state = posts->projectState(connection);
             if (state)
-                fresh += TeamPostLists::fresh(state->posts, team.myEmail(connection), team.lastSeen(connection.id));
+                fresh +=
+                    TeamPostLists::fresh(state->posts, posts->myAddress(connection), posts->lastSeen(connection.id));
         }
     }
     setVisible(!shown.isEmpty());
@@ -514,8 +520,8 @@ void MyTeamPostsSection::follow()
         const QUuid connectionID = connection.id;
         const QUuid postID = post.id;
         connect(open, &QAbstractButton::clicked, this, [this, connectionID, postID] {
-            if (m_model)
-                m_model->team().setSelectedPost(TeamPostSelection{connectionID, postID});
+            if (TeamPostWorkModel* work = m_model.teamWork())
+                work->showPost(connectionID, postID);
         });
         row->addWidget(open);
         m_column->addWidget(card);

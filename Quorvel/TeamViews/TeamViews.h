@@ -99,7 +99,8 @@ public:
     /// The most avatars shown.
     static constexpr int shownAvatars = 6;
 
-    ProjectStrip(ContentPlanModel* model, const kelvast::team::TeamConnection& connection, QWidget* parent = nullptr);
+    ProjectStrip(const ContentPlanFaces& faces, const kelvast::team::TeamConnection& connection,
+                 QWidget* parent = nullptr);
 
     const kelvast::team::TeamConnection& connection() const { return m_connection; }
     void setConnection(const kelvast::team::TeamConnection& connection);
@@ -119,7 +120,7 @@ private:
     void look();
     void follow();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::team::TeamConnection m_connection;
     SymbolGlyph* m_icon = nullptr;
     QLabel* m_name = nullptr;
@@ -136,7 +137,7 @@ private:
 class ProjectPostsSection : public QWidget {
     Q_OBJECT
 public:
-    ProjectPostsSection(ContentPlanModel* model, const kelvast::team::TeamConnection& connection,
+    ProjectPostsSection(const ContentPlanFaces& faces, const kelvast::team::TeamConnection& connection,
                         QWidget* parent = nullptr);
     const QList<kelvast::team::TeamPost>& shown() const { return m_shown; }
     const QList<QWidget*>& rows() const { return m_rows; }
@@ -144,7 +145,7 @@ public:
 private:
     void follow();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::team::TeamConnection m_connection;
     QVBoxLayout* m_column = nullptr;
     QList<kelvast::team::TeamPost> m_shown;
@@ -156,7 +157,7 @@ class MyTeamPostsSection : public QWidget {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
-    explicit MyTeamPostsSection(ContentPlanModel* model, QWidget* parent = nullptr, Clock now = {});
+    explicit MyTeamPostsSection(const ContentPlanFaces& faces, QWidget* parent = nullptr, Clock now = {});
 
     using Pair = std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>;
     const QList<Pair>& shown() const { return m_shown; }
@@ -167,7 +168,7 @@ public:
 private:
     void follow();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     Clock m_now;
     QVBoxLayout* m_column = nullptr;
     QList<Pair> m_shown;

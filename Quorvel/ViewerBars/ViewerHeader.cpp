@@ -1,4 +1,5 @@
 #include "Quorvel/ViewerBars/ViewerHeader.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
@@ -111,7 +112,7 @@ ViewerHeader::ViewerHeader(const MediaGridFaces& model, ViewerFlag showsFormats,
     metaRow->addWidget(m_versions, 0, Qt::AlignVCenter);
     metaRow->addStretch(1);
     title->addLayout(metaRow);
-    title->addWidget(new AssignmentMessageLine(m_model.plan(), this));
+    title->addWidget(new AssignmentMessageLine(m_model.planFaces() ? *m_model.planFaces() : ContentPlanFaces{}, this));
     m_unsplash = new UnsplashLine(m_model.unsplash(), this);
     title->addWidget(m_unsplash);
     row->addLayout(title, 1);
@@ -312,10 +313,11 @@ void ViewerHeader::fillAddMenu()
         }
     }
     const QStringList keys = key ? QStringList{*key} : QStringList{};
+    const ContentPlanFaces plan = m_model.planFaces() ? *m_model.planFaces() : ContentPlanFaces{};
     if (kelvast::profile(m_model.mode()->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
-        AddToAssignmentMenu::add(*m_addMenu, m_model.plan(), {item});
+        AddToAssignmentMenu::add(*m_addMenu, plan, {item});
     AddToFolderMenu::add(*m_addMenu, manualCollections(m_model.pages()), keys, std::nullopt);
-    AddToProjectMenu::add(*m_addMenu, m_model.plan(), keys);
+    AddToProjectMenu::add(*m_addMenu, plan, keys);
     UnsplashMarkMenuItems::add(*m_addMenu, m_model.unsplash(), m_model.mode()->workSetup(), keys);
 }
 

@@ -2,10 +2,11 @@
 
 #include "Quorvel/AssignmentViews/Detail/AssignmentHandoffViews.h"
 #include "Quorvel/AssignmentViews/Detail/PlanInEditsSheet.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditorApp/EditorApp.h"
-#include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/EditsBridge/EditsConnectionModel.h"
+#include "Quorvel/Handoff/AssignmentHandoffModel.h"
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/SetupSteps/EditsConnectSheet.h"
 #include "core/RunDetached.h"
@@ -59,7 +60,7 @@ void OpenInEditorButton::setEntry(const AssignmentEntry& entry)
 
 void OpenInEditorButton::refresh()
 {
-    const QList<MediaItem> items = m_model ? m_model->materialItems(m_entry) : QList<MediaItem>();
+    const QList<MediaItem> items = m_model ? m_model.display()->materialItems(m_entry) : QList<MediaItem>();
     m_button->setText(m_busy ? QStringLiteral("Öffne …") : title(items, m_entry.assignment.format));
     m_button->setEnabled(!m_busy && !items.isEmpty());
     m_button->setToolTip(items.isEmpty() ? QStringLiteral("Der Auftrag hat noch kein Material.")
@@ -71,12 +72,15 @@ void OpenInEditorButton::handOff()
 {
     if (!m_model || m_busy)
         return;
-    const QList<MediaItem> items = m_model->materialItems(m_entry);
+    const QList<MediaItem> items = m_model.display()->materialItems(m_entry);
     if (items.isEmpty())
+        return;
+    AssignmentHandoffModel* handoff = m_model.handoff();
+    if (!m_opener && !handoff)
         return;
     m_busy = true;
     refresh();
-    const QFuture<QString> answer = m_opener ? m_opener(m_entry, items) : m_model->openMaterialInEditor(m_entry, items);
+    const QFuture<QString> answer = m_opener ? m_opener(m_entry, items) : handoff->openMaterialInEditor(m_entry, items);
     QPointer<OpenInEditorButton> self(this);
     // The answer comes back on the model; the button only while it is still there.
     kelvast::whenFinished(m_model.object(), answer, [self](const QFuture<QString>& done) {
@@ -115,14 +119,16 @@ void OpenInEditsButton::setEntry(const AssignmentEntry& entry)
 
 void OpenInEditsButton::refresh()
 {
-    m_button->setEnabled(m_model && !m_model->handoffFiles(m_entry).isEmpty());
+    AssignmentHandoffModel* handoff = m_model.handoff();
+    m_button->setEnabled(handoff && !handoff->handoffFiles(m_entry).isEmpty());
 }
 
 void OpenInEditsButton::press()
 {
-    if (!m_model || m_sheet || m_connect)
+    AssignmentHandoffModel* handoff = m_model.handoff();
+    if (!handoff || m_sheet || m_connect)
         return;
-    if (m_model->handoffFiles(m_entry).isEmpty())
+    if (handoff->handoffFiles(m_entry).isEmpty())
         return;
     // The planning sheet itself tells when Edits is missing.
     const bool installed = (m_locator ? m_locator() : editsAppURL()).has_value();
@@ -134,6 +140,9 @@ void OpenInEditsButton::press()
 
 void OpenInEditsButton::openConnect()
 {
+    EditsConnectionModel* edits = m_model.edits();
+    if (!edits)
+        return;
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("editsConnectDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -145,8 +154,7 @@ void OpenInEditsButton::openConnect()
         if (closing)
             closing->accept();
     };
-    auto* sheet = m_model.edits() ? new EditsConnectSheet(m_model.edits(), dismiss, dialog)
-                                  : new EditsConnectSheet(&m_model->editsBridge(), dismiss, dialog);
+    auto* sheet = new EditsConnectSheet(edits, dismiss, dialog);
     box->addWidget(sheet);
     dialog->setWindowTitle(sheet->windowTitle());
     dialog->resize(int(EditsConnectSheet::width), int(EditsConnectSheet::height));
@@ -165,9 +173,8 @@ void OpenInEditsButton::openConnect()
 
 bool OpenInEditsButton::hasEditsKey() const
 {
-    if (EditsConnectionModel* edits = m_model.edits())
-        return !edits->editsToken().isEmpty();
-    return m_model && m_model->editsBridge().hasToken();
+    EditsConnectionModel* edits = m_model.edits();
+    return edits && !edits->editsToken().isEmpty();
 }
 
 EditsConnectSheet* OpenInEditsButton::connectSheet() const

@@ -3,6 +3,7 @@
 #include "Quorvel/AssignmentViews/Detail/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/Detail/AssignmentHandoffViews.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -131,7 +132,8 @@ void HandoffSection::refresh()
 
     // The next step offers the editor hand-off itself; the section then
     // leaves its own button out.
-    const bool offered = m_model->nextAction(m_entry) == kelvast::tasks::AssignmentDocument::NextAction::openInEditor;
+    const bool offered =
+        m_model.display()->nextAction(m_entry) == kelvast::tasks::AssignmentDocument::NextAction::openInEditor;
     if (offered) {
         if (m_editor) {
             setAccessory(nullptr);
@@ -219,7 +221,7 @@ PublishSection::PublishSection(const ContentPlanFaces& faces, AssignmentEntry en
     column->addWidget(m_posted);
 
     if (faces.plan) {
-        m_teamLink = new TeamShareLink(faces.plan, m_entry, content());
+        m_teamLink = new TeamShareLink(faces, m_entry, content());
         column->addWidget(m_teamLink, 0, Qt::AlignLeading);
         faces.plan->connectUsageModeChanges(this, [this] { refreshTitle(); });
     }
@@ -268,7 +270,8 @@ void PublishSection::refresh()
 
     // The next step offers planning in Edits itself; the section then leaves
     // its own button out.
-    const bool offered = m_model->nextAction(m_entry) == kelvast::tasks::AssignmentDocument::NextAction::planInEdits;
+    const bool offered =
+        m_model.display()->nextAction(m_entry) == kelvast::tasks::AssignmentDocument::NextAction::planInEdits;
     if (offered) {
         if (m_edits) {
             setAccessory(nullptr);

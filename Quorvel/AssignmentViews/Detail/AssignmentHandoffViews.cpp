@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/Handoff/AssignmentHandoffModel.h"
 #include "core/GermanFormat.h"
 #include "core/RelativePath.h"
 #include "core/RunDetached.h"
@@ -181,17 +182,17 @@ void AssignmentExportsLine::adopt()
         return;
     const QString adventure = *m_entry.assignment.adventureID;
     QPointer<AssignmentExportsLine> self(this);
-    ContentPlanPointer model(m_model.data());
+    AssignmentHandoffPointer handoff(m_model.handoff());
     // The copy finishes on the model; the line hears of it while it is there.
     kelvast::whenFinished(m_model.object(), WorkflowStore::copyEditedExports(m_files, adventure, *library),
-                          [self, model, adventure](const QFuture<EditedCopyCounts>& done) {
+                          [self, handoff, adventure](const QFuture<EditedCopyCounts>& done) {
                               if (done.resultCount() == 0)
                                   return;
                               const QString outcome = HandoffWording::adoptionOutcome(done.result(), adventure);
                               if (self && self->m_report)
                                   self->m_report(outcome);
-                              if (model)
-                                  model->library().refresh();
+                              if (handoff)
+                                  handoff->rereadLibrary();
                           });
 }
 

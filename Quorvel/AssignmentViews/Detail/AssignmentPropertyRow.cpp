@@ -15,6 +15,7 @@
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Team/TeamPostsModel.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "platform/DefaultsChanges.h"
 
@@ -653,8 +654,10 @@ AssignmentPropertyRow::AssignmentPropertyRow(const ContentPlanFaces& faces, Assi
     connect(&model.projects(), &ProjectStore::listChanged, this, &AssignmentPropertyRow::refresh);
     faces.library->connectTripsChanges(this, [this] { refresh(); });
     faces.library->connectArrangementChanges(this, [this] { refresh(); });
-    connect(&model.team(), &TeamService::statesChanged, this, &AssignmentPropertyRow::refresh);
-    connect(&model.team(), &TeamService::connectionsChanged, this, &AssignmentPropertyRow::refresh);
+    if (faces.teamPosts) {
+        faces.teamPosts->connectStateChanges(this, [this] { refresh(); });
+        faces.teamPosts->connectConnectionChanges(this, [this] { refresh(); });
+    }
     if (faces.brands)
         faces.brands->connectBrandChanges(this, [this] { refresh(); });
     refresh();

@@ -3,6 +3,7 @@
 #include "Quorvel/AssignmentViews/Detail/BriefingCropPreview.h"
 #include "Quorvel/AssignmentViews/Detail/ChooseOtherMenu.h"
 #include "Quorvel/AssignmentViews/Detail/DetailGroup.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -239,7 +240,7 @@ bool CropField::requestProposal(const RelativePath& photo)
     const std::optional<QString> folder = m_model.library()->folder();
     if (!folder || folder->isEmpty())
         return false;
-    const QList<MediaItem> items = m_model->materialItems(m_entry);
+    const QList<MediaItem> items = m_model.display()->materialItems(m_entry);
     const auto item = std::find_if(items.cbegin(), items.cend(),
                                    [&photo](const MediaItem& candidate) { return candidate.id() == photo.string(); });
     if (item == items.cend())

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AssignmentViews/Detail/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -127,7 +128,7 @@ void NextStepButton::refresh()
 {
     if (!m_model)
         return;
-    const std::optional<NextAction> step = m_model->nextAction(m_entry);
+    const std::optional<NextAction> step = m_model.display()->nextAction(m_entry);
     const QString label = step == NextAction::markPosted ? markPostedLabel(m_entry.assignment, *m_model) : QString();
     if (!m_built || step != m_step || label != m_shownLabel) {
         m_step = step;
@@ -142,7 +143,7 @@ void NextStepButton::refresh()
     if (!m_step) {
         namespace document = kelvast::tasks::AssignmentDocument;
         const kelvast::tasks::Assignment& assignment = m_entry.assignment;
-        const document::NextActionFacts facts = m_model->nextActionFacts(m_entry);
+        const document::NextActionFacts facts = m_model.display()->nextActionFacts(m_entry);
         std::optional<QString> person;
         if (assignment.assignee)
             person = m_model.assignments()->personName(assignment.assignee, m_entry.scope);

@@ -8,7 +8,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Handoff/Handoff.h"
+#include "Quorvel/Handoff/AssignmentHandoffModel.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/GermanFormat.h"
@@ -169,9 +169,10 @@ QString PlanInEditsSheet::suggestedCaption() const
 
 QStringList PlanInEditsSheet::materialFiles() const
 {
-    if (!m_model)
+    AssignmentHandoffModel* handoff = m_model.handoff();
+    if (!handoff)
         return {};
-    return m_model->handoffFiles(m_entry);
+    return handoff->handoffFiles(m_entry);
 }
 
 std::optional<QString> PlanInEditsSheet::onlineText() const
@@ -266,15 +267,16 @@ void PlanInEditsSheet::plan()
     // saves, hands off and reports; the sheet hears of the end only while
     // it is there.
     ContentPlanPointer model(m_model.data());
+    AssignmentHandoffPointer handoffs(m_model.handoff());
     QPointer<PlanInEditsSheet> sheet(this);
     const AssignmentEntry entry = m_entry;
     const Report report = m_report;
     HandOff handOff = m_handOff;
     if (!handOff)
-        handOff = [model](const QStringList& files, const QString& title, const QString& text) {
-            if (!model)
+        handOff = [handoffs](const QStringList& files, const QString& title, const QString& text) {
+            if (!handoffs)
                 return QtFuture::makeReadyFuture(QString());
-            return handOffToEdits(model->editsBridge(), files, title, text);
+            return handoffs->handOffToEdits(files, title, text);
         };
     const AssignmentService::Change change = [postAt, caption](Assignment& assignment, const QString&) {
         assignment.postAt = postAt;
@@ -283,10 +285,10 @@ void PlanInEditsSheet::plan()
     // Whether the change was stored is the assignment side's to tell; the
     // hand-off runs either way.
     kelvast::whenFinished(model.object(), model->changeAssignment(entry.id(), planUndoName, change),
-                          [model, sheet, entry, caption, report, handOff](const QFuture<bool>&) {
+                          [model, handoffs, sheet, entry, caption, report, handOff](const QFuture<bool>&) {
                               if (!model)
                                   return;
-                              const QStringList files = model->handoffFiles(entry);
+                              const QStringList files = handoffs ? handoffs->handoffFiles(entry) : QStringList();
                               kelvast::whenFinished(model.object(), handOff(files, entry.assignment.title, caption),
                                                     [sheet, report](const QFuture<QString>& answer) {
                                                         const QString message =

@@ -1,10 +1,11 @@
 #include "Quorvel/AssignmentViews/Detail/ShotWishSheet.h"
 
+#include "Quorvel/Assignments/AssignmentCommandsModel.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
-#include "core/ErrorMessage.h"
 #include "core/RunDetached.h"
 #include "core/Unicode.h"
 #include "library/TripCatalog.h"
@@ -189,45 +190,32 @@ void ShotWishSheet::create()
         return;
     const QString text = kelvast::unicode::trimmedSpaces(m_text);
     const QString place = kelvast::unicode::trimmedSpaces(m_place);
-    AssignmentService& service = m_model->assignments();
-    const std::optional<kelvast::tasks::AssignmentRepository> repository = service.repository(m_scope);
-    if (!repository) {
+    AssignmentCommandsModel* commands = m_model.assignmentCommands();
+    AssignmentReadingsModel* readings = m_model.assignments();
+    if (!commands || !readings) {
         m_problem = wishUnreachable;
         refreshFrame();
         return;
     }
-    kelvast::tasks::ShotRequest request(QUuid::createUuid(), text, service.myAddress(m_scope), now());
+    kelvast::tasks::ShotRequest request(QUuid::createUuid(), text, readings->myAddress(m_scope), now());
     request.place = place.isEmpty() ? std::nullopt : std::optional<QString>(place);
     request.adventureID = m_adventureID;
+    // The assignments carry the result on, so a sheet closed meanwhile does
+    // not lose the wish; the sheet hears of it only while it is there.
+    const std::optional<QFuture<std::optional<QString>>> written = commands->createShot(request, m_scope);
+    if (!written) {
+        m_problem = wishUnreachable;
+        refreshFrame();
+        return;
+    }
 
     m_creating = true;
     refreshFrame();
-    // The file is new under a fresh id, so it is written without a
-    // precondition (the store refuses to replace a file that is there).
-    QFuture<std::optional<QString>> written = kelvast::runDetached(
-        kelvast::TaskPriority::userInitiated,
-        [repository = *repository, request](const kelvast::DetachedStop&) -> std::optional<QString> {
-            try {
-                repository.create(request);
-            } catch (...) {
-                return kelvast::errorMessage(std::current_exception());
-            }
-            return std::nullopt;
-        });
-    // The service carries the result on, so a sheet closed meanwhile does
-    // not lose the wish; the sheet hears of it only while it is there.
     QPointer<ShotWishSheet> sheet(this);
-    QPointer<AssignmentService> owner(&service);
-    const AssignmentScope scope = m_scope;
-    kelvast::whenFinished(&service, written,
-                          [sheet, owner, scope, request](const QFuture<std::optional<QString>>& done) {
-                              std::optional<QString> failure =
+    kelvast::whenFinished(commands->assignmentCommandsObject(), *written,
+                          [sheet](const QFuture<std::optional<QString>>& done) {
+                              const std::optional<QString> failure =
                                   done.resultCount() > 0 ? done.result() : std::optional<QString>(wishUnreachable);
-                              if (!failure && owner) {
-                                  QList<ShotEntry> shots = owner->shots();
-                                  shots.append(ShotEntry{scope, request});
-                                  owner->setShots(shots);
-                              }
                               if (!sheet)
                                   return;
                               sheet->m_creating = false;

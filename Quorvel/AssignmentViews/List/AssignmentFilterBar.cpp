@@ -10,7 +10,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Team/TeamService.h"
+#include "Quorvel/Team/TeamPostsModel.h"
 
 #include "core/UsageMode.h"
 #include "tasks/Platform.h"
@@ -68,13 +68,13 @@ struct FilterOffer {
     QString allProjects;
 };
 
-FilterOffer filterOfferOf(ContentPlanModel& model, const BrandsModel* brands)
+FilterOffer filterOfferOf(ContentPlanModel& model, const TeamPostsModel* team, const BrandsModel* brands)
 {
     FilterOffer offer;
     offer.profile = kelvast::profile(model.usageMode());
-    const bool team = offer.profile.shows(ModeProfile::Area::team);
-    offer.project = team && !model.team().connections().isEmpty();
-    offer.person = team;
+    const bool shows = offer.profile.shows(ModeProfile::Area::team);
+    offer.project = shows && team && !team->teamConnections().isEmpty();
+    offer.person = shows;
     offer.brand = brands && !brands->activeBrands().isEmpty();
     const bool clients = offer.profile.shows(ModeProfile::Area::clients);
     offer.projectWord = clients ? QStringLiteral("Team-Projekt") : QStringLiteral("Projekt");
@@ -153,7 +153,8 @@ AssignmentFilterBar::AssignmentFilterBar(const ContentPlanFaces& faces, QWidget*
     if (m_model) {
         // Everything the pills and their menus name.
         m_model->connectUsageModeChanges(this, [this] { rebuild(); });
-        connect(&m_model->team(), &TeamService::connectionsChanged, this, &AssignmentFilterBar::rebuild);
+        if (TeamPostsModel* team = m_model.teamPosts())
+            team->connectConnectionChanges(this, [this] { rebuild(); });
         m_model.library()->connectTripsChanges(this, [this] { rebuild(); });
         m_model.assignments()->connectEntryChanges(this, [this] { rebuild(); });
     }
@@ -231,9 +232,10 @@ QString AssignmentFilterBar::adventureText(const QString& id) const
 
 void AssignmentFilterBar::addProjectEntries(QMenu& menu)
 {
-    if (!m_model)
+    TeamPostsModel* team = m_model.teamPosts();
+    if (!team)
         return;
-    for (const kelvast::team::TeamConnection& connection : m_model->team().connections()) {
+    for (const kelvast::team::TeamConnection& connection : team->teamConnections()) {
         const QUuid id = connection.id;
         connect(menu.addAction(connection.projectName), &QAction::triggered, this, [this, id] { setProject(id); });
     }
@@ -310,7 +312,7 @@ void AssignmentFilterBar::addPlatformEntries(QMenu& menu)
 
 void AssignmentFilterBar::addFormatEntries(QMenu& menu)
 {
-    const ModeProfile profile = filterOfferOf(*m_model, m_brands).profile;
+    const ModeProfile profile = filterOfferOf(*m_model, m_model.teamPosts(), m_brands).profile;
     for (const AssignmentFormat format : kelvast::tasks::orderedFormats(profile))
         connect(menu.addAction(kelvast::tasks::label(format)), &QAction::triggered, this,
                 [this, format] { change([&](AssignmentFilter& f) { f.format = format; }); });
@@ -318,7 +320,7 @@ void AssignmentFilterBar::addFormatEntries(QMenu& menu)
 
 void AssignmentFilterBar::addStatusEntries(QMenu& menu)
 {
-    const ModeProfile profile = filterOfferOf(*m_model, m_brands).profile;
+    const ModeProfile profile = filterOfferOf(*m_model, m_model.teamPosts(), m_brands).profile;
     for (const AssignmentStatus status : kelvast::tasks::availableStatuses(profile, m_board.team()))
         connect(menu.addAction(filterStatusWord(status, profile)), &QAction::triggered, this,
                 [this, status] { change([&](AssignmentFilter& f) { f.status = status; }); });
@@ -359,13 +361,14 @@ void AssignmentFilterBar::rebuild()
     if (!m_model)
         return;
 
-    const FilterOffer offer = filterOfferOf(*m_model, m_brands);
+    const FilterOffer offer = filterOfferOf(*m_model, m_model.teamPosts(), m_brands);
     const ModeProfile& profile = offer.profile;
     const AssignmentFilter& f = m_filter;
 
     // 1–8: the value pills of the set criteria that are offered.
     if (offer.project && m_project) {
-        const std::optional<kelvast::team::TeamConnection> connection = m_model->team().connection(*m_project);
+        const std::optional<kelvast::team::TeamConnection> connection =
+            m_model.teamPosts() ? m_model.teamPosts()->teamConnection(*m_project) : std::nullopt;
         addValuePill(
             connection ? connection->projectName : offer.projectWord, offer.allProjects,
             [this] { setProject(std::nullopt); }, &AssignmentFilterBar::addProjectEntries);

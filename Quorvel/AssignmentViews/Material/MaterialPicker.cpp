@@ -1,7 +1,6 @@
 #include "Quorvel/AssignmentViews/Material/MaterialPicker.h"
 
 #include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
-#include "Quorvel/AssignmentViews/PlanFaces.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -20,11 +19,6 @@
 #include <memory>
 
 namespace quorvel {
-
-MaterialSheet::MaterialSheet(ContentPlanModel& model, const QString& title, const QString& detail,
-                             QSet<QString> existing, QWidget* parent)
-    : MaterialSheet(planFacesOf(&model), title, detail, std::move(existing), parent)
-{}
 
 MaterialSheet::MaterialSheet(const ContentPlanFaces& faces, const QString& title, const QString& detail,
                              QSet<QString> existing, QWidget* parent)

@@ -54,9 +54,6 @@ protected:
     /// `existing`: the paths shown as already there.
     MaterialSheet(const ContentPlanFaces& faces, const QString& title, const QString& detail, QSet<QString> existing,
                   QWidget* parent = nullptr);
-    /// The same over the stores the planning surface works with.
-    MaterialSheet(ContentPlanModel& model, const QString& title, const QString& detail, QSet<QString> existing,
-                  QWidget* parent = nullptr);
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

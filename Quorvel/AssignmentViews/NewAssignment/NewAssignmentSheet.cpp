@@ -4,6 +4,7 @@
 #include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
 #include "Quorvel/AssignmentViews/Material/MaterialStrip.h"
 #include "Quorvel/AssignmentViews/NewAssignment/FormatPreview.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -12,7 +13,7 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
-#include "Quorvel/Team/TeamService.h"
+#include "Quorvel/Team/TeamPostsModel.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "core/GermanFormat.h"
 #include "core/KelvastError.h"
@@ -182,7 +183,7 @@ kelvast::ModeProfile NewAssignmentSheet::profile() const
 
 bool NewAssignmentSheet::teamFlag() const
 {
-    return m_model && !m_model->team().connections().isEmpty();
+    return m_model.teamPosts() && !m_model.teamPosts()->teamConnections().isEmpty();
 }
 
 const kelvast::StepTrail& NewAssignmentSheet::trail() const
@@ -214,7 +215,7 @@ void NewAssignmentSheet::prepare()
     // The adventure: the draft's, else the one the sidebar shows.
     m_adventureID = m_draft.adventureID && !m_draft.adventureID->isEmpty() ? m_draft.adventureID : std::nullopt;
     if (!m_adventureID && m_model)
-        m_adventureID = m_model->currentAdventurePath();
+        m_adventureID = m_model.display()->currentAdventurePath();
 
     // What the recordings the draft brought answer.
     QList<Candidate> selection;
@@ -241,8 +242,9 @@ void NewAssignmentSheet::prepare()
 
     // A team project linked to the adventure takes the assignment.
     m_scope = AssignmentScope::solo();
-    if (m_adventureID && m_model && shown.shows(kelvast::ModeProfile::Area::team))
-        if (const std::optional<kelvast::team::TeamConnection> linked = m_model->team().connection(*m_adventureID))
+    if (m_adventureID && m_model.teamPosts() && shown.shows(kelvast::ModeProfile::Area::team))
+        if (const std::optional<kelvast::team::TeamConnection> linked =
+                m_model.teamPosts()->linkedConnection(*m_adventureID))
             m_scope = AssignmentScope::team(linked->id);
 
     m_title.clear();
@@ -894,8 +896,8 @@ QWidget* NewAssignmentSheet::makeWho()
     connect(me, &QAbstractButton::clicked, this, &NewAssignmentSheet::chooseMe);
     grid->addWidget(me);
     m_meCard = me;
-    if (m_model) {
-        for (const kelvast::team::TeamConnection& connection : m_model->team().connections()) {
+    if (m_model && m_model.teamPosts()) {
+        for (const kelvast::team::TeamConnection& connection : m_model.teamPosts()->teamConnections()) {
             const AssignmentScope team = AssignmentScope::team(connection.id);
             for (const kelvast::team::TeamMember& member : m_model.assignments()->members(team)) {
                 auto* avatarRow = new QWidget;

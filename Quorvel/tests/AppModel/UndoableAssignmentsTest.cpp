@@ -137,7 +137,9 @@ TEST_F(UndoableAssignmentsTest, EachActionConfirmsOrReportsAndRegistersOnlyOnSuc
         {"trash", [](AppModel& m, const QUuid& id) { return m.trash(id); }, "Löschen",
          "trash | „Reel Alpen“ gelöscht | undo", true},
         {"material",
-         [](AppModel& m, const QUuid& id) { return m.removeMaterial(assignmentFile("2026/Alpen/A.jpg"), id); },
+         [](AppModel& m, const QUuid& id) {
+             return m.assignmentChanges().removeMaterial(assignmentFile("2026/Alpen/A.jpg"), id);
+         },
          "Verweis entfernen", "minus.circle | Verweis entfernt · die Datei bleibt | undo", false},
         {"change",
          [](AppModel& m, const QUuid& id) {
@@ -295,7 +297,7 @@ TEST_F(UndoableAssignmentsTest, ARemovedMaterialComesBackInPlaceWithItsCropsAndA
                 x.briefing.cover = BriefingCover{b, std::nullopt};
                 x.briefing.crops = {square, other, tall};
             });
-        EXPECT_EQ(futureError(model->removeMaterial(b, id)), std::nullopt);
+        EXPECT_EQ(futureError(model->assignmentChanges().removeMaterial(b, id)), std::nullopt);
         EXPECT_EQ(stored(id).material, (QList<kelvast::RelativePath>{a, c}));
         EXPECT_EQ(stored(id).briefing.cover, std::nullopt);
         EXPECT_EQ(stored(id).briefing.crops, QList<BriefingCrop>{other});

@@ -285,8 +285,8 @@ TEST_F(AssignmentBriefingSectionsTest, WithoutMaterialTheEmptySentenceOffersAddi
         EXPECT_FALSE(section.addAccessory()->isVisibleTo(&section));
         EXPECT_TRUE(section.emptyLabel()->isVisibleTo(&section));
         EXPECT_EQ(section.emptyLabel()->text(), QStringLiteral("Noch kein Material."));
-        const bool stepOffers =
-            model->nextAction(entryOf(id)) == kelvast::tasks::AssignmentDocument::NextAction::addMaterial;
+        const bool stepOffers = model->assignmentDisplay().nextAction(entryOf(id))
+            == kelvast::tasks::AssignmentDocument::NextAction::addMaterial;
         EXPECT_EQ(section.emptyAddButton()->isVisibleTo(&section), !stepOffers) << int(status);
         if (!stepOffers) {
             EXPECT_EQ(section.addButton(), section.emptyAddButton());

@@ -304,7 +304,7 @@ TEST_F(AssignmentDetailPageTest, TheNextStepFollowsEveryRowOfTheTable)
             a.release->state = kelvast::tasks::PostJobState::published;
         }
         const AssignmentEntry entry{row.inTeam ? team() : AssignmentScope::solo(), a};
-        EXPECT_EQ(model->nextAction(entry), row.expected) << row.name;
+        EXPECT_EQ(model->assignmentDisplay().nextAction(entry), row.expected) << row.name;
     }
 }
 

@@ -561,7 +561,8 @@ TEST_F(AssignmentHandoffViewsTest, ThePublishSectionIsTitledByTheUsageModeAndLea
     EXPECT_EQ(section->accessory(), section->editsButton());
     EXPECT_FALSE(section->editsButton()->isPrimary());
     entry.assignment.status = AssignmentStatus::readyToPost;
-    ASSERT_EQ(model->nextAction(entry), kelvast::tasks::AssignmentDocument::NextAction::planInEdits);
+    ASSERT_EQ(model->assignmentDisplay().nextAction(entry),
+              kelvast::tasks::AssignmentDocument::NextAction::planInEdits);
     section->setEntry(entry);
     EXPECT_EQ(section->editsButton(), nullptr);
     EXPECT_EQ(section->accessory(), nullptr);

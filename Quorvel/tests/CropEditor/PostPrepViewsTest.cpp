@@ -39,7 +39,7 @@ struct ViewsBarHost {
     std::optional<QString> format;
     QString profile;
     int resets = 0;
-    FormatBar bar{nullptr};
+    FormatBar bar{ContentPlanFaces{}};
     explicit ViewsBarHost(bool withReset = true)
     {
         bar.format = [this] { return format; };
@@ -72,7 +72,7 @@ TEST_F(PostPrepViewsTest, CoverPanelLinesFollowTheSuggestionAndTheSearch)
         {"nothing", std::nullopt, false, CoverPanel::missingText, false, false},
     };
     for (const auto& entry : cases) {
-        CoverPanel panel(nullptr);
+        CoverPanel panel(ContentPlanFaces{});
         panel.setStillReader([](const QString&, double) { return QImage(); });
         panel.setValues({MediaItem(QStringLiteral("Reise/clip.mp4"), QStringLiteral("/x/Reise/clip.mp4"),
                                    QStringLiteral("clip.mp4"), true, {}, false, QStringLiteral("Reise/clip.mp4")),
@@ -87,7 +87,7 @@ TEST_F(PostPrepViewsTest, CoverPanelLinesFollowTheSuggestionAndTheSearch)
 TEST_F(PostPrepViewsTest, CoverButtonsSeekAndAStillForAnOlderSecondIsDropped)
 {
     std::atomic<bool> holdFirst{true};
-    CoverPanel panel(nullptr);
+    CoverPanel panel(ContentPlanFaces{});
     panel.setStillReader([&holdFirst](const QString&, double second) {
         if (second < 2)
             for (int i = 0; i < 2000 && holdFirst; ++i)

@@ -434,7 +434,7 @@ TEST_F(RhythmGapLinesTest, ABrandShortOfItsGoalsGetsItsLineAndOnTrackBrandsNone)
 {
     write([](BrandProfile& b) { b.goals = {goal(none, 3), goal(AssignmentFormat::reel, 1)}; });
     RhythmGapLines lines(
-        model.get(), &model->brands(), nullptr, [this] { return now; }, calendar());
+        &model->assignments(), &model->brands(), nullptr, [this] { return now; }, calendar());
     EXPECT_EQ(lines.shownLines(),
               QStringList{QStringLiteral("Diese Woche fehlen für Atelier noch 3 Posts, davon ein Reel.")});
     EXPECT_EQ(lines.findChildren<ClampedText*>().size(), 1);
@@ -475,7 +475,7 @@ TEST_F(RhythmGapLinesTest, ABrandNameWithoutABreakWrapsInsideTheLinesWidthAndEnd
         b.goals = {goal(none, 3)};
     });
     RhythmGapLines lines(
-        model.get(), &model->brands(), nullptr, [this] { return now; }, calendar());
+        &model->assignments(), &model->brands(), nullptr, [this] { return now; }, calendar());
     ASSERT_EQ(lines.shownLines().size(), 1);
     EXPECT_TRUE(lines.shownLines().first().contains(name));
     EXPECT_LT(lines.minimumSizeHint().width(), 100) << "the name sets no width";

@@ -293,7 +293,7 @@ TEST_F(ProjectViewsTest, TheMoveTargetsLeaveOutTheProjectsOwnSubtree)
     const CampaignProject g = make(QStringLiteral("G"), c1.id);
     const CampaignProject q = make(QStringLiteral("Q"));
     QMenu menu;
-    ProjectActions::fill(menu, model.get(), p.id);
+    ProjectActions::fill(menu, model->contentPlanFaces(), p.id);
     EXPECT_EQ(titles(menu),
               (QStringList{"Medien hinzufügen …", "Neuer Auftrag …", "Neues Unterprojekt …", "—", "Umbenennen …",
                            "Verschieben nach", "—", "Projekt löschen"}));
@@ -303,14 +303,14 @@ TEST_F(ProjectViewsTest, TheMoveTargetsLeaveOutTheProjectsOwnSubtree)
     EXPECT_EQ(titles(*move), (QStringList{"Ganz oben", "Q"}));
     EXPECT_FALSE(entry(*move, QStringLiteral("Ganz oben"))->isEnabled());
 
-    ProjectActions::fill(menu, model.get(), c1.id);
+    ProjectActions::fill(menu, model->contentPlanFaces(), c1.id);
     move = entry(menu, QStringLiteral("Verschieben nach"))->menu();
     EXPECT_EQ(titles(*move), (QStringList{"Ganz oben", "P", "Q"}));
     EXPECT_TRUE(entry(*move, QStringLiteral("Ganz oben"))->isEnabled());
     EXPECT_FALSE(entry(*move, QStringLiteral("P"))->isEnabled());
     EXPECT_TRUE(entry(*move, QStringLiteral("Q"))->isEnabled());
 
-    ProjectActions::fill(menu, model.get(), g.id);
+    ProjectActions::fill(menu, model->contentPlanFaces(), g.id);
     move = entry(menu, QStringLiteral("Verschieben nach"))->menu();
     EXPECT_EQ(titles(*move), (QStringList{"Ganz oben", "P", "   C1", "Q"}));
     entry(*move, QStringLiteral("Q"))->trigger();
@@ -322,7 +322,7 @@ TEST_F(ProjectViewsTest, TheMoveTargetsLeaveOutTheProjectsOwnSubtree)
     for (const QUuid& id : {p.id, q.id, g.id})
         model->projects().delete_(id);
     const CampaignProject alone = make(QStringLiteral("Allein"));
-    ProjectActions::fill(menu, model.get(), alone.id);
+    ProjectActions::fill(menu, model->contentPlanFaces(), alone.id);
     move = entry(menu, QStringLiteral("Verschieben nach"))->menu();
     EXPECT_EQ(titles(*move), (QStringList{"Ganz oben"}));
     EXPECT_FALSE(move->actions().at(0)->isEnabled());
@@ -332,7 +332,7 @@ TEST_F(ProjectViewsTest, EachProjectActionSetsWhatItOpens)
 {
     const CampaignProject project = make(QStringLiteral("Kunde C"));
     QMenu menu;
-    ProjectActions::attach(menu, model.get(), project.id);
+    ProjectActions::attach(menu, model->contentPlanFaces(), project.id);
     // Filled on showing, from the live list.
     EXPECT_TRUE(menu.actions().isEmpty());
     emit menu.aboutToShow();
@@ -379,7 +379,7 @@ TEST_F(ProjectViewsTest, TheAddToProjectMenuChecksWhatHoldsAllAndAddsOnlyWhatIsM
     const QString b = QStringLiteral("2026/Lofoten/IMG_0001.JPG");
     // No projects: only "Neues Projekt …", no divider.
     QMenu host;
-    QMenu* sub = AddToProjectMenu::add(host, model.get(), {a});
+    QMenu* sub = AddToProjectMenu::add(host, model->contentPlanFaces(), {a});
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->title(), QStringLiteral("Zu Projekt hinzufügen"));
     EXPECT_EQ(titles(*sub), (QStringList{"Neues Projekt …"}));
@@ -400,7 +400,7 @@ TEST_F(ProjectViewsTest, TheAddToProjectMenuChecksWhatHoldsAllAndAddsOnlyWhatIsM
         QStringList paths;
         for (qsizetype i = 0; i < c.paths; ++i)
             paths << QStringLiteral("2026/X/%1.JPG").arg(i);
-        QMenu* made = AddToProjectMenu::add(each, model.get(), paths);
+        QMenu* made = AddToProjectMenu::add(each, model->contentPlanFaces(), paths);
         ASSERT_TRUE(made);
         EXPECT_EQ(made->title(), QString::fromUtf8(c.title));
         EXPECT_EQ(made->isEnabled(), c.enabled);
@@ -412,7 +412,7 @@ TEST_F(ProjectViewsTest, TheAddToProjectMenuChecksWhatHoldsAllAndAddsOnlyWhatIsM
     model->addToProject({a, b}, all.id);
     model->addToProject({a}, some.id);
     QMenu host2;
-    sub = AddToProjectMenu::add(host2, model.get(), {a, b});
+    sub = AddToProjectMenu::add(host2, model->contentPlanFaces(), {a, b});
     emit sub->aboutToShow();
     EXPECT_EQ(titles(*sub), (QStringList{"Alles", "Teil", "   Kind", "—", "Neues Projekt …"}));
     QAction* full = entry(*sub, QStringLiteral("Alles"));
@@ -430,7 +430,7 @@ TEST_F(ProjectViewsTest, TheAddToProjectMenuChecksWhatHoldsAllAndAddsOnlyWhatIsM
     // A mode without the marketing workspace: no submenu at all.
     model->setUsageMode(UsageMode::backupOnly);
     QMenu host3;
-    EXPECT_FALSE(AddToProjectMenu::add(host3, model.get(), {a}));
+    EXPECT_FALSE(AddToProjectMenu::add(host3, model->contentPlanFaces(), {a}));
     EXPECT_TRUE(host3.actions().isEmpty());
 }
 

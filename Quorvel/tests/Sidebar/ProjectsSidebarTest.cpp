@@ -532,7 +532,7 @@ TEST_F(ProjectsSidebarTest, TheBlockFollowsItsOpenSettingAndOffersTheProjectActi
         std::unique_ptr<QMenu> menu(sidebar.contextMenu(rowOf(sidebar, project.id)));
         ASSERT_TRUE(menu);
         QMenu expected;
-        ProjectActions::fill(expected, model.get(), project.id);
+        ProjectActions::fill(expected, model->contentPlanFaces(), project.id);
         EXPECT_EQ(menuLines(menu.get()), menuLines(&expected));
         EXPECT_FALSE(menuLines(menu.get()).isEmpty());
 

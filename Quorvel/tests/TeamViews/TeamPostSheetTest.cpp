@@ -220,7 +220,7 @@ protected:
     }
     std::unique_ptr<TeamPostSheet> open(const TeamPost& post)
     {
-        auto sheet = std::make_unique<TeamPostSheet>(model.get(), connection, post.id);
+        auto sheet = std::make_unique<TeamPostSheet>(model->contentPlanFaces(), connection, post.id);
         sheet->setClock([] { return sheetNow; });
         sheet->setFileChooser([](QWidget*) { return std::optional<QString>(); });
         sheet->show();
@@ -350,7 +350,7 @@ TEST_F(TeamPostSheetTest, TheHeaderCountsFilesAndTheFieldsStartFromThePost)
             defaults().setInteger(WorkflowStore::homeHourKey(), *h.stored);
         else
             defaults().remove(WorkflowStore::homeHourKey());
-        EXPECT_EQ(TeamPostSheet(model.get(), connection, post.id).scheduleHour(), h.hour);
+        EXPECT_EQ(TeamPostSheet(model->contentPlanFaces(), connection, post.id).scheduleHour(), h.hour);
     }
 
     // A post the state no longer holds.
@@ -600,7 +600,7 @@ TEST_F(TeamPostSheetGraphTest, TheSheetAssignsPlansAndSavesTheCaptionIntoTheStor
 
     // Through the window's sheet table, as a post row asks for it.
     {
-        TeamPostSheet sheet(&model, connection, shared.id);
+        TeamPostSheet sheet(model.contentPlanFaces(), connection, shared.id);
         sheet.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(sheet.titleLabel()->text(), "Gipfel");
@@ -618,7 +618,7 @@ TEST_F(TeamPostSheetGraphTest, TheSheetAssignsPlansAndSavesTheCaptionIntoTheStor
         saveGrab(&sheet, QStringLiteral("team-post-sheet-graph"));
     }
     {
-        TeamPostSheet sheet(&model, connection, edited.id);
+        TeamPostSheet sheet(model.contentPlanFaces(), connection, edited.id);
         sheet.show();
         QCoreApplication::processEvents();
         ASSERT_TRUE(sheet.isNextStep("Planen"));

@@ -205,7 +205,7 @@ protected:
     }
     std::unique_ptr<ConnectProjectSheet> openConnect()
     {
-        auto sheet = std::make_unique<ConnectProjectSheet>(model.get());
+        auto sheet = std::make_unique<ConnectProjectSheet>(model->contentPlanFaces());
         sheet->show();
         QCoreApplication::processEvents();
         return sheet;
@@ -344,7 +344,7 @@ TEST_F(TeamSetupSheetsTest, AnInvitationWithADriveSetsTheLibraryAndIsCheckedAgai
     graph.addFolder("Team/Sommer/Bilder");
     graph.addFolder("Team/Sommer/Filme");
     // Before any answer can arrive.
-    auto sheet = std::make_unique<ConnectProjectSheet>(model.get());
+    auto sheet = std::make_unique<ConnectProjectSheet>(model->contentPlanFaces());
     EXPECT_FALSE(team->pendingInvitation());
     EXPECT_EQ(sheet->place(), ConnectProjectSheet::Place::sharePoint);
     EXPECT_EQ(sheet->libraryID(), QString::fromStdString(FakeGraph::driveID()));
@@ -438,7 +438,7 @@ TEST_F(TeamSetupSheetsTest, ChangingTheAccountChecksTheInvitationAgainFromAClear
     team->setAccounts(setupList({setupPrivateAccount, second, third}));
     team->withoutClient.insert(QStringLiteral("account-3"));
     team->setPendingInvitation(TeamInvitation{std::nullopt, QStringLiteral("Team/Sommer"), QStringLiteral("Sommer")});
-    auto sheet = std::make_unique<ConnectProjectSheet>(model.get());
+    auto sheet = std::make_unique<ConnectProjectSheet>(model->contentPlanFaces());
     EXPECT_EQ(sheet->accountID(), "default");
     EXPECT_EQ(sheet->invitationLine(), "Du trittst dem Ordner „Team/Sommer“ in „deinem OneDrive“ bei.");
     sheet->show();
@@ -685,7 +685,7 @@ TEST_F(TeamSetupGraphTest, TheConnectSheetRunsFromTheAccountToTheSelectedTeamPag
 
     // As the team pane asks for it.
     team.setConnecting(true);
-    ConnectProjectSheet sheet(&model);
+    ConnectProjectSheet sheet(model.contentPlanFaces());
     sheet.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(sheet.accountID(), "default");

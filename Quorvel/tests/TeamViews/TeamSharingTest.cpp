@@ -262,7 +262,7 @@ protected:
     }
     std::unique_ptr<ShareToTeamSheet> sheetFor(const AssignmentEntry& entry)
     {
-        auto sheet = std::make_unique<ShareToTeamSheet>(model.get(), entry);
+        auto sheet = std::make_unique<ShareToTeamSheet>(model->contentPlanFaces(), entry);
         sheet->show();
         QCoreApplication::processEvents();
         return sheet;
@@ -502,14 +502,14 @@ TEST_F(TeamSharingTest, TheLinkSharesOrLeadsToThePostsProject)
         {"no material", AssignmentFormat::reel, {}, false},
     };
     for (const Case& c : cases) {
-        TeamShareLink link(model.get(), listed(c.format, AssignmentScope::solo(), c.material), &window);
+        TeamShareLink link(model->contentPlanFaces(), listed(c.format, AssignmentScope::solo(), c.material), &window);
         EXPECT_EQ(link.text(), QStringLiteral("Mit dem Team teilen …")) << c.name;
         EXPECT_EQ(link.isEnabled(), c.enabled) << c.name;
         EXPECT_FALSE(link.showsTeamPost()) << c.name;
     }
 
     const AssignmentEntry entry = listed();
-    TeamShareLink link(model.get(), entry, &window);
+    TeamShareLink link(model->contentPlanFaces(), entry, &window);
     link.show();
     saveGrab(&link, QStringLiteral("team-share-link"));
     ShareToTeamSheet* sheet = link.activate();
@@ -546,7 +546,7 @@ TEST_F(TeamSharingTest, TheLinkSharesOrLeadsToThePostsProject)
     EXPECT_EQ(link.text(), QStringLiteral("Im Team: in Bearbeitung"));
     EXPECT_EQ(link.toolTip(), QStringLiteral("Alpen, zuständig: noch niemand"));
     // A delivery that a post carries still leads to it.
-    TeamShareLink delivered(model.get(), entry, &window);
+    TeamShareLink delivered(model->contentPlanFaces(), entry, &window);
     AssignmentEntry delivery = entry;
     delivery.assignment.format = AssignmentFormat::delivery;
     delivered.setEntry(delivery);
@@ -787,8 +787,8 @@ TEST_F(TeamSharingGraphTest, TheSheetSharesTheMaterialAsAnAssignedTeamPost)
     entry.assignment.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/a.jpg")),
                                  *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/b.mov"))};
     model.assignments().setEntries({entry});
-    TeamShareLink link(&model, entry);
-    ShareToTeamSheet sheet(&model, entry);
+    TeamShareLink link(model.contentPlanFaces(), entry);
+    ShareToTeamSheet sheet(model.contentPlanFaces(), entry);
     sheet.show();
     EXPECT_TRUE(sheet.trail().steps.size() == 2);
     sheet.stepper()->jump(0);

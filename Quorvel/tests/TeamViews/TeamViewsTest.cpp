@@ -231,7 +231,7 @@ TEST_F(TeamViewsTest, TheStripMarksSeenBeforeRefreshingAndIgnoresALateRefreshOfT
     for (int i = 0; i < 8; ++i)
         eight.append(teamMember(QStringLiteral("m%1@x.de").arg(i), QStringLiteral("Person %1").arg(i)));
     project(alpen, eight, {});
-    ProjectStrip strip(model.get(), alpen);
+    ProjectStrip strip(model->contentPlanFaces(), alpen);
     strip.resize(720, 72);
     strip.show();
     QCoreApplication::processEvents();
@@ -283,7 +283,7 @@ TEST_F(TeamViewsTest, TheSectionsListWhatNoAssignmentCarries)
     project(fremd, {}, {teamPost("Fremd zugewiesen", TeamPostStatus::assigned, me, teamTime(2))});
     model->assignments().setEntries({carrying(archivedCarried, alpen, true), carrying(activeCarried, alpen, false)});
 
-    ProjectPostsSection projectPosts(model.get(), alpen);
+    ProjectPostsSection projectPosts(model->contentPlanFaces(), alpen);
     QStringList titles;
     for (const TeamPost& post : projectPosts.shown())
         titles.append(post.title);
@@ -295,7 +295,7 @@ TEST_F(TeamViewsTest, TheSectionsListWhatNoAssignmentCarries)
     EXPECT_EQ(team->selectedPost()->postID, free.id);
     team->setSelectedPost(std::nullopt);
 
-    MyTeamPostsSection mine(model.get(), nullptr, [] { return teamTime(10); });
+    MyTeamPostsSection mine(model->contentPlanFaces(), nullptr, [] { return teamTime(10); });
     titles.clear();
     for (const auto& [connection, post] : mine.shown())
         titles.append(post.title);

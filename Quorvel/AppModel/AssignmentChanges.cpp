@@ -5,6 +5,8 @@
 // flips its step at once, shows the feedback and then starts the service
 // call; a failure then shows as the actions themselves show it.
 
+#include "Quorvel/AppModel/AssignmentChanges.h"
+
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/ChangeStep.h"
 #include "Quorvel/AppModel/ModelCommand.h"
@@ -214,90 +216,99 @@ void putBack(Assignment& current, const Assignment& image, const std::pair<Assig
 
 } // namespace detail_assignmentactions
 
-QFuture<void> AppModel::setStatus(AssignmentStatus status, const QUuid& id)
+AssignmentChanges::AssignmentChanges(Links links, QObject* parent) : QObject(parent), m_links(links)
+{}
+
+QFuture<void> AssignmentChanges::setStatus(AssignmentStatus status, const QUuid& id)
 {
     using namespace detail_assignmentactions;
-    const std::optional<AssignmentEntry> entry = m_assignments->entry(id);
+    const std::optional<AssignmentEntry> entry = m_links.assignments.entry(id);
     if (!entry || entry->assignment.status == status)
         return QtFuture::makeReadyFuture();
     const AssignmentStatus old = entry->assignment.status;
     const QString title = entry->assignment.title;
-    return m_assignments->setStatus(id, status).then(this, [this, id, status, old, title](QFuture<void> done) {
+    return m_links.assignments.setStatus(id, status).then(this, [this, id, status, old, title](QFuture<void> done) {
         if (const std::optional<QString> error = failure(done)) {
             // The toast goes after a moment; the status line of the
             // assignment screens keeps the reason until the next change.
-            showError(*this, *error);
-            tellService(*this, *error);
+            showError(m_links.model, *error);
+            tellService(m_links.model, *error);
             return;
         }
-        if (m_assignments->message())
-            m_assignments->setMessage(std::nullopt);
-        registerUndo(std::make_unique<StatusStep>(*this, id, status, old));
-        showToast(QStringLiteral("„") + title + QStringLiteral("“ · ") + statusLabel(status),
-                  QStringLiteral("arrow.right.circle"), true);
+        if (m_links.assignments.message())
+            m_links.assignments.setMessage(std::nullopt);
+        m_links.model.registerUndo(std::make_unique<StatusStep>(m_links.model, id, status, old));
+        m_links.model.showToast(QStringLiteral("„") + title + QStringLiteral("“ · ") + statusLabel(status),
+                                QStringLiteral("arrow.right.circle"), true);
     });
 }
 
-QFuture<void> AppModel::archive(const QUuid& id)
+QFuture<void> AssignmentChanges::archive(const QUuid& id)
 {
     using namespace detail_assignmentactions;
-    const std::optional<AssignmentEntry> entry = m_assignments->entry(id);
+    const std::optional<AssignmentEntry> entry = m_links.assignments.entry(id);
     if (!entry)
         return QtFuture::makeReadyFuture();
     const QString title = entry->assignment.title;
     const Change archived = [](Assignment& a, const QString&) { a.archived = true; };
     const Change back = [](Assignment& a, const QString&) { a.archived = false; };
-    return m_assignments->update(id, archived).then(this, [this, id, title, archived, back](QFuture<Assignment> done) {
-        if (const std::optional<QString> error = failure(done)) {
-            tellService(*this, *error);
-            return;
-        }
-        registerUndo(std::make_unique<AssignmentChangeStep>(*this, archiveName, id, archived, back));
-        showToast(QStringLiteral("„") + title + QStringLiteral("“ archiviert"), QStringLiteral("archivebox"), true);
-    });
+    return m_links.assignments.update(id, archived)
+        .then(this, [this, id, title, archived, back](QFuture<Assignment> done) {
+            if (const std::optional<QString> error = failure(done)) {
+                tellService(m_links.model, *error);
+                return;
+            }
+            m_links.model.registerUndo(
+                std::make_unique<AssignmentChangeStep>(m_links.model, archiveName, id, archived, back));
+            m_links.model.showToast(QStringLiteral("„") + title + QStringLiteral("“ archiviert"),
+                                    QStringLiteral("archivebox"), true);
+        });
 }
 
-QFuture<void> AppModel::trash(const QUuid& id)
+QFuture<void> AssignmentChanges::trash(const QUuid& id)
 {
     using namespace detail_assignmentactions;
-    const std::optional<AssignmentEntry> entry = m_assignments->entry(id);
+    const std::optional<AssignmentEntry> entry = m_links.assignments.entry(id);
     if (!entry)
         return QtFuture::makeReadyFuture();
     const QString title = entry->assignment.title;
-    return m_assignments->delete_(id).then(this, [this, id, title](QFuture<AssignmentScope> done) {
+    return m_links.assignments.delete_(id).then(this, [this, id, title](QFuture<AssignmentScope> done) {
         if (const std::optional<QString> error = failure(done)) {
-            showError(*this, *error);
+            showError(m_links.model, *error);
             return;
         }
-        registerUndo(std::make_unique<TrashStep>(*this, id, done.result()));
-        showToast(QStringLiteral("„") + title + QStringLiteral("“ gelöscht"), QStringLiteral("trash"), true);
+        m_links.model.registerUndo(std::make_unique<TrashStep>(m_links.model, id, done.result()));
+        m_links.model.showToast(QStringLiteral("„") + title + QStringLiteral("“ gelöscht"), QStringLiteral("trash"),
+                                true);
     });
 }
 
-QFuture<void> AppModel::removeMaterial(const kelvast::RelativePath& path, const QUuid& id)
+QFuture<void> AssignmentChanges::removeMaterial(const kelvast::RelativePath& path, const QUuid& id)
 {
     using namespace detail_assignmentactions;
-    const std::optional<AssignmentEntry> entry = m_assignments->entry(id);
+    const std::optional<AssignmentEntry> entry = m_links.assignments.entry(id);
     if (!entry)
         return QtFuture::makeReadyFuture();
     const MaterialRestore restore = MaterialRestore::of(entry->assignment, path);
     const Change remove = [path](Assignment& a, const QString&) { a.removeMaterial(path); };
     const Change back = [restore](Assignment& a, const QString&) { restore.apply(a); };
-    return m_assignments->update(id, remove).then(this, [this, id, remove, back](QFuture<Assignment> done) {
+    return m_links.assignments.update(id, remove).then(this, [this, id, remove, back](QFuture<Assignment> done) {
         if (const std::optional<QString> error = failure(done)) {
-            tellService(*this, *error);
+            tellService(m_links.model, *error);
             return;
         }
-        registerUndo(std::make_unique<AssignmentChangeStep>(*this, materialName, id, remove, back));
+        m_links.model.registerUndo(
+            std::make_unique<AssignmentChangeStep>(m_links.model, materialName, id, remove, back));
         // The file itself is never touched.
-        showToast(QStringLiteral("Verweis entfernt · die Datei bleibt"), QStringLiteral("minus.circle"), true);
+        m_links.model.showToast(QStringLiteral("Verweis entfernt · die Datei bleibt"), QStringLiteral("minus.circle"),
+                                true);
     });
 }
 
-QFuture<bool> AppModel::changeAssignment(const QUuid& id, const QString& actionName, AssignmentService::Change change)
+QFuture<bool> AssignmentChanges::changeAssignment(const QUuid& id, const QString& actionName, Change change)
 {
     using namespace detail_assignmentactions;
-    const std::optional<AssignmentEntry> entry = m_assignments->entry(id);
+    const std::optional<AssignmentEntry> entry = m_links.assignments.entry(id);
     if (!entry || !change)
         return QtFuture::makeReadyFuture(false);
     const Assignment image = entry->assignment;
@@ -309,16 +320,17 @@ QFuture<bool> AppModel::changeAssignment(const QUuid& id, const QString& actionN
         change(a, me);
         *altered = {std::move(before), a};
     };
-    return m_assignments->update(id, recording)
+    return m_links.assignments.update(id, recording)
         .then(this, [this, id, actionName, change, image, altered](QFuture<Assignment> done) {
             if (const std::optional<QString> error = failure(done)) {
-                tellService(*this, *error);
+                tellService(m_links.model, *error);
                 return false;
             }
             const Change back = [image, altered = *altered](Assignment& a, const QString&) {
                 putBack(a, image, altered);
             };
-            registerUndo(std::make_unique<AssignmentChangeStep>(*this, actionName, id, change, back));
+            m_links.model.registerUndo(
+                std::make_unique<AssignmentChangeStep>(m_links.model, actionName, id, change, back));
             return true;
         });
 }

@@ -42,7 +42,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "UnsplashMarksModel", "WorkflowReadingsModel", "AdventureWindowModel", "SetupJourneyModel",
                 "SetupPlacesModel", "UnsplashAccountModel", "LibraryItemsModel", "TripArrangingModel",
                 "ProjectListModel", "PlanWindowModel", "BrandChangesModel", "ProjectChangesModel",
-                "ReelHandoffModel", "CopyRunModel", "WorkingModeModel", "SelectionRequestModel"]
+                "ReelHandoffModel", "CopyRunModel", "WorkingModeModel", "SelectionRequestModel",
+                "TodayModel", "TrayStatusModel"]
 
 
 def strip_comments(text: str) -> str:

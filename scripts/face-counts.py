@@ -43,7 +43,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "SetupPlacesModel", "UnsplashAccountModel", "LibraryItemsModel", "TripArrangingModel",
                 "ProjectListModel", "PlanWindowModel", "BrandChangesModel", "ProjectChangesModel",
                 "ReelHandoffModel", "CopyRunModel", "WorkingModeModel", "SelectionRequestModel",
-                "TodayModel", "TrayStatusModel"]
+                "TodayModel", "TrayStatusModel", "AdventureModel"]
 
 
 def strip_comments(text: str) -> str:

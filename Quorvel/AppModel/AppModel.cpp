@@ -585,6 +585,17 @@ void AppModel::attachServices()
         },
         [this](const AssignmentEntry& entry) { return materialItems(entry); }});
     m_automation->attach(m_automationLinks.get());
+    m_adventure = std::make_unique<AdventureSurface>(AdventureSurface::Links{
+        *m_ratings, *m_assignments, *m_brands, *m_workingMode, *m_windowState, *m_libraryItems,
+        [this](QObject* context, std::function<void()> changed) {
+            connect(this, &AppModel::usageModeChanged, context, std::move(changed));
+        },
+        [this] { return grantMissingAccess(); },
+        [this](const QString& text, const QString& symbol, bool undoable) { showToast(text, symbol, undoable); },
+        [this](const QString& path, double side, QObject* context, ThumbnailDone done) {
+            thumbnailImage(path, side, context, std::move(done));
+        },
+        [this](const QStringList& keys) { reject(keys); }, [this](const QString& key) { keep(key); }});
     detail_appmodel::currentModel() = this;
     m_team->model = this;
     m_team->library = m_library.get();

@@ -19,6 +19,7 @@
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/SecuringValues.h"
+#include "Quorvel/AppModel/AdventureSurface.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/BrandChanges.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
@@ -157,7 +158,6 @@ class ReminderScheduler;
 
 class AppModel : public QObject,
                  public ContentPlanModel,
-                 public AdventureModel,
                  public SetupModel,
                  public LibraryPagesModel,
                  public NavigationModel,
@@ -215,8 +215,6 @@ public:
     kelvast::MorvaneAccountModel& account() { return *m_account; }
     /// What the Unsplash studio reads and calls.
     UnsplashStudioModel& unsplashStudio() { return *m_unsplashStudio; }
-    // AdventureModel
-    QObject* adventureModelObject() override { return this; }
     // What the adventure and content-plan views read as values and call as
     // commands: copies, cards, rejects, edited versions, sign-in, ratings,
     // the hand-off (AppModelAdventure.cpp).
@@ -331,7 +329,7 @@ public:
     /// Replaces any toast with a new one (a new id) and starts its time; it
     /// offers undo only when `undoable` and the window has an undo stack now.
     /// Clears a hold left over from the toast before.
-    void showToast(const QString& text, const QString& symbol, bool undoable = false) override
+    void showToast(const QString& text, const QString& symbol, bool undoable = false)
     {
         m_toast->show(text, symbol, undoable && m_undoManager);
     }
@@ -365,22 +363,10 @@ public:
     /// when none has one.
     void rate(const QList<MediaItem>& items, std::optional<qint64> stars) override;
     /// Marks the recordings at these rating keys as rejects, undoably.
-    void reject(const QStringList& keys) override;
+    void reject(const QStringList& keys);
     /// Keeps the photo out of the reject suggestions ("Behalten"), undoably.
-    void keep(const QString& key) override;
-    // The adventure page's readings and commands of the ratings, the
-    // assignments and the adventures' notes (AppModelAdventure.cpp).
-    AdventureRatingSources ratingSources() const override;
-    void connectRatingSourceChanges(QObject* context, std::function<void()> changed) override;
-    QList<AssignmentEntry> tripAssignments(const QString& folder) const override;
-    void startAssignment(const QString& folder) override;
-    void matchExports(const QString& folder, std::function<void(int)> done) override;
-    QString adventureNote(const QString& folder) const override;
-    void setAdventureNote(const QString& note, const QString& folder) override;
-    void connectAdventureNoteChanges(QObject* context, std::function<void()> changed) override;
-    QFuture<qsizetype> proposeShootIdeas(const kelvast::Trip& trip,
-                                         std::optional<kelvast::tasks::BrandProfile> brand) override;
-    /// The adventure page's surfaces: this model's and the modules' own.
+    void keep(const QString& key);
+    /// The adventure page's surfaces: the adventure surface and the modules' own.
     AdventureFaces adventureFaces();
     /// The planning views' surfaces: this model's and the modules' own.
     ContentPlanFaces contentPlanFaces();
@@ -988,6 +974,7 @@ private:
     std::unique_ptr<AutomationLinks> m_automationLinks;
     std::unique_ptr<UnsplashStudioReadings> m_unsplashStudio;
     std::unique_ptr<TodaySurface> m_today;
+    std::unique_ptr<AdventureSurface> m_adventure;
 };
 
 } // namespace quorvel

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the adventure page's stage views, sections and sheets read and change
-// of the central model. The model implements it; these views reach the
-// stores only through this surface and the modules' own surfaces beside it
-// (`AdventureFaces`), and never include the model's own header.
+// besides the modules' own surfaces. `AdventureSurface`, which the central
+// model builds, implements it; these views reach the stores only through
+// this surface and the modules' own surfaces beside it (`AdventureFaces`),
+// and never include the model's own header.
 
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Assignments/AssignmentReadingsModel.h"
@@ -47,7 +48,8 @@ struct AdventureFaces;
 
 class AdventureModel {
 public:
-    /// The model object: the context of work a view starts, held weakly.
+    /// The object behind the surface: the context of work a view starts,
+    /// held weakly.
     virtual QObject* adventureModelObject() = 0;
 
     // Read the same way through the model's other surfaces.
@@ -103,15 +105,13 @@ protected:
     ~AdventureModel() = default;
 };
 
-/// A pointer to the model's adventure surface that reads null once the model
-/// object is gone, the way a guarded pointer to the model would.
+/// A pointer to the adventure surface that reads null once its object is
+/// gone.
 using AdventurePointer = kelvast::ModelPointer<AdventureModel, &AdventureModel::adventureModelObject>;
 
-/// The surfaces the adventure page's views reach: the model's own adventure
-/// surface, and the ratings', the brands', the assignments', the workflow
-/// state's, the window's, the Unsplash marks' and the library's own; the
-/// planning surface goes on only to the assignment views that take it (the
-/// adventure's assignments and the next step of one).
+/// The surfaces the adventure page's views reach: the adventure surface, and the ratings', the brands', the
+/// assignments', the workflow state's, the window's, the Unsplash marks' and the library's own; the planning surface
+/// goes on only to the assignment views that take it (the adventure's assignments and the next step of one).
 struct AdventureFaces {
     AdventureModel* adventure = nullptr;
     RatingReadingsModel* ratings = nullptr;
@@ -132,9 +132,9 @@ struct AdventureFaces {
     ContentPlanFaces planFaces;
 };
 
-/// The adventure surfaces held so that they read null once the model object
-/// is gone: `->` and the conversion reach the model's own surface, the
-/// others are reached only while it is there.
+/// The adventure surfaces held so that they read null once the adventure
+/// surface's object is gone: `->` and the conversion reach the adventure
+/// surface, the others are reached only while it is there.
 class AdventureFacesPointer : public kelvast::FacesPointer<AdventureFaces, AdventureModel, &AdventureFaces::adventure,
                                                            &AdventureModel::adventureModelObject> {
 public:

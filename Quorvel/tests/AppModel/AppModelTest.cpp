@@ -2110,10 +2110,13 @@ TEST_F(AppModelTest, TheTraysStatusSurfaceTellsItsChangesOnlyWhileTheContextLive
 TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithTheModel)
 {
     AppModel& built = build();
-    AdventureModel& adventure = built;
-
     const AdventureFaces faces = built.adventureFaces();
-    EXPECT_EQ(faces.adventure, &adventure);
+    ASSERT_NE(faces.adventure, nullptr);
+    AdventureModel& adventure = *faces.adventure;
+    QObject* const object = adventure.adventureModelObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object, &built);
+    EXPECT_EQ(built.adventureFaces().adventure, &adventure);
     EXPECT_EQ(faces.ratings, static_cast<RatingReadingsModel*>(&built.ratings()));
     EXPECT_EQ(faces.brands, static_cast<BrandsModel*>(&built.brands()));
     EXPECT_EQ(faces.brandDrafts, static_cast<BrandDraftsModel*>(&built.brands()));
@@ -2131,10 +2134,10 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(faces.planFaces.brands, plan.brands);
     EXPECT_EQ(faces.planFaces.edits, plan.edits);
 
-    const AdventurePointer held(&built);
+    const AdventurePointer held(&adventure);
     const AdventureFacesPointer heldFaces(faces);
     EXPECT_EQ(held.data(), &adventure);
-    EXPECT_EQ(held.object(), &built);
+    EXPECT_EQ(held.object(), object);
     EXPECT_EQ(heldFaces.data(), &adventure);
     EXPECT_EQ(heldFaces.brands(), faces.brands);
     EXPECT_EQ(heldFaces.faces().assignments, faces.assignments);
@@ -2160,7 +2163,7 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
 TEST_F(AppModelTest, TheAdventureSurfaceReadsAndChangesTheAdventuresRatingsAssignmentsAndNotes)
 {
     AppModel& built = build();
-    AdventureModel& adventure = built;
+    AdventureModel& adventure = *built.adventureFaces().adventure;
     auto context = std::make_unique<QObject>();
     int ratingsTold = 0;
     int notesTold = 0;
@@ -2209,6 +2212,19 @@ TEST_F(AppModelTest, TheAdventureSurfaceReadsAndChangesTheAdventuresRatingsAssig
     EXPECT_EQ(adventure.adventureNote(QStringLiteral("2026/Alpen")), QStringLiteral("# Licht\nFrüh los."));
     EXPECT_EQ(adventure.adventureNote(QStringLiteral("2026/Meer")), QString());
 
+    // The usage mode, the window's request and the items come from their owners.
+    int modesTold = 0;
+    adventure.connectUsageModeChanges(context.get(), [&modesTold] { ++modesTold; });
+    const kelvast::UsageMode other = built.workingMode().usageMode() == kelvast::UsageMode::team
+        ? kelvast::UsageMode::solo
+        : kelvast::UsageMode::team;
+    built.setUsageMode(other);
+    EXPECT_EQ(modesTold, 1);
+    EXPECT_EQ(adventure.usageMode(), other);
+    adventure.setRequestedSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    EXPECT_EQ(built.windowState().requestedSelection(), SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    EXPECT_TRUE(adventure.mediaItems({}, kelvast::Trip{}).isEmpty());
+
     // Once the listener is gone, nothing more is told.
     context.reset();
     built.ratings().setOwn({});
@@ -2216,6 +2232,8 @@ TEST_F(AppModelTest, TheAdventureSurfaceReadsAndChangesTheAdventuresRatingsAssig
     EXPECT_EQ(ratingsTold, 4);
     EXPECT_EQ(notesTold, 1);
     EXPECT_EQ(adventure.adventureNote(QStringLiteral("2026/Alpen")), QString());
+    built.setUsageMode(other == kelvast::UsageMode::team ? kelvast::UsageMode::solo : kelvast::UsageMode::team);
+    EXPECT_EQ(modesTold, 1);
 }
 
 TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)

@@ -2,10 +2,7 @@
 
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/LibraryStore/LibraryItemsModel.h"
 #include "Quorvel/Ratings/Ratings.h"
-#include "Quorvel/WindowState/SelectionRequestModel.h"
-#include "Quorvel/WindowState/WorkingModeModel.h"
 
 #include <QUuid>
 
@@ -15,33 +12,6 @@ namespace quorvel {
 
 AdventureSurface::AdventureSurface(Links links, QObject* parent) : QObject(parent), m_links(std::move(links))
 {}
-
-kelvast::UsageMode AdventureSurface::usageMode() const
-{
-    return m_links.workingMode.usageMode();
-}
-
-void AdventureSurface::connectUsageModeChanges(QObject* context, std::function<void()> changed)
-{
-    if (m_links.followUsageMode)
-        m_links.followUsageMode(context, std::move(changed));
-}
-
-std::optional<QString> AdventureSurface::grantMissingAccess()
-{
-    return m_links.grantMissingAccess ? m_links.grantMissingAccess() : std::nullopt;
-}
-
-void AdventureSurface::setRequestedSelection(const std::optional<SidebarSelection>& selection)
-{
-    m_links.selection.setRequestedSelection(selection);
-}
-
-QList<MediaItem> AdventureSurface::mediaItems(const QList<kelvast::RelativePath>& paths,
-                                              const kelvast::Trip& trip) const
-{
-    return m_links.items.mediaItems(paths, trip);
-}
 
 void AdventureSurface::showToast(const QString& text, const QString& symbol, bool undoable)
 {

@@ -4,10 +4,9 @@
 // besides the modules' own faces: rejecting and keeping photos (undoably),
 // the rating sources, the adventure's assignments, a new assignment and the
 // export match, the adventure's note and the shoot ideas, the toast and the
-// previews, and what the working mode, the window's requests, the library's
-// items and the library folder's grant answer. The central model builds it
-// over the ratings, the assignments, the brands and those faces, and hands
-// in the undoable actions, the toast, the previews and the grant it keeps.
+// previews. The central model builds it over the ratings, the assignments
+// and the brands, and hands in the undoable actions, the toast and the
+// previews it keeps.
 
 #include "Quorvel/ContentPlan/AdventureModel.h"
 
@@ -19,10 +18,7 @@ namespace quorvel {
 
 class AssignmentService;
 class BrandService;
-class LibraryItemsModel;
 class Ratings;
-class SelectionRequestModel;
-class WorkingModeModel;
 
 class AdventureSurface : public QObject, public AdventureModel {
     Q_OBJECT
@@ -32,14 +28,6 @@ public:
         Ratings& ratings;
         AssignmentService& assignments;
         BrandService& brands;
-        WorkingModeModel& workingMode;
-        SelectionRequestModel& selection;
-        LibraryItemsModel& items;
-        /// Calls `changed` on each change of the usage mode while `context` lives.
-        std::function<void(QObject* context, std::function<void()> changed)> followUsageMode;
-        /// Asks for the stored library folder's permission; the refusal
-        /// sentence, or nothing.
-        std::function<std::optional<QString>()> grantMissingAccess;
         /// Shows a toast in the main window.
         std::function<void(const QString& text, const QString& symbol, bool undoable)> showToast;
         /// Asks for one preview (see `AdventureModel::thumbnailImage`).
@@ -55,11 +43,6 @@ public:
     explicit AdventureSurface(Links links, QObject* parent = nullptr);
 
     QObject* adventureModelObject() override { return this; }
-    kelvast::UsageMode usageMode() const override;
-    void connectUsageModeChanges(QObject* context, std::function<void()> changed) override;
-    std::optional<QString> grantMissingAccess() override;
-    void setRequestedSelection(const std::optional<SidebarSelection>& selection) override;
-    QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const override;
     void showToast(const QString& text, const QString& symbol, bool undoable) override;
     void thumbnailImage(const QString& path, double side, QObject* context,
                         std::function<void(const std::optional<QImage>&)> done) override;

@@ -586,11 +586,7 @@ void AppModel::attachServices()
         [this](const AssignmentEntry& entry) { return materialItems(entry); }});
     m_automation->attach(m_automationLinks.get());
     m_adventure = std::make_unique<AdventureSurface>(AdventureSurface::Links{
-        *m_ratings, *m_assignments, *m_brands, *m_workingMode, *m_windowState, *m_libraryItems,
-        [this](QObject* context, std::function<void()> changed) {
-            connect(this, &AppModel::usageModeChanged, context, std::move(changed));
-        },
-        [this] { return grantMissingAccess(); },
+        *m_ratings, *m_assignments, *m_brands,
         [this](const QString& text, const QString& symbol, bool undoable) { showToast(text, symbol, undoable); },
         [this](const QString& path, double side, QObject* context, ThumbnailDone done) {
             thumbnailImage(path, side, context, std::move(done));

@@ -64,9 +64,14 @@ QFuture<QString> AppModel::openMaterialInEditor(const AssignmentEntry& entry, co
 
 AdventureFaces AppModel::adventureFaces()
 {
-    return {m_adventure.get(),   m_ratings.get(),  m_brands.get(),      m_brands.get(),
-            m_assignments.get(), m_workflow.get(), m_windowState.get(), this,
-            m_unsplash.get(),    m_library.get(),  m_library.get(),     contentPlanFaces()};
+    AdventureFaces faces{m_adventure.get(),   m_ratings.get(),  m_brands.get(),      m_brands.get(),
+                         m_assignments.get(), m_workflow.get(), m_windowState.get(), this,
+                         m_unsplash.get(),    m_library.get(),  m_library.get(),     contentPlanFaces()};
+    faces.workingMode = m_workingMode.get();
+    faces.selection = m_windowState.get();
+    faces.items = m_libraryItems.get();
+    faces.access = libraryPagesFaces().access;
+    return faces;
 }
 
 ContentPlanFaces AppModel::contentPlanFaces()

@@ -11,12 +11,16 @@
 #include "Quorvel/BrandService/BrandDraftsModel.h"
 #include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/LibraryStore/LibraryItemsModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/LibraryStore/TripArrangingModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Ratings/RatingReadingsModel.h"
 #include "Quorvel/UnsplashService/UnsplashMarksModel.h"
 #include "Quorvel/WindowState/AdventureWindowModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "core/ModelPointer.h"
 
@@ -52,18 +56,6 @@ public:
     /// held weakly.
     virtual QObject* adventureModelObject() = 0;
 
-    // Read the same way through the model's other surfaces.
-    /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
-    virtual kelvast::UsageMode usageMode() const = 0;
-    /// Calls `changed` on each change of the usage mode while `context` lives.
-    virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Asks for the stored library folder's permission; the refusal
-    /// sentence, or nothing.
-    virtual std::optional<QString> grantMissingAccess() = 0;
-    /// A navigation request the main window takes as its selection.
-    virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
-    /// The displayable items of the requested recordings of the adventure.
-    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
     virtual void showToast(const QString& text, const QString& symbol, bool undoable) = 0;
     /// Asks for one preview of `path` at `side` and calls `done` once it is
     /// made (or could not be made); nothing after `context` is gone.
@@ -130,6 +122,13 @@ struct AdventureFaces {
     /// The adventure's assignments section and the stage's next step: the
     /// planning views' faces.
     ContentPlanFaces planFaces;
+    // The stage views, sections and sheets: the usage mode, the window's
+    // requests for a sidebar place, the library's recordings as items and
+    // the library folder's grant (the new-adventure sheet).
+    WorkingModeModel* workingMode = nullptr;
+    SelectionRequestModel* selection = nullptr;
+    LibraryItemsModel* items = nullptr;
+    AccessRequestCommands access{};
 };
 
 /// The adventure surfaces held so that they read null once the adventure
@@ -151,6 +150,11 @@ public:
     LibraryReadingsModel* library() const { return face(&AdventureFaces::library); }
     TripArrangingModel* arranging() const { return face(&AdventureFaces::arranging); }
     ContentPlanFaces planFaces() const { return faces().planFaces; }
+    WorkingModeModel* workingMode() const { return face(&AdventureFaces::workingMode); }
+    SelectionRequestModel* selection() const { return face(&AdventureFaces::selection); }
+    LibraryItemsModel* items() const { return face(&AdventureFaces::items); }
+    /// The access requests while the surface lives, otherwise none.
+    AccessRequestCommands access() const { return faces().access; }
 };
 
 } // namespace quorvel

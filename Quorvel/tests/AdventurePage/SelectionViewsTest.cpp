@@ -507,8 +507,8 @@ protected:
 
 TEST_F(RejectStackSectionTest, TheHeaderFollowsTheNumberOfSuggestions)
 {
-    RejectStackSection section(model->adventureFaces().adventure, &model->library(), &model->windowState(),
-                               &model->rejectSuggestions(), trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(800, 600);
     // Nothing suggested, no analysis: the section takes no room.
     EXPECT_TRUE(section.isHidden());
@@ -593,8 +593,8 @@ TEST_F(RejectStackSectionTest, ARunWithoutSuggestionsYetShowsTheHeaderAndAnEmpty
                     image.setPixel(x, y, ((x / 8 + y / 8) % 2) ? qRgb(200, 190, 180) : qRgb(70, 80, 90));
         ASSERT_TRUE(image.save(library + QLatin1Char('/') + folder + QLatin1Char('/') + name));
     }
-    RejectStackSection section(model->adventureFaces().adventure, &model->library(), &model->windowState(),
-                               &model->rejectSuggestions(), trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.startAnalysis();
     EXPECT_TRUE(section.hasStartedAnalysis());
     ASSERT_TRUE(model->rejects().progress());
@@ -619,8 +619,8 @@ TEST_F(RejectStackSectionTest, ARunWithoutSuggestionsYetShowsTheHeaderAndAnEmpty
 TEST_F(RejectStackSectionTest, KeysDecideTheFocusedTileAndUndoBringsItBack)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-    RejectStackSection section(model->adventureFaces().adventure, &model->library(), &model->windowState(),
-                               &model->rejectSuggestions(), trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -664,8 +664,8 @@ TEST_F(RejectStackSectionTest, KeysDecideTheFocusedTileAndUndoBringsItBack)
 TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGoScaledAndFaded)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-    RejectStackSection section(model->adventureFaces().adventure, &model->library(), &model->windowState(),
-                               &model->rejectSuggestions(), trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -747,8 +747,8 @@ TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGo
 TEST_F(RejectStackSectionTest, APressedTileActionSpringsTo096AndBack)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-    RejectStackSection section(model->adventureFaces().adventure, &model->library(), &model->windowState(),
-                               &model->rejectSuggestions(), trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -783,8 +783,8 @@ TEST_F(RejectStackSectionTest, TheProgressFadesInAndOut)
         image.fill(Qt::black);
         ASSERT_TRUE(image.save(library + QLatin1Char('/') + folder + QLatin1Char('/') + name));
     }
-    RejectStackSection section(model->adventureFaces().adventure, &model->library(), &model->windowState(),
-                               &model->rejectSuggestions(), trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -818,8 +818,8 @@ TEST_F(RejectStackSectionTest, TheProgressFadesInAndOut)
 TEST_F(RejectStackSectionTest, ADoubleClickOpensTheViewerAndAClickOnAnActionDecides)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-    RejectStackSection section(model->adventureFaces().adventure, &model->library(), &model->windowState(),
-                               &model->rejectSuggestions(), trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -835,8 +835,8 @@ TEST_F(RejectStackSectionTest, ADoubleClickOpensTheViewerAndAClickOnAnActionDeci
     EXPECT_FALSE(section.open(folder + QStringLiteral("/weg.jpg")));
     kelvast::Trip smaller = trip;
     smaller.photos.removeLast();
-    RejectStackSection stale(model->adventureFaces().adventure, &model->library(), &model->windowState(),
-                             &model->rejectSuggestions(), trip);
+    RejectStackSection stale(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                             &model->windowState(), &model->rejectSuggestions(), trip);
     stale.setTrip(smaller);
     EXPECT_EQ(stale.shown().size(), 2);
     EXPECT_FALSE(stale.open(folder + QStringLiteral("/c.jpg")));
@@ -859,8 +859,8 @@ TEST_F(RejectStackSectionTest, ADoubleClickOpensTheViewerAndAClickOnAnActionDeci
 TEST_F(RejectStackSectionTest, ATileIsOneElementWithThreeActionsAndItsNameShortenedInTheMiddle)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-    RejectStackSection section(model->adventureFaces().adventure, &model->library(), &model->windowState(),
-                               &model->rejectSuggestions(), trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(section.grid());

@@ -2127,6 +2127,8 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));
     EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
     EXPECT_EQ(faces.arranging, static_cast<TripArrangingModel*>(&built.library()));
+    EXPECT_EQ(faces.workingMode, static_cast<WorkingModeModel*>(&built.workingMode()));
+    EXPECT_EQ(faces.selection, static_cast<SelectionRequestModel*>(&built.windowState()));
     // The adventure's assignments and next step get the planning views' faces.
     const ContentPlanFaces plan = built.contentPlanFaces();
     EXPECT_EQ(faces.planFaces.plan, plan.plan);
@@ -2213,17 +2215,22 @@ TEST_F(AppModelTest, TheAdventureSurfaceReadsAndChangesTheAdventuresRatingsAssig
     EXPECT_EQ(adventure.adventureNote(QStringLiteral("2026/Meer")), QString());
 
     // The usage mode, the window's request and the items come from their owners.
+    const AdventureFaces faces = built.adventureFaces();
+    ASSERT_NE(faces.workingMode, nullptr);
+    ASSERT_NE(faces.selection, nullptr);
+    ASSERT_NE(faces.items, nullptr);
     int modesTold = 0;
-    adventure.connectUsageModeChanges(context.get(), [&modesTold] { ++modesTold; });
+    faces.workingMode->connectUsageModeChanges(context.get(), [&modesTold] { ++modesTold; });
     const kelvast::UsageMode other = built.workingMode().usageMode() == kelvast::UsageMode::team
         ? kelvast::UsageMode::solo
         : kelvast::UsageMode::team;
     built.setUsageMode(other);
     EXPECT_EQ(modesTold, 1);
-    EXPECT_EQ(adventure.usageMode(), other);
-    adventure.setRequestedSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    EXPECT_EQ(faces.workingMode->usageMode(), other);
+    faces.selection->setRequestedSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
     EXPECT_EQ(built.windowState().requestedSelection(), SidebarSelection::trip(QStringLiteral("2026/Alpen")));
-    EXPECT_TRUE(adventure.mediaItems({}, kelvast::Trip{}).isEmpty());
+    EXPECT_TRUE(faces.items->mediaItems({}, kelvast::Trip{}).isEmpty());
+    EXPECT_TRUE(faces.access.grantMissingAccess);
 
     // Once the listener is gone, nothing more is told.
     context.reset();

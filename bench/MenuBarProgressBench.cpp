@@ -101,13 +101,13 @@ int main(int argc, char** argv)
 
     // The tray icon's view as the shell builds it, on its own image factory.
     MenuBarIcon factory;
-    MenuBarIconView icon(&model, &factory);
+    MenuBarIconView icon(&model.today(), &factory);
     DockPresenter& dock = model.dock();
     // The copy starts (a phase change, followed in the next turn).
     protection.tick(0);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    if (!model.statusProgress()) {
+    if (!model.today().statusProgress()) {
         std::printf("no copy runs\n");
         return 1;
     }

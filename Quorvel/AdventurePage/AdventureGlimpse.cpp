@@ -151,15 +151,14 @@ TripOverview TripOverview::of(const TripOverviewSources& sources)
 
 void openViewer(const QString& path, const kelvast::Trip& trip, const AdventureFaces& faces)
 {
-    if (!faces.adventure || !faces.window)
+    if (!faces.adventure || !faces.window || !faces.items)
         return;
-    AdventureModel& model = *faces.adventure;
     QList<kelvast::RelativePath> paths;
     paths.reserve(trip.photos.size() + trip.videos.size());
     for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
         for (const kelvast::LibraryFile& file : *files)
             paths.append(file.path);
-    const QList<MediaItem> items = model.mediaItems(paths, trip);
+    const QList<MediaItem> items = faces.items->mediaItems(paths, trip);
     for (qsizetype i = 0; i < items.size(); ++i)
         if (items[i].id() == path) {
             faces.window->setViewer(ViewerState{items, i});
@@ -832,7 +831,7 @@ DayRow::DayRow(const AdventureFaces& faces, const kelvast::Trip& trip, const Day
     contentLayout()->setContentsMargins(0, 0, 0, 0);
     contentLayout()->addWidget(face);
 
-    const bool selects = m_model && opensSelectStage(*m_model);
+    const bool selects = m_model && opensSelectStage(m_faces);
     const QString date = day.date ? GermanDate::weekdayDayMonth(*day.date) : QStringLiteral("Ohne Datum");
     setAccessibleName(date + QStringLiteral(", ") + countsText(day));
     setToolTip(selects ? QStringLiteral("Diesen Tag in Auswählen zeigen")
@@ -856,10 +855,12 @@ QString DayRow::countsText(const Day& day)
     return parts.join(QStringLiteral(" · "));
 }
 
-std::optional<int> DayRow::selectStageIndex(const AdventureModel& model)
+std::optional<int> DayRow::selectStageIndex(const AdventureFaces& faces)
 {
+    if (!faces.workingMode)
+        return std::nullopt;
     const QList<kelvast::WorkflowStage> stages =
-        kelvast::workflowStages(kelvast::ModeProfile::forMode(model.usageMode()));
+        kelvast::workflowStages(kelvast::ModeProfile::forMode(faces.workingMode->usageMode()));
     const qsizetype index = stages.indexOf(kelvast::WorkflowStage::select);
     return index < 0 ? std::nullopt : std::optional<int>(int(index));
 }
@@ -868,7 +869,7 @@ void DayRow::open(const AdventureFaces& faces, const kelvast::Trip& trip, const 
 {
     if (!faces.adventure)
         return;
-    const std::optional<int> select = selectStageIndex(*faces.adventure);
+    const std::optional<int> select = selectStageIndex(faces);
     if (!select) {
         if (!day.shots.isEmpty())
             openViewer(day.shots.first().path, trip, faces);
@@ -1006,8 +1007,8 @@ AdventureDaysSection::AdventureDaysSection(TripOverviewSource* source, StageSwit
     const auto changed = [this] { scheduleRebuild(); };
     // The overview follows the ratings, the scores and the library folder.
     connect(m_source, &TripOverviewSource::changed, this, changed);
-    if (m_model)
-        m_model->connectUsageModeChanges(this, changed);
+    if (WorkingModeModel* mode = m_model ? m_source->faces().workingMode : nullptr)
+        mode->connectUsageModeChanges(this, changed);
     rebuild();
 }
 
@@ -1066,7 +1067,7 @@ void AdventureDaysSection::rebuild()
     m_header->setCount(all.size());
     const QList<Day> shown = m_showsAll || all.size() < 8 ? all : all.mid(0, 7);
     const int perRow = thumbnailsPerRow(m_width);
-    const bool selects = m_model && DayRow::opensSelectStage(*m_model);
+    const bool selects = m_model && DayRow::opensSelectStage(m_source->faces());
     const LibraryReadingsModel* library = m_model ? m_source->faces().library : nullptr;
     const std::optional<QString> folder = library ? library->folder() : std::nullopt;
     // What the rows show: a rating change that moves no thumbnail keeps them.

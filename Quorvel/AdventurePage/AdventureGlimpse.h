@@ -267,8 +267,8 @@ public:
     static QString countsText(const kelvast::TripDays::Day& day);
     /// The index of the select stage among the profile's stages, none when
     /// the profile has no select stage.
-    static std::optional<int> selectStageIndex(const AdventureModel& model);
-    static bool opensSelectStage(const AdventureModel& model) { return selectStageIndex(model).has_value(); }
+    static std::optional<int> selectStageIndex(const AdventureFaces& faces);
+    static bool opensSelectStage(const AdventureFaces& faces) { return selectStageIndex(faces).has_value(); }
     /// The click: the day in the select stage, or the viewer at its first shot.
     static void open(const AdventureFaces& faces, const kelvast::Trip& trip, const kelvast::TripDays::Day& day,
                      const StageSwitch& showStage);

@@ -140,7 +140,8 @@ AdventureKnowledgeSection::AdventureKnowledgeSection(const AdventureFaces& faces
             brands->connectBrandChanges(this, [this] { refreshHeader(); });
         if (BrandDraftsModel* drafts = m_model.brandDrafts())
             drafts->connectMessageChanges(this, [this] { refreshMessage(); });
-        model->connectUsageModeChanges(this, [this] { refreshHeader(); });
+        if (WorkingModeModel* mode = m_model.workingMode())
+            mode->connectUsageModeChanges(this, [this] { refreshHeader(); });
     }
     refreshNote();
     refreshMessage();
@@ -196,14 +197,16 @@ void AdventureKnowledgeSection::setWriting(bool writing)
 QString AdventureKnowledgeSection::ideasTitle() const
 {
     // "Abenteuer" and "Projekt" are both neuter: only the noun follows the mode.
-    const kelvast::UsageMode mode = m_model ? m_model->usageMode() : kelvast::UsageMode::solo;
+    const kelvast::UsageMode mode =
+        m_model.workingMode() ? m_model.workingMode()->usageMode() : kelvast::UsageMode::solo;
     return QStringLiteral("Ideen für dieses ") + kelvast::ModeProfile::forMode(mode).words.adventure;
 }
 
 void AdventureKnowledgeSection::refreshHeader()
 {
-    const bool assignments =
-        m_model && kelvast::ModeProfile::forMode(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments);
+    const bool assignments = m_model.workingMode()
+        && kelvast::ModeProfile::forMode(m_model.workingMode()->usageMode())
+               .shows(kelvast::ModeProfile::Area::assignments);
     m_ideas->setVisible(assignments);
     if (m_ideas->text() != ideasTitle()) {
         m_ideas->setText(ideasTitle());

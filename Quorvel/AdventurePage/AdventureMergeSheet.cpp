@@ -241,7 +241,7 @@ using namespace detail_adventuremergesheet;
 
 AdventureMergeSheet::AdventureMergeSheet(const AdventureFaces& faces, LibraryMoveModel* run,
                                          const kelvast::Trip& source, QWidget* parent)
-    : QDialog(parent), m_model(faces.adventure), m_library(faces.adventure ? faces.library : nullptr), m_run(run),
+    : QDialog(parent), m_model(faces), m_library(faces.adventure ? faces.library : nullptr), m_run(run),
       m_merge(AdventureMergeModel::create(source, m_library ? m_library->trips() : QList<kelvast::Trip>{}))
 {
     setObjectName(QStringLiteral("AdventureMergeSheet"));
@@ -819,8 +819,8 @@ bool AdventureMergeSheet::event(QEvent* event)
 
 void AdventureMergeSheet::finishSheet()
 {
-    if (m_model && !m_merge->undone() && m_merge->target())
-        m_model->setRequestedSelection(SidebarSelection::trip(*m_merge->target()));
+    if (SelectionRequestModel* selection = m_model.selection(); selection && !m_merge->undone() && m_merge->target())
+        selection->setRequestedSelection(SidebarSelection::trip(*m_merge->target()));
     accept();
 }
 

@@ -116,7 +116,7 @@ private:
     /// Takes the height of the content.
     void fit();
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     LibraryReadingsPointer m_library;
     LibraryMovePointer m_run;
     std::shared_ptr<AdventureMergeModel> m_merge;

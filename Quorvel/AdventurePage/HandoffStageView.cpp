@@ -44,10 +44,11 @@ HandoffStageView::HandoffStageView(const AdventureFaces& faces, kelvast::Trip tr
     m_pause->setTimerType(Qt::PreciseTimer);
     m_pause->setInterval(watchPause);
     connect(m_pause, &QTimer::timeout, this, &HandoffStageView::match);
-    if (AdventureModel* model = m_model) {
+    if (m_model) {
         if (AssignmentReadingsModel* assignments = m_model.assignments())
             assignments->connectEntryChanges(this, [this] { refresh(); });
-        model->connectUsageModeChanges(this, [this] { refresh(); });
+        if (WorkingModeModel* mode = m_model.workingMode())
+            mode->connectUsageModeChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -86,7 +87,8 @@ void HandoffStageView::refresh()
 {
     const QList<AssignmentEntry> open =
         m_model ? handoffEntries(m_model->tripAssignments(m_trip.folder)) : QList<AssignmentEntry>();
-    const kelvast::UsageMode mode = m_model ? m_model->usageMode() : kelvast::UsageMode::solo;
+    const kelvast::UsageMode mode =
+        m_model.workingMode() ? m_model.workingMode()->usageMode() : kelvast::UsageMode::solo;
     m_title->setText(
         kelvast::tasks::StageAssignments::handoffTitle(open.size(), kelvast::ModeProfile::forMode(mode).words));
     m_list->setEntries(m_trip, open);

@@ -113,7 +113,7 @@ using namespace detail_newadventureviews;
 // ---- NewAdventureSheet ---------------------------------------------------------
 
 NewAdventureSheet::NewAdventureSheet(const AdventureFaces& faces, AdventurePlansModel* plans, QWidget* parent)
-    : QDialog(parent), m_model(faces.adventure), m_library(faces.adventure ? faces.library : nullptr), m_plans(plans)
+    : QDialog(parent), m_model(faces), m_library(faces.adventure ? faces.library : nullptr), m_plans(plans)
 {
     setObjectName(QStringLiteral("NewAdventureSheet"));
     const kelvast::ModeProfile shown = profile();
@@ -167,7 +167,8 @@ kelvast::Calendar NewAdventureSheet::calendar() const
 
 kelvast::ModeProfile NewAdventureSheet::profile() const
 {
-    return kelvast::ModeProfile::forMode(m_model ? m_model->usageMode() : kelvast::UsageMode::solo);
+    WorkingModeModel* mode = m_model.workingMode();
+    return kelvast::ModeProfile::forMode(mode ? mode->usageMode() : kelvast::UsageMode::solo);
 }
 
 void NewAdventureSheet::answer(const QString& step, bool answered)
@@ -292,7 +293,8 @@ void NewAdventureSheet::allowAccess()
 {
     if (!offersAccess())
         return;
-    m_problem = m_model->grantMissingAccess();
+    const AccessRequestCommands access = m_model.access();
+    m_problem = access.grantMissingAccess ? access.grantMissingAccess() : std::nullopt;
     refreshProblem();
 }
 
@@ -335,8 +337,9 @@ void NewAdventureSheet::create()
         setProblem(QStringLiteral("Nicht angelegt: ") + unreachable);
         return;
     }
-    m_model->setRequestedSelection(library->trip(planned->folder) ? SidebarSelection::trip(planned->folder)
-                                                                  : SidebarSelection::prepared(planned->folder));
+    if (SelectionRequestModel* selection = m_model.selection())
+        selection->setRequestedSelection(library->trip(planned->folder) ? SidebarSelection::trip(planned->folder)
+                                                                        : SidebarSelection::prepared(planned->folder));
     if (!m_team) {
         accept();
         return;
@@ -515,7 +518,7 @@ bool NewAdventureSheet::eventFilter(QObject* watched, QEvent* event)
 PreparedAdventurePage::PreparedAdventurePage(const AdventureFaces& faces, AdventurePlansModel* plans,
                                              CardInReachModel* cards, kelvast::PlannedAdventure adventure,
                                              QWidget* parent)
-    : QWidget(parent), m_model(faces.adventure), m_library(faces.adventure ? faces.library : nullptr), m_plans(plans),
+    : QWidget(parent), m_model(faces), m_library(faces.adventure ? faces.library : nullptr), m_plans(plans),
       m_cards(cards), m_adventure(std::move(adventure))
 {
     AdventureModel* model = faces.adventure;
@@ -523,8 +526,8 @@ PreparedAdventurePage::PreparedAdventurePage(const AdventureFaces& faces, Advent
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(32);
-    const kelvast::ModeProfile profile =
-        kelvast::ModeProfile::forMode(model ? model->usageMode() : kelvast::UsageMode::solo);
+    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(
+        model && faces.workingMode ? faces.workingMode->usageMode() : kelvast::UsageMode::solo);
 
     // Header: title, the planned period and "noch leer", and the open trail.
     QList<PageFact> facts;
@@ -707,14 +710,15 @@ QMessageBox* PreparedAdventurePage::askToForget()
     QPushButton* forget = box->addButton(QStringLiteral("Aus der Liste nehmen"), QMessageBox::AcceptRole);
     forget->setObjectName(QStringLiteral("forget"));
     box->setDefaultButton(forget);
-    AdventurePointer model = m_model;
+    AdventureFacesPointer model = m_model;
     AdventurePlansPointer plans = m_plans;
     const QString folder = m_adventure.folder;
     connect(forget, &QAbstractButton::clicked, box, [model, plans, folder] {
         if (!model || !plans)
             return;
         plans->forgetPlannedAdventure(folder);
-        model->setRequestedSelection(SidebarSelection::today());
+        if (SelectionRequestModel* selection = model.selection())
+            selection->setRequestedSelection(SidebarSelection::today());
     });
     box->open();
     return box;

@@ -129,7 +129,7 @@ private:
     kelvast::Calendar calendar() const;
     kelvast::ModeProfile profile() const;
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     /// The library's readings the adventure surface hands out.
     LibraryReadingsPointer m_library;
     AdventurePlansPointer m_plans;
@@ -202,7 +202,7 @@ public:
 private:
     void refreshCard();
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     LibraryReadingsPointer m_library;
     AdventurePlansPointer m_plans;
     CardInReachPointer m_cards;

@@ -158,7 +158,7 @@ void PostStrip::open(const MediaItem& item)
 // ---- the page -------------------------------------------------------------------------
 
 PublishStageView::PublishStageView(const AdventureFaces& faces, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(faces.adventure), m_trip(std::move(trip))
+    : QWidget(parent), m_model(faces), m_trip(std::move(trip))
 {
     AdventureModel* model = faces.adventure;
     using namespace detail_PublishStageView;
@@ -188,7 +188,8 @@ PublishStageView::PublishStageView(const AdventureFaces& faces, kelvast::Trip tr
     if (model) {
         if (AssignmentReadingsModel* assignments = faces.assignments)
             assignments->connectEntryChanges(this, [this] { refresh(); });
-        model->connectUsageModeChanges(this, [this] { refresh(); });
+        if (WorkingModeModel* mode = faces.workingMode)
+            mode->connectUsageModeChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -223,7 +224,7 @@ QList<AssignmentEntry> PublishStageView::postableEntries(const QList<AssignmentE
     return postable;
 }
 
-QList<WeekEntry> PublishStageView::weekEntries(AdventureModel* model, const QList<AssignmentEntry>& entries)
+QList<WeekEntry> PublishStageView::weekEntries(SelectionRequestModel* selection, const QList<AssignmentEntry>& entries)
 {
     using Status = kelvast::tasks::AssignmentStatus;
     QList<WeekEntry> week;
@@ -239,9 +240,9 @@ QList<WeekEntry> PublishStageView::weekEntries(AdventureModel* model, const QLis
             : assignment.status == Status::readyToPost   ? WeekEntry::Style::open
                                                          : WeekEntry::Style::draft;
         made.help = QStringLiteral("Auftrag „") + assignment.title + QStringLiteral("“");
-        made.open = [model = AdventurePointer(model), id = assignment.id] {
-            if (model)
-                model->setRequestedSelection(SidebarSelection::assignment(id));
+        made.open = [selection = SelectionRequestPointer(selection), id = assignment.id] {
+            if (selection)
+                selection->setRequestedSelection(SidebarSelection::assignment(id));
         };
         week << made;
     }
@@ -251,7 +252,9 @@ QList<WeekEntry> PublishStageView::weekEntries(AdventureModel* model, const QLis
 void PublishStageView::refresh()
 {
     const kelvast::ModeProfile::Words words =
-        kelvast::ModeProfile::forMode(m_model ? m_model->usageMode() : kelvast::UsageMode::solo).words;
+        kelvast::ModeProfile::forMode(m_model.workingMode() ? m_model.workingMode()->usageMode()
+                                                            : kelvast::UsageMode::solo)
+            .words;
     const QList<AssignmentEntry> entries =
         m_model ? postableEntries(m_model->tripAssignments(m_trip.folder), words) : QList<AssignmentEntry>();
     QList<kelvast::tasks::Assignment> assignments;
@@ -263,7 +266,7 @@ void PublishStageView::refresh()
     const QDateTime now = m_now ? m_now() : QDateTime::currentDateTimeUtc();
     m_title->setText(kelvast::tasks::StageAssignments::publishTitle(
         assignments, now, [home](const QDateTime& date) { return kelvast::postTimeText(date, home); }, words));
-    m_week->setEntries(weekEntries(m_model, entries));
+    m_week->setEntries(weekEntries(m_model.selection(), entries));
     m_list->setEntries(m_trip, publish);
     m_list->setVisible(entries.isEmpty() || !publish.isEmpty());
 }

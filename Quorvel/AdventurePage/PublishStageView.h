@@ -93,7 +93,7 @@ public:
                                                   const kelvast::ModeProfile::Words& words);
     /// One week entry per dated entry, in order; opening one asks for the
     /// assignment's page.
-    static QList<WeekEntry> weekEntries(AdventureModel* model, const QList<AssignmentEntry>& entries);
+    static QList<WeekEntry> weekEntries(SelectionRequestModel* selection, const QList<AssignmentEntry>& entries);
 
     QLabel* title() const { return m_title; }
     UnsplashTripLine* unsplashLine() const { return m_unsplash; }
@@ -110,7 +110,7 @@ private:
     void refresh();
     void report(const QString& text);
 
-    AdventurePointer m_model;
+    AdventureFacesPointer m_model;
     kelvast::Trip m_trip;
     std::optional<QString> m_message;
     std::function<QDateTime()> m_now;

@@ -897,10 +897,11 @@ QString RejectStackSection::rejectAllTitle(qsizetype count)
     return QStringLiteral("Alle ") + QString::number(count) + QStringLiteral(" als Ausschuss");
 }
 
-RejectStackSection::RejectStackSection(AdventureModel* model, LibraryReadingsModel* library,
+RejectStackSection::RejectStackSection(AdventureModel* model, LibraryReadingsModel* library, LibraryItemsModel* items,
                                        AdventureWindowModel* window, RejectSuggestionsModel* rejects,
                                        kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_library(library), m_window(window), m_rejects(rejects), m_trip(std::move(trip))
+    : QWidget(parent), m_model(model), m_library(library), m_items(items), m_window(window), m_rejects(rejects),
+      m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("RejectStackSection"));
     auto* column = new QVBoxLayout(this);
@@ -1059,7 +1060,7 @@ bool RejectStackSection::open(const QString& path)
     for (const kelvast::RejectSuggestion& suggestion : shown())
         if (const std::optional<kelvast::RelativePath> made = kelvast::RelativePath::make(suggestion.path))
             paths.append(*made);
-    const QList<MediaItem> items = m_model->mediaItems(paths, m_trip);
+    const QList<MediaItem> items = m_items ? m_items->mediaItems(paths, m_trip) : QList<MediaItem>{};
     const auto found =
         std::find_if(items.cbegin(), items.cend(), [&path](const MediaItem& item) { return item.ratingKey() == path; });
     if (found == items.cend())

@@ -289,8 +289,9 @@ private:
 class RejectStackSection : public QWidget {
     Q_OBJECT
 public:
-    RejectStackSection(AdventureModel* model, LibraryReadingsModel* library, AdventureWindowModel* window,
-                       RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent = nullptr);
+    RejectStackSection(AdventureModel* model, LibraryReadingsModel* library, LibraryItemsModel* items,
+                       AdventureWindowModel* window, RejectSuggestionsModel* rejects, kelvast::Trip trip,
+                       QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
     const kelvast::Trip& trip() const { return m_trip; }
 
@@ -336,6 +337,7 @@ private:
 
     AdventurePointer m_model;
     LibraryReadingsPointer m_library;
+    LibraryItemsPointer m_items;
     AdventureWindowPointer m_window;
     RejectSuggestionsPointer m_rejects;
     kelvast::Trip m_trip;

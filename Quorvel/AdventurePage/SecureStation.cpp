@@ -395,7 +395,7 @@ QList<PlaceRows::Row> PlaceRows::rows(AppModel& model, const kelvast::Trip& trip
 {
     const qint64 total = qint64(trip.photos.size()) + qint64(trip.videos.size());
     QList<Row> rows;
-    for (const AppModel::Place& place : model.statusPlaces(trip)) {
+    for (const AppModel::Place& place : model.today().statusPlaces(trip)) {
         Row row{place.name, place.detail, place.coverage, {}};
         // The library always counts as holding everything.
         if (place.name == libraryName)

@@ -838,8 +838,8 @@ void SelectStageView::showContent()
         if (m_showsSuggestions) {
             if (!m_rejects) {
                 clearContent();
-                m_rejects = new RejectStackSection(m_model, m_faces.library(), m_window, m_rejectSuggestions, m_trip,
-                                                   m_content);
+                m_rejects = new RejectStackSection(m_model, m_faces.library(), m_faces.items(), m_window,
+                                                   m_rejectSuggestions, m_trip, m_content);
                 m_contentColumn->addWidget(m_rejects);
             } else {
                 m_rejects->setTrip(m_trip);
@@ -875,7 +875,8 @@ void SelectStageView::showContent()
     for (const QString& text : m_derived.visible)
         if (const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::make(text))
             paths.append(*path);
-    const QList<MediaItem> items = m_model->mediaItems(paths, m_trip);
+    LibraryItemsModel* library = m_faces.items();
+    const QList<MediaItem> items = library ? library->mediaItems(paths, m_trip) : QList<MediaItem>{};
     if (m_grid && m_gridFilter == m_filter) {
         m_grid->setItems(items);
         return;
@@ -909,7 +910,8 @@ bool SelectStageView::review()
     for (const QString& text : m_derived.reviewPaths)
         if (const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::make(text))
             paths.append(*path);
-    const QList<MediaItem> items = m_model->mediaItems(paths, m_trip);
+    LibraryItemsModel* library = m_faces.items();
+    const QList<MediaItem> items = library ? library->mediaItems(paths, m_trip) : QList<MediaItem>{};
     if (items.isEmpty() || !m_window)
         return false;
     m_window->setViewer(ViewerState{items, 0});

@@ -123,7 +123,8 @@ StageAssignmentRow::StageAssignmentRow(const AdventureFaces& faces, AssignmentEn
 
     // The flexible space (never below the row's spacing) is the strip's,
     // which puts its tiles at its trailing edge.
-    const QList<MediaItem> items = model ? model->mediaItems(assignment.material, m_trip) : QList<MediaItem>();
+    const QList<MediaItem> items =
+        model && faces.items ? faces.items->mediaItems(assignment.material, m_trip) : QList<MediaItem>();
     m_strip = new PostStrip(faces, items, this);
     row->addWidget(m_strip, 1, Qt::AlignVCenter);
 
@@ -150,8 +151,8 @@ StageAssignmentRow::StageAssignmentRow(const AdventureFaces& faces, AssignmentEn
 
 void StageAssignmentRow::openAssignment()
 {
-    if (m_model)
-        m_model->setRequestedSelection(SidebarSelection::assignment(m_entry.id()));
+    if (SelectionRequestModel* selection = m_model.selection())
+        selection->setRequestedSelection(SidebarSelection::assignment(m_entry.id()));
 }
 
 QString StageAssignmentRow::fileCount(qsizetype count)

@@ -42,12 +42,12 @@ private:
     double m_radius;
 };
 
-QList<kelvast::tasks::Assignment> postedAssignments(AdventureModel& model, const kelvast::Trip& trip)
+QList<kelvast::tasks::Assignment> postedAssignments(const AdventureFaces& faces, const kelvast::Trip& trip)
 {
     QList<kelvast::tasks::Assignment> posted;
-    if (!SummitStation::assignmentsCount(model))
+    if (!faces.adventure || !SummitStation::assignmentsCount(faces))
         return posted;
-    for (const AssignmentEntry& entry : model.tripAssignments(trip.folder))
+    for (const AssignmentEntry& entry : faces.adventure->tripAssignments(trip.folder))
         if (entry.assignment.status == kelvast::tasks::AssignmentStatus::posted)
             posted.append(entry.assignment);
     return posted;
@@ -77,8 +77,9 @@ SummitStation::SummitStation(const AdventureFaces& faces, kelvast::Trip trip, QW
     column->addWidget(m_thumbnails, 0, Qt::AlignLeft);
     column->addStretch();
 
-    if (AdventureModel* model = m_model) {
-        model->connectUsageModeChanges(this, [this] { rebuild(); });
+    if (m_model) {
+        if (WorkingModeModel* mode = m_model.workingMode())
+            mode->connectUsageModeChanges(this, [this] { rebuild(); });
         if (AssignmentReadingsModel* assignments = m_model.assignments())
             assignments->connectEntryChanges(this, [this] { rebuild(); });
     }
@@ -93,9 +94,10 @@ void SummitStation::setTrip(const kelvast::Trip& trip)
     rebuild();
 }
 
-bool SummitStation::assignmentsCount(const AdventureModel& model)
+bool SummitStation::assignmentsCount(const AdventureFaces& faces)
 {
-    return kelvast::profile(model.usageMode()).shows(kelvast::ModeProfile::Area::assignments);
+    return faces.workingMode
+        && kelvast::profile(faces.workingMode->usageMode()).shows(kelvast::ModeProfile::Area::assignments);
 }
 
 QString SummitStation::title(const kelvast::Trip& trip, bool assignmentsCount)
@@ -103,12 +105,12 @@ QString SummitStation::title(const kelvast::Trip& trip, bool assignmentsCount)
     return trip.title + (assignmentsCount ? QStringLiteral(" ist fertig.") : QStringLiteral(" ist sicher."));
 }
 
-QString SummitStation::line(AdventureModel& model, const kelvast::Trip& trip)
+QString SummitStation::line(const AdventureFaces& faces, const kelvast::Trip& trip)
 {
     QString status;
-    if (assignmentsCount(model)) {
-        const QString posted = kelvast::profile(model.usageMode()).words.posted.toLower();
-        const qsizetype count = detail_summitstation::postedAssignments(model, trip).size();
+    if (assignmentsCount(faces)) {
+        const QString posted = kelvast::profile(faces.workingMode->usageMode()).words.posted.toLower();
+        const qsizetype count = detail_summitstation::postedAssignments(faces, trip).size();
         status = count == 1 ? QStringLiteral("ein Auftrag ") + posted
                             : kelvast::GermanFormat::number(count) + QStringLiteral(" Aufträge ") + posted;
     } else {
@@ -121,21 +123,22 @@ QString SummitStation::line(AdventureModel& model, const kelvast::Trip& trip)
     return parts.join(QStringLiteral(" · "));
 }
 
-QList<MediaItem> SummitStation::shownMaterial(AdventureModel& model, const kelvast::Trip& trip)
+QList<MediaItem> SummitStation::shownMaterial(const AdventureFaces& faces, const kelvast::Trip& trip)
 {
     QList<kelvast::RelativePath> paths;
-    for (const kelvast::tasks::Assignment& assignment : detail_summitstation::postedAssignments(model, trip))
+    for (const kelvast::tasks::Assignment& assignment : detail_summitstation::postedAssignments(faces, trip))
         paths.append(assignment.material);
-    return model.mediaItems(paths, trip);
+    return faces.items ? faces.items->mediaItems(paths, trip) : QList<MediaItem>{};
 }
 
 void SummitStation::rebuild()
 {
     if (!m_model)
         return;
-    m_title->setText(title(m_trip, assignmentsCount(*m_model)));
-    m_line->setText(line(*m_model, m_trip));
-    m_shown = shownMaterial(*m_model, m_trip).mid(0, maximumThumbnails);
+    const AdventureFaces faces = m_model.faces();
+    m_title->setText(title(m_trip, assignmentsCount(faces)));
+    m_line->setText(line(faces, m_trip));
+    m_shown = shownMaterial(faces, m_trip).mid(0, maximumThumbnails);
     emptyLayout(m_thumbnailRow, HeldWidgets::deleted);
     for (const MediaItem& item : std::as_const(m_shown)) {
         auto* thumbnail = new detail_summitstation::RoundedThumbnail(item.url(), 220, 8, m_thumbnails);

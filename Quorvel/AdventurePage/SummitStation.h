@@ -26,14 +26,14 @@ public:
     const kelvast::Trip& trip() const { return m_trip; }
 
     /// Whether assignments count in the model's usage mode.
-    static bool assignmentsCount(const AdventureModel& model);
+    static bool assignmentsCount(const AdventureFaces& faces);
     /// "<title> ist fertig." with assignments, else "<title> ist sicher.".
     static QString title(const kelvast::Trip& trip, bool assignmentsCount);
     /// The counts and the status, joined with " · ".
-    static QString line(AdventureModel& model, const kelvast::Trip& trip);
+    static QString line(const AdventureFaces& faces, const kelvast::Trip& trip);
     /// The material of the adventure's posted assignments, assignment after
     /// assignment, duplicates kept; none when assignments do not count.
-    static QList<MediaItem> shownMaterial(AdventureModel& model, const kelvast::Trip& trip);
+    static QList<MediaItem> shownMaterial(const AdventureFaces& faces, const kelvast::Trip& trip);
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* lineLabel() const { return m_line; }

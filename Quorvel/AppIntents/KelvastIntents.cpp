@@ -178,7 +178,7 @@ void registerAll(Clock clock)
         return spoken(model.cardAnswer(clock.now()));
     }));
     IntentChannel::registerIntent(registration(QStringLiteral("start-securing"), [](AppModel& model, IntentParameters) {
-        return spoken(kelvast::MacSecureAnswer::sentence(model.secureNow()));
+        return spoken(kelvast::MacSecureAnswer::sentence(model.today().secureNow()));
     }));
     IntentChannel::registerIntent(registration(QStringLiteral("backup-status"), [](AppModel& model, IntentParameters) {
         const Protection& protection = model.protection();

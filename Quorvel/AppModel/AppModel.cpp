@@ -402,12 +402,20 @@ void AppModel::wireCardRoadAndVolumes(AppServices* services)
             setSetupCardSecured(true);
     });
     m_monitor->rescan();
+    m_today = std::make_unique<TodaySurface>(TodaySurface::Links{
+        *m_library, *m_protection, *m_nightUpload, *m_oneDrive, *m_workingMode, *m_assignments, *m_brands,
+        *m_exportWatch, *m_cardRoad, *m_releases, *m_windowState, *m_organizeCloud, *m_grantRequests, *m_workCloud,
+        *m_cloudTargets, [this] { activateApplication(); },
+        [this](QObject* context, std::function<void()> changed) {
+            for (auto signal : {&AppModel::usageModeChanged, &AppModel::comparisonFinished, &AppModel::monitorChanged})
+                connect(this, signal, context, changed);
+        }});
     m_cardNotices = std::make_unique<CardNotices>(
-        CardNotices::Links{*m_cardRoad, *m_releases, *m_protection, [this] { return uploadsWaitingForWiFi(); },
+        CardNotices::Links{*m_cardRoad, *m_releases, *m_protection, [this] { return m_today->uploadsWaitingForWiFi(); },
                            [this](QObject* context, std::function<void()> changed) {
                                connect(this, &AppModel::monitorChanged, context, std::move(changed));
                            },
-                           [this](const MountedVolume& volume) { allowCard(volume); },
+                           [this](const MountedVolume& volume) { m_today->allowCard(volume); },
                            [this](const kelvast::DeepLink& link) { open(link); }, [this] { showTodayInFront(); },
                            [this](const QUuid& post) {
                                if (openMainWindow)
@@ -591,6 +599,13 @@ void AppModel::attachServices()
         },
         [this](const AssignmentEntry& entry) { return materialItems(entry); }});
     m_automation->attach(m_automationLinks.get());
+    m_adventure = std::make_unique<AdventureSurface>(AdventureSurface::Links{
+        *m_ratings, *m_assignments, *m_brands,
+        [this](const QString& text, const QString& symbol, bool undoable) { showToast(text, symbol, undoable); },
+        [this](const QString& path, double side, QObject* context, ThumbnailDone done) {
+            thumbnailImage(path, side, context, std::move(done));
+        },
+        [this](const QStringList& keys) { reject(keys); }, [this](const QString& key) { keep(key); }});
     detail_appmodel::currentModel() = this;
     m_team->model = this;
     m_team->library = m_library.get();
@@ -793,7 +808,7 @@ void AppModel::open(const kelvast::DeepLink& link)
         },
         link.value);
     if (syncDetails) {
-        openSyncDetails();
+        m_today->openSyncDetails();
         return;
     }
     if (!target)
@@ -801,14 +816,6 @@ void AppModel::open(const kelvast::DeepLink& link)
     if (openMainWindow)
         openMainWindow();
     setRequestedSelection(*target);
-}
-
-void AppModel::openSyncDetails()
-{
-    if (openMainWindow)
-        openMainWindow();
-    setRequestedSelection(SidebarSelection::today());
-    m_windowState->setShowsSyncDetails(true);
 }
 
 bool AppModel::isSecuring() const
@@ -1030,111 +1037,6 @@ void AppModel::sweepLeftovers(const QString& folder)
     });
     const double age = LeftoverSweep::ageToSweep(m_startedAt, now);
     watcher->setFuture(QtConcurrent::run([key, now, age] { return kelvast::LeftoverPartials::sweep(key, age, now); }));
-}
-
-// ---- where an adventure's recordings lie ------------------------------------
-
-namespace detail_appmodel {
-
-/// The place with a compared coverage, or the not-compared form with `why`.
-AppModel::Place comparedPlace(const QString& name, const QString& where, const QString& why,
-                              const std::optional<kelvast::PlaceCoverage>& coverage)
-{
-    AppModel::Place place{name, why, std::nullopt, kelvast::StationState::offline(), std::nullopt};
-    if (!coverage)
-        return place;
-    const double fraction = coverage->total > 0 ? double(coverage->have) / double(coverage->total) : 0.0;
-    place.detail = where;
-    place.fraction = fraction;
-    place.coverage = coverage;
-    if (fraction >= 1.0)
-        place.state = kelvast::StationState::complete();
-    else if (fraction == 0.0)
-        place.state = kelvast::StationState::missing();
-    else
-        place.state = kelvast::StationState::partial(fraction);
-    return place;
-}
-
-std::optional<QSet<kelvast::Fingerprint>> contentsOf(const std::optional<kelvast::Listing>& listing)
-{
-    if (!listing)
-        return std::nullopt;
-    QSet<kelvast::Fingerprint> contents;
-    for (auto it = listing->cbegin(); it != listing->cend(); ++it)
-        contents.insert(it.value());
-    return contents;
-}
-
-} // namespace detail_appmodel
-
-QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
-{
-    using detail_appmodel::comparedPlace;
-    using detail_appmodel::contentsOf;
-    const QString notCompared = QStringLiteral("noch nicht verglichen");
-
-    QList<kelvast::Fingerprint> prints;
-    if (const auto& inventory = m_protection->libraryInventory(); inventory && !inventory->isEmpty()) {
-        for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos}) {
-            for (const kelvast::LibraryFile& file : *files) {
-                const auto found = inventory->constFind(file.path);
-                if (found != inventory->cend())
-                    prints.append(found.value());
-            }
-        }
-    }
-
-    QList<Place> places;
-    // A disk that is there is never called unplugged.
-    const QString libraryAway = m_library->diskUnrecognized()
-        ? QStringLiteral("nicht sicher wiedererkannt \u00B7 zuletzt gesehen")
-        : QStringLiteral("nicht angesteckt \u00B7 zuletzt gesehen");
-    places.append(Place{QStringLiteral("Bibliothek"),
-                        m_library->state() == LibraryStore::State::offline
-                            ? libraryAway
-                            : LibraryLocation::locationLabel(m_library->folder()),
-                        1.0, kelvast::StationState::complete(), std::nullopt});
-
-    if (const auto backup = m_protection->backupFolder(); !backup) {
-        places.append(
-            comparedPlace(QStringLiteral("Backup"), {}, QStringLiteral("noch nicht eingerichtet"), std::nullopt));
-    } else {
-        QString why = notCompared;
-        if (const std::optional<QString>& refusal = m_protection->backupNotSecondPlace())
-            why = *refusal;
-        else if (!m_protection->isBackupAvailable())
-            why = m_protection->backupDiskUnrecognized() ? QStringLiteral("nicht sicher wiedererkannt")
-                                                         : QStringLiteral("nicht angesteckt");
-        places.append(comparedPlace(QStringLiteral("Backup"), LibraryLocation::locationLabel(backup), why,
-                                    kelvast::PlaceCoverage::of(prints, m_protection->backupContents())));
-    }
-
-    if (m_oneDrive->state() != kelvast::OneDriveService::State::connected) {
-        places.append(comparedPlace(QStringLiteral("OneDrive"), {}, QStringLiteral("nicht verbunden"), std::nullopt));
-    } else {
-        places.append(comparedPlace(QStringLiteral("OneDrive"), m_oneDrive->mirrorFolder(), notCompared,
-                                    kelvast::PlaceCoverage::of(prints, m_protection->oneDriveContents())));
-    }
-
-    const kelvast::CloudRouting& routing = m_workCloud->routing();
-    for (const kelvast::CloudConnection& connection : m_cloudTargets->list()) {
-        if (!routing.goes(trip.folder, connection.realm))
-            continue;
-        const std::optional<QSet<kelvast::Fingerprint>> contents = m_cloudTargets->remoteFingerprints(connection.id);
-        places.append(comparedPlace(connection.placeName, connection.folder, notCompared,
-                                    kelvast::PlaceCoverage::of(prints, contents)));
-    }
-
-    if (const auto& target = m_workCloud->target(); target && routing.goes(trip.folder, kelvast::Realm::work)) {
-        // Without a listing the row says why (not signed in, not reachable).
-        const std::optional<kelvast::RemoteInventory>& remote = m_workCloud->remote();
-        places.append(comparedPlace(
-            QStringLiteral("Arbeit"), target->folder, m_workCloud->lastError().value_or(notCompared),
-            kelvast::PlaceCoverage::of(
-                prints, contentsOf(remote ? std::optional<kelvast::Listing>(remote->inventory) : std::nullopt))));
-    }
-    return places;
 }
 
 // ---- work side and realms ---------------------------------------------------

@@ -19,6 +19,7 @@
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/SecuringValues.h"
+#include "Quorvel/AppModel/AdventureSurface.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/AssignmentChanges.h"
 #include "Quorvel/AppModel/BrandChanges.h"
@@ -38,8 +39,8 @@
 #include "Quorvel/AppModel/SpotlightIndexer.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
-#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/AppModel/TodaySurface.h"
 #include "Quorvel/AppModel/WindowAttention.h"
 #include "Quorvel/Assignments/AssignmentDisplay.h"
 #include "Quorvel/Assignments/AssignmentService.h"
@@ -165,7 +166,7 @@ class LibraryMoveLinks;
 class LibraryMoveModel;
 class ReminderScheduler;
 
-class AppModel : public QObject, public ContentPlanModel, public AdventureModel, public TodayModel {
+class AppModel : public QObject, public ContentPlanModel {
     Q_OBJECT
 public:
     /// What a preview request calls once the picture is made (or could not be).
@@ -219,8 +220,6 @@ public:
     kelvast::MorvaneAccountModel& account() { return *m_account; }
     /// What the Unsplash studio reads and calls.
     UnsplashStudioModel& unsplashStudio() { return *m_unsplashStudio; }
-    // AdventureModel
-    QObject* adventureModelObject() override { return this; }
     // What the adventure and content-plan views read as values and call as
     // commands: copies, cards, rejects, edited versions, sign-in, ratings,
     // the hand-off (AppModelAdventure.cpp).
@@ -335,7 +334,7 @@ public:
     /// Replaces any toast with a new one (a new id) and starts its time; it
     /// offers undo only when `undoable` and the window has an undo stack now.
     /// Clears a hold left over from the toast before.
-    void showToast(const QString& text, const QString& symbol, bool undoable = false) override
+    void showToast(const QString& text, const QString& symbol, bool undoable = false)
     {
         m_toast->show(text, symbol, undoable && m_undoManager);
     }
@@ -365,22 +364,10 @@ public:
 
     // ---- undoable media and library actions (MediaActions.cpp) ----------------------
     /// Marks the recordings at these rating keys as rejects, undoably.
-    void reject(const QStringList& keys) override;
+    void reject(const QStringList& keys);
     /// Keeps the photo out of the reject suggestions ("Behalten"), undoably.
-    void keep(const QString& key) override;
-    // The adventure page's readings and commands of the ratings, the
-    // assignments and the adventures' notes (AppModelAdventure.cpp).
-    AdventureRatingSources ratingSources() const override;
-    void connectRatingSourceChanges(QObject* context, std::function<void()> changed) override;
-    QList<AssignmentEntry> tripAssignments(const QString& folder) const override;
-    void startAssignment(const QString& folder) override;
-    void matchExports(const QString& folder, std::function<void(int)> done) override;
-    QString adventureNote(const QString& folder) const override;
-    void setAdventureNote(const QString& note, const QString& folder) override;
-    void connectAdventureNoteChanges(QObject* context, std::function<void()> changed) override;
-    QFuture<qsizetype> proposeShootIdeas(const kelvast::Trip& trip,
-                                         std::optional<kelvast::tasks::BrandProfile> brand) override;
-    /// The adventure page's surfaces: this model's and the modules' own.
+    void keep(const QString& key);
+    /// The adventure page's surfaces: the adventure surface and the modules' own.
     AdventureFaces adventureFaces();
     /// The planning views' surfaces: this model's and the modules' own.
     ContentPlanFaces contentPlanFaces();
@@ -486,8 +473,6 @@ public:
 
     /// Brings the main window up on the linked page.
     void open(const kelvast::DeepLink& link);
-    /// Brings the main window up on the today page with the sync details shown.
-    void openSyncDetails();
     /// The action that brings the main window up (set by the window side).
     std::function<void()> openMainWindow;
     /// The recordings that are material of a posted assignment.
@@ -525,14 +510,14 @@ public:
     void followWorkCloud();
     /// The recordings of the adventure held in fewer than two places; none
     /// before the first comparison.
-    std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const override;
+    std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const;
 
     // -- Adventure stages and media items (AppModelStages.cpp) ------------------
     /// How far the adventure has come: its recordings, how many lie in at
     /// least two places (unknown before the first comparison), how many are
     /// rated, and one post per assignment of the adventure. Hash look-ups
     /// only; computed anew on each call.
-    kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const override;
+    kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const;
     /// The stage the adventure shows: the one chosen for it, else the
     /// summary's current stage.
     kelvast::WorkflowStage stage(const kelvast::Trip& trip) const;
@@ -645,39 +630,15 @@ public:
     /// The library files whose media facts mark them as edited.
     const QSet<kelvast::RelativePath>& editedPaths() const;
 
+    // ---- the today page and the app-wide status (TodaySurface) -------------
     /// One place where copies of an adventure's recordings lie.
     using Place = StatusPlace;
-    /// Library, backup, OneDrive, every further destination the adventure is
-    /// routed to and the work destination, in that order. Recomputed on every call.
-    QList<Place> statusPlaces(const kelvast::Trip& trip) const override;
-
-    // ---- the today page (AppModelToday.cpp) ----------------------------------
-    /// What the today readings read, from the stores now.
-    TodayFacts todayFacts(const QDateTime& now = QDateTime::currentDateTimeUtc(),
-                          const QTimeZone& zone = QTimeZone::systemTimeZone());
-    TodayStatusLine todayStatusLine() override;
+    /// The today page's and the status's readings and commands.
+    TodaySurface& today() { return *m_today; }
     /// The compare progress's line and, when known, the remaining time.
     QString compareLine(const Protection::CompareProgress& progress) const;
-    /// The line of a night run under way; absent without one.
-    std::optional<TodayStatusLine> nightUploadLine() const;
-    /// The quiet action while something copies.
-    TodayStatusLine::QuietAction pauseAction() const;
-    QString singleCopiesDetail();
-    QStringList problemLines() override;
     /// The title of the adventure with exactly this folder.
-    std::optional<QString> tripTitle(const QString& folder) const;
-    /// The next steps, at most three; none unless the library is ready.
-    QList<kelvast::TodayAgenda::Step> todaySteps() override;
-    std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step) const override;
-    /// Carries out a quiet action of the status line.
-    void runQuietAction(TodayStatusLine::QuietKind kind) override;
-    /// Carries out a next step's action.
-    void performTodayStep(const kelvast::TodayAgenda::Step& step) override;
-    /// Brings the main window up with the departure check shown.
-    void openDepartureCheck();
-    /// The mounted drives that may take the second copy of the library at
-    /// `library`: no cards, not the library's drive, most free space first.
-    QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const override;
+    std::optional<QString> tripTitle(const QString& folder) const { return m_today->tripTitle(folder); }
     /// The setup's places: the backup disks, the library search, the backup
     /// and the export folder taken into use.
     SetupPlaces& places() { return *m_setupPlaces; }
@@ -691,42 +652,11 @@ public:
         return m_cardRoad->flows().cardFlowStep(session);
     }
     kelvast::Trail cardProgress(const CardSession& session) const { return m_cardRoad->flows().cardProgress(session); }
-    // ---- the app-wide status (AppModelStatus.cpp) -----------------------------
-    // Every call reads the live stores; nothing is kept between calls.
-    /// What the status reads, from the stores now.
-    SystemStatusFacts systemStatusFacts();
-    /// The status mark and line of the tray, the launcher, the glance
-    /// snapshot, the notifications and the intents.
-    SystemStatus menuBarStatus() override;
-    /// Carries out the status button's step.
-    void perform(kelvast::MenuBarStatus::Step step) override;
-    /// Asks for read access to the card of the volume (kept under its card
-    /// key); a grant refreshes, compares and rescans, a refusal becomes a
-    /// notice on the today page, a cancelled panel changes nothing.
-    void allowCard(const MountedVolume& volume);
-    /// The running import's share of its bytes (0 before its first report),
-    /// else the copy run's share; absent otherwise.
-    std::optional<double> statusProgress() const override;
-    /// The uploads from the library that wait for Wi-Fi; absent unless they wait.
-    std::optional<qint64> uploadsWaitingForWiFi() const;
-    /// Brings the today page up; in the backup-only way of working the sheet
-    /// of where the recordings lie.
-    void showToday();
     /// The answer whether the card is free, at `now`.
     QString cardAnswer(const QDateTime& now);
-    /// Starts what the status button would secure, and answers what happened.
-    kelvast::MacSecureAnswer::Outcome secureNow();
     /// Raises and activates the main window (a focus request the desktop
     /// refuses is fine).
     void activateApplication();
-
-    // ---- where the recordings lie (AppModelStatus.cpp) ------------------------
-    /// The adventure lies in both backup scopes, the backup disk's and OneDrive's.
-    bool isTripIncluded(const kelvast::Trip& trip) const override;
-    /// Puts the adventure into both scopes or takes it out of both, OneDrive's first.
-    void setTripIncluded(const kelvast::Trip& trip, bool on) override;
-    /// The folders whose files lie only in OneDrive.
-    QList<SyncDetails::CloudOnlyRow> cloudOnlyRows() const override;
 
     // ---- reels (ReelActions) ----------------------------------------------------
     /// The reel actions: the hand-off to Edits, the marking as posted.
@@ -800,32 +730,20 @@ public:
     /// The undoable changes of the ratings.
     RatingChanges& ratingChanges() { return *m_ratingChanges; }
 
-    // TodayModel and its TrayStatusModel: the today page's and the status's
-    // readings and calls of the same names above, and these.
-    QObject* statusModelObject() override { return this; }
-    QObject* todayModelObject() override { return this; }
-    void setTripKind(const std::optional<kelvast::TripKind>& kind, const kelvast::Trip& trip) override
-    {
-        m_library->setKind(kind, trip);
-    }
-    /// The tray's: the protection's answer, and a watch owned by `context`.
-    bool hasSecondPlace() const override;
-    void connectStatusChanges(QObject* context, std::function<void()> changed, std::function<void()> ticked) override;
-    std::function<void()> connectTodayChanges(QObject* context, std::function<void()> changed,
-                                              std::function<void()> ticked) override;
     /// The surfaces of the today page and its sheets.
     TodayFaces todayFaces()
     {
-        return {this,
-                m_oneDriveConnection.get(),
-                m_nightUpload.get(),
-                m_nightOrganizeCheck.get(),
-                m_cloudOrder.get(),
-                m_windowState.get(),
-                m_cardRoad.get(),
-                m_setupJourney.get(),
-                m_library.get(),
-                m_copyRun.get()};
+        TodayFaces faces{m_today.get(),       m_oneDriveConnection.get(),
+                         m_nightUpload.get(), m_nightOrganizeCheck.get(),
+                         m_cloudOrder.get(),  m_windowState.get(),
+                         m_cardRoad.get(),    m_setupJourney.get(),
+                         m_library.get(),     m_copyRun.get()};
+        faces.workingMode = m_workingMode.get();
+        faces.selection = m_windowState.get();
+        faces.places = m_setupPlaces.get();
+        faces.lists = m_sidebarLists.get();
+        faces.arranging = m_library.get();
+        return faces;
     }
 
     // ContentPlanModel: the services and calls of the same names above, and these.
@@ -1030,6 +948,8 @@ private:
     std::unique_ptr<HandoffLinks> m_handoffLinks;
     std::unique_ptr<AutomationLinks> m_automationLinks;
     std::unique_ptr<UnsplashStudioReadings> m_unsplashStudio;
+    std::unique_ptr<TodaySurface> m_today;
+    std::unique_ptr<AdventureSurface> m_adventure;
 };
 
 } // namespace quorvel

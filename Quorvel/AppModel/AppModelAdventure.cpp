@@ -53,78 +53,16 @@ void AppModel::connectRatingChanges(QObject* context, std::function<void()> chan
         connect(m_ratings.get(), signal, context, changed);
 }
 
-AdventureRatingSources AppModel::ratingSources() const
-{
-    return {m_ratings->own(), m_ratings->sidecar(), m_ratings->camera(), m_ratings->cameraProtected()};
-}
-
-void AppModel::connectRatingSourceChanges(QObject* context, std::function<void()> changed)
-{
-    connect(m_ratings.get(), &Ratings::ownChanged, context, changed);
-    connect(m_ratings.get(), &Ratings::sidecarChanged, context, changed);
-    connect(m_ratings.get(), &Ratings::cameraChanged, context, changed);
-    connect(m_ratings.get(), &Ratings::cameraProtectedChanged, context, std::move(changed));
-}
-
-QList<AssignmentEntry> AppModel::tripAssignments(const QString& folder) const
-{
-    return m_assignments->entries(folder);
-}
-
-void AppModel::startAssignment(const QString& folder)
-{
-    AssignmentDraft draft;
-    draft.id = QUuid::createUuid();
-    draft.adventureID = folder;
-    m_assignments->setDraft(draft);
-}
-
-void AppModel::matchExports(const QString& folder, std::function<void(int)> done)
-{
-    m_assignments->matchExports(folder, std::move(done));
-}
-
-QString AppModel::adventureNote(const QString& folder) const
-{
-    return m_brands->adventureNote(folder);
-}
-
-void AppModel::setAdventureNote(const QString& note, const QString& folder)
-{
-    m_brands->setAdventureNote(note, folder);
-}
-
-void AppModel::connectAdventureNoteChanges(QObject* context, std::function<void()> changed)
-{
-    connect(m_brands.get(), &BrandService::adventureNotesChanged, context, std::move(changed));
-}
-
-QFuture<qsizetype> AppModel::proposeShootIdeas(const kelvast::Trip& trip,
-                                               std::optional<kelvast::tasks::BrandProfile> brand)
-{
-    // The brands go with the model, and the answer with them.
-    return m_brands->proposeShootIdeas(trip, std::move(brand))
-        .then(m_brands.get(), [brands = m_brands.get()](const QList<kelvast::tasks::ContentDraft>& drafts) {
-            if (!drafts.isEmpty())
-                brands->setMessage(std::nullopt);
-            return drafts.size();
-        });
-}
-
 AdventureFaces AppModel::adventureFaces()
 {
-    return {this,
-            m_ratings.get(),
-            m_brands.get(),
-            m_brands.get(),
-            m_assignments.get(),
-            m_workflow.get(),
-            m_windowState.get(),
-            this,
-            m_unsplash.get(),
-            m_library.get(),
-            m_library.get(),
-            contentPlanFaces()};
+    AdventureFaces faces{m_adventure.get(),   m_ratings.get(),  m_brands.get(),      m_brands.get(),
+                         m_assignments.get(), m_workflow.get(), m_windowState.get(), this,
+                         m_unsplash.get(),    m_library.get(),  m_library.get(),     contentPlanFaces()};
+    faces.workingMode = m_workingMode.get();
+    faces.selection = m_windowState.get();
+    faces.items = m_libraryItems.get();
+    faces.access = libraryPagesFaces().access;
+    return faces;
 }
 
 ContentPlanFaces AppModel::contentPlanFaces()

@@ -81,7 +81,7 @@ DockPresenter::State DockPresenter::state() const
     if (!model)
         return {};
     State state;
-    state.fraction = kelvast::MenuBarStatus::clamped(model->statusProgress());
+    state.fraction = kelvast::MenuBarStatus::clamped(model->today().statusProgress());
     qint64 cardsWaiting = 0;
     for (const CardSession* session : model->cardSessions())
         if (session && waits(*session))
@@ -159,11 +159,11 @@ void DockPresenter::observe()
         // compared generation. Bursts of changes coalesce into one update
         // per event-loop turn; a progress tick moves only the capsule. The
         // assignments call `update` themselves (AppModel).
-        m_watch = new TodayWatch(model, this);
+        m_watch = model->today().watch(this);
         connect(m_watch, &TodayWatch::changed, this, &DockPresenter::update);
         connect(m_watch, &TodayWatch::progressChanged, this, [this] {
             if (AppModel* followed = m_model.data())
-                updateCapsule(kelvast::MenuBarStatus::clamped(followed->statusProgress()));
+                updateCapsule(kelvast::MenuBarStatus::clamped(followed->today().statusProgress()));
         });
         m_watch->follow(&model->library(), &LibraryStore::generationChanged);
         connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, &DockPresenter::followSessions);

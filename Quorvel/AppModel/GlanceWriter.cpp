@@ -229,7 +229,7 @@ GlanceWriter::GlanceWriter(AppModel* model, Setup setup)
     m_bridge = std::make_unique<WorkbenchBridge>(*m_host);
     // The today watch follows the card sessions, protection, releases, the
     // library store and the usage mode; the rest is added here.
-    m_watch = new TodayWatch(model, this);
+    m_watch = model->today().watch(this);
     AssignmentService* assignments = &model->assignments();
     m_watch->follow(assignments, &AssignmentService::entriesChanged);
     m_watch->follow(assignments, &AssignmentService::shotsChanged);
@@ -591,7 +591,7 @@ kelvast::GlanceBackup GlanceWriter::backup() const
                                          kelvast::CardName::quoted(session->volume.name)
                                              + QStringLiteral(" in die Bibliothek, jede Kopie wird geprüft.")};
     }
-    const SystemStatus status = model.menuBarStatus();
+    const SystemStatus status = model.today().menuBarStatus();
     std::optional<qint64> copies;
     switch (status.mark.kind) {
     case TodayStatusLine::Mark::Kind::copies:

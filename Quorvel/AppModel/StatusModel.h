@@ -2,9 +2,9 @@
 
 // What the tray's icon, panel and menu and the dock's menu read and call of
 // the app-wide status (`TrayStatusModel`: values and commands); Heute reads it
-// too, beneath its own surface. The central model implements it; the tray's
-// views reach the model only through it and never include the model's own
-// header.
+// too, beneath its own surface. `TodaySurface` implements it; the tray's
+// views reach the status only through it and never include the model's
+// own header.
 
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "core/ModelPointer.h"
@@ -19,7 +19,8 @@ namespace quorvel {
 
 class TrayStatusModel {
 public:
-    /// The model object: the context of work a view starts, held weakly.
+    /// The object behind the surface: the context of work a view starts,
+    /// held weakly.
     virtual QObject* statusModelObject() = 0;
     /// The status mark and line, from the stores now.
     virtual SystemStatus menuBarStatus() = 0;
@@ -39,8 +40,8 @@ protected:
     ~TrayStatusModel() = default;
 };
 
-/// The tray's status surface held so that it reads null once the model
-/// object is gone.
+/// The tray's status surface held so that it reads null once its object is
+/// gone.
 using StatusPointer = kelvast::ModelPointer<TrayStatusModel, &TrayStatusModel::statusModelObject>;
 
 } // namespace quorvel

@@ -1,14 +1,14 @@
 #pragma once
 
-// What the today page and its sheets read and call of the central model: the
-// status line, the problem lines and next steps, the night run's pre-flight,
-// the recently visited adventures and where their recordings lie. The central
-// model implements it; the today page's views reach the model only through
-// this surface and the ones handed to them beside it (`TodayFaces`): the
-// night run's, the night organize's, the personal OneDrive's, the OneDrive
-// order check's, the
-// window's for the sheets they open, the card road's for the card lines and
-// the setup journey's for the setup reminder.
+// What the today page and its sheets read and call of the status: the status
+// line, the problem lines and next steps, the night run's pre-flight and
+// where an adventure's recordings lie. `TodaySurface` implements it; the
+// today page's views reach the program only through this surface and the
+// ones handed to them beside it (`TodayFaces`): the night run's, the night
+// organize's, the personal OneDrive's, the OneDrive order check's, the
+// window's for the sheets they open, the card road's for the card lines, the
+// setup journey's for the setup reminder and the working mode's, the
+// sidebar lists' and the library's for the recently visited adventures.
 
 #include "Quorvel/AppModel/StatusModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
@@ -43,8 +43,13 @@ class CloudOrderModel;
 class CopyRunModel;
 class NightOrganizeModel;
 class OneDriveModel;
+class SelectionRequestModel;
 class SetupJourneyModel;
+class SetupPlacesModel;
+class SidebarListsModel;
 class TodayWindowModel;
+class TripArrangingModel;
+class WorkingModeModel;
 
 /// One place where copies of an adventure's recordings lie.
 struct StatusPlace {
@@ -61,7 +66,8 @@ struct StatusPlace {
 
 class TodayModel : public TrayStatusModel {
 public:
-    /// The model object: the context of work a view starts, held weakly.
+    /// The object behind the surface: the context of work a view starts,
+    /// held weakly.
     virtual QObject* todayModelObject() = 0;
     /// Calls `changed` at most once per event-loop turn after any store the
     /// page reads changed, and `ticked` (when given) on a tick of the copy's
@@ -70,8 +76,6 @@ public:
     /// other changes of the same turn.
     virtual std::function<void()> connectTodayChanges(QObject* context, std::function<void()> changed,
                                                       std::function<void()> ticked) = 0;
-    /// Gives the adventure the kind, or its own kind back for none.
-    virtual void setTripKind(const std::optional<kelvast::TripKind>& kind, const kelvast::Trip& trip) = 0;
 
     // The status block, the problem lines and the next steps.
     virtual TodayStatusLine todayStatusLine() = 0;
@@ -83,14 +87,6 @@ public:
     virtual void runQuietAction(TodayStatusLine::QuietKind kind) = 0;
     /// Carries out a next step's action.
     virtual void performTodayStep(const kelvast::TodayAgenda::Step& step) = 0;
-    /// The mounted drives that may take the second copy of the library at `library`.
-    virtual QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const = 0;
-
-    // The recently visited adventures.
-    virtual std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const = 0;
-    virtual kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const = 0;
-    virtual kelvast::UsageMode usageMode() const = 0;
-    virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
 
     // Where the recordings lie.
     /// Library, backup, OneDrive, every further destination the adventure is
@@ -107,12 +103,11 @@ protected:
     ~TodayModel() = default;
 };
 
-/// The today surface held so that it reads null once the model object is
-/// gone.
+/// The today surface held so that it reads null once its object is gone.
 using TodayPointer = kelvast::ModelPointer<TodayModel, &TodayModel::todayModelObject>;
 
 /// The surfaces the today page and its sheets are handed, all of them or
-/// none: the model's own today surface, the personal OneDrive's, the night
+/// none: the today surface, the personal OneDrive's, the night
 /// run's values and commands, what the night sheet's check before a run
 /// reads of the night organize, the OneDrive order check's renewal and changes
 /// for the night sheet and the sheet of where the recordings lie, the window
@@ -132,10 +127,19 @@ struct TodayFaces {
     // The status block, the night sheet, the sheet of where the recordings
     // lie and the departure check: the protection's run.
     CopyRunModel* copyRun = nullptr;
+    // The recently visited adventures and the page's setup offers: the
+    // usage mode, the window's requests for a sidebar place, the backup
+    // drives the setup offers, the adventures' stages and copies, and their
+    // kinds.
+    WorkingModeModel* workingMode = nullptr;
+    SelectionRequestModel* selection = nullptr;
+    SetupPlacesModel* places = nullptr;
+    SidebarListsModel* lists = nullptr;
+    TripArrangingModel* arranging = nullptr;
 };
 
-/// The today surfaces held so that they read null once the model object is
-/// gone: `->` and the conversion reach the model's own surface, the others
+/// The today surfaces held so that they read null once the today surface's
+/// object is gone: `->` and the conversion reach the today surface, the others
 /// are reached only while it is there.
 class TodayFacesPointer
     : public kelvast::FacesPointer<TodayFaces, TodayModel, &TodayFaces::today, &TodayModel::todayModelObject> {
@@ -151,6 +155,11 @@ public:
     SetupJourneyModel* setup() const { return face(&TodayFaces::setup); }
     LibraryReadingsModel* library() const { return face(&TodayFaces::library); }
     CopyRunModel* copyRun() const { return face(&TodayFaces::copyRun); }
+    WorkingModeModel* workingMode() const { return face(&TodayFaces::workingMode); }
+    SelectionRequestModel* selection() const { return face(&TodayFaces::selection); }
+    SetupPlacesModel* places() const { return face(&TodayFaces::places); }
+    SidebarListsModel* lists() const { return face(&TodayFaces::lists); }
+    TripArrangingModel* arranging() const { return face(&TodayFaces::arranging); }
 };
 
 } // namespace quorvel

@@ -4,9 +4,8 @@
 // the compare and night-upload lines, the problem lines, the next steps with
 // their details and symbols, the primary step, and one line per inserted
 // card. Each reading is a pure function of a plain record of facts, so it is
-// tested without widgets and without live stores; the central model gathers
-// the facts from its stores (AppModelToday.cpp) and offers the readings as
-// its own members. `TodayWatch` tells a page when to read again.
+// tested without widgets and without live stores; `TodaySurface` gathers the
+// facts from the stores and offers the readings. `TodayWatch` tells a page when to read again.
 
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/Assignments/AssignmentService.h"
@@ -35,11 +34,15 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
 
-class AppModel;
+class CardReleaseStore;
+class CardRoad;
+class ExportWatchStore;
+class NightUploadService;
 
 /// The status line of the today page (and the base of the app-wide status).
 struct TodayStatusLine {
@@ -55,7 +58,7 @@ struct TodayStatusLine {
         static Mark empty() { return {Kind::empty, 0, 0}; }
         bool operator==(const Mark&) const = default;
     };
-    /// What a quiet action does; the model runs it (`AppModel::runQuietAction`).
+    /// What a quiet action does; the today surface runs it (`TodaySurface::runQuietAction`).
     enum class QuietKind { cancelCompare, pauseCopy, pauseNight, resumeNight };
     struct QuietAction {
         QString title;
@@ -212,7 +215,20 @@ CardSheetState cardSheetState(const TodayCardFacts& facts);
 class TodayWatch : public QObject {
     Q_OBJECT
 public:
-    explicit TodayWatch(AppModel* model, QObject* parent = nullptr);
+    /// What the watch follows; each outlives it.
+    struct Sources {
+        LibraryStore& library;
+        Protection& protection;
+        CardReleaseStore& releases;
+        CardRoad& cardRoad;
+        NightUploadService& nightUpload;
+        ExportWatchStore& exportWatch;
+        /// Calls `changed` in `context` after each change the model tells
+        /// beyond these stores.
+        std::function<void(QObject* context, std::function<void()> changed)> followModel;
+    };
+
+    explicit TodayWatch(const Sources& sources, QObject* parent = nullptr);
     /// How often `changed()` was sent.
     int changes() const { return m_changes; }
     /// Also sends `changed()` after the sender's signal, coalesced with every
@@ -230,7 +246,6 @@ signals:
 
 private:
     void schedule();
-    QPointer<AppModel> m_model;
     bool m_pending = false;
     int m_changes = 0;
     int m_phase = 0;

@@ -1,21 +1,26 @@
 #pragma once
 
 // What the adventure page's stage views, sections and sheets read and change
-// of the central model. The model implements it; these views reach the
-// stores only through this surface and the modules' own surfaces beside it
-// (`AdventureFaces`), and never include the model's own header.
+// besides the modules' own surfaces. `AdventureSurface`, which the central
+// model builds, implements it; these views reach the stores only through
+// this surface and the modules' own surfaces beside it (`AdventureFaces`),
+// and never include the model's own header.
 
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/BrandService/BrandDraftsModel.h"
 #include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/LibraryStore/LibraryItemsModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/LibraryStore/TripArrangingModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Ratings/RatingReadingsModel.h"
 #include "Quorvel/UnsplashService/UnsplashMarksModel.h"
 #include "Quorvel/WindowState/AdventureWindowModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "Quorvel/WorkflowStore/WorkflowReadingsModel.h"
 #include "core/ModelPointer.h"
 
@@ -47,21 +52,10 @@ struct AdventureFaces;
 
 class AdventureModel {
 public:
-    /// The model object: the context of work a view starts, held weakly.
+    /// The object behind the surface: the context of work a view starts,
+    /// held weakly.
     virtual QObject* adventureModelObject() = 0;
 
-    // Read the same way through the model's other surfaces.
-    /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
-    virtual kelvast::UsageMode usageMode() const = 0;
-    /// Calls `changed` on each change of the usage mode while `context` lives.
-    virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Asks for the stored library folder's permission; the refusal
-    /// sentence, or nothing.
-    virtual std::optional<QString> grantMissingAccess() = 0;
-    /// A navigation request the main window takes as its selection.
-    virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
-    /// The displayable items of the requested recordings of the adventure.
-    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
     virtual void showToast(const QString& text, const QString& symbol, bool undoable) = 0;
     /// Asks for one preview of `path` at `side` and calls `done` once it is
     /// made (or could not be made); nothing after `context` is gone.
@@ -103,15 +97,13 @@ protected:
     ~AdventureModel() = default;
 };
 
-/// A pointer to the model's adventure surface that reads null once the model
-/// object is gone, the way a guarded pointer to the model would.
+/// A pointer to the adventure surface that reads null once its object is
+/// gone.
 using AdventurePointer = kelvast::ModelPointer<AdventureModel, &AdventureModel::adventureModelObject>;
 
-/// The surfaces the adventure page's views reach: the model's own adventure
-/// surface, and the ratings', the brands', the assignments', the workflow
-/// state's, the window's, the Unsplash marks' and the library's own; the
-/// planning surface goes on only to the assignment views that take it (the
-/// adventure's assignments and the next step of one).
+/// The surfaces the adventure page's views reach: the adventure surface, and the ratings', the brands', the
+/// assignments', the workflow state's, the window's, the Unsplash marks' and the library's own; the planning surface
+/// goes on only to the assignment views that take it (the adventure's assignments and the next step of one).
 struct AdventureFaces {
     AdventureModel* adventure = nullptr;
     RatingReadingsModel* ratings = nullptr;
@@ -130,11 +122,18 @@ struct AdventureFaces {
     /// The adventure's assignments section and the stage's next step: the
     /// planning views' faces.
     ContentPlanFaces planFaces;
+    // The stage views, sections and sheets: the usage mode, the window's
+    // requests for a sidebar place, the library's recordings as items and
+    // the library folder's grant (the new-adventure sheet).
+    WorkingModeModel* workingMode = nullptr;
+    SelectionRequestModel* selection = nullptr;
+    LibraryItemsModel* items = nullptr;
+    AccessRequestCommands access{};
 };
 
-/// The adventure surfaces held so that they read null once the model object
-/// is gone: `->` and the conversion reach the model's own surface, the
-/// others are reached only while it is there.
+/// The adventure surfaces held so that they read null once the adventure
+/// surface's object is gone: `->` and the conversion reach the adventure
+/// surface, the others are reached only while it is there.
 class AdventureFacesPointer : public kelvast::FacesPointer<AdventureFaces, AdventureModel, &AdventureFaces::adventure,
                                                            &AdventureModel::adventureModelObject> {
 public:
@@ -151,6 +150,11 @@ public:
     LibraryReadingsModel* library() const { return face(&AdventureFaces::library); }
     TripArrangingModel* arranging() const { return face(&AdventureFaces::arranging); }
     ContentPlanFaces planFaces() const { return faces().planFaces; }
+    WorkingModeModel* workingMode() const { return face(&AdventureFaces::workingMode); }
+    SelectionRequestModel* selection() const { return face(&AdventureFaces::selection); }
+    LibraryItemsModel* items() const { return face(&AdventureFaces::items); }
+    /// The access requests while the surface lives, otherwise none.
+    AccessRequestCommands access() const { return faces().access; }
 };
 
 } // namespace quorvel

@@ -20,7 +20,7 @@ std::unique_ptr<QMenu> DockMenu::menu()
     if (!model)
         return nullptr;
     auto made = std::make_unique<QMenu>();
-    addItems(*made, *model, model->menuBarStatus().status);
+    addItems(*made, model->today(), model->today().menuBarStatus().status);
     return made;
 }
 
@@ -62,7 +62,7 @@ void DockMenu::fillTrayMenu(QMenu& menu, TrayStatusModel* model, const std::func
 void DockMenu::runStep()
 {
     if (AppModel* model = AppModel::current())
-        model->perform(m_step);
+        model->today().perform(m_step);
 }
 
 void DockMenu::showToday()
@@ -78,7 +78,7 @@ void DockMenu::showToday()
 void DockMenu::showDepartureCheck()
 {
     if (AppModel* model = AppModel::current())
-        model->openDepartureCheck();
+        model->today().openDepartureCheck();
 }
 
 } // namespace quorvel

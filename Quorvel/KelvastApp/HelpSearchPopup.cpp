@@ -39,12 +39,12 @@ void AppHelpTarget::setHelpSheet(HelpSheet sheet)
 
 void AppHelpTarget::openSyncDetails()
 {
-    model->openSyncDetails();
+    model->today().openSyncDetails();
 }
 
 void AppHelpTarget::openDepartureCheck()
 {
-    model->openDepartureCheck();
+    model->today().openDepartureCheck();
 }
 
 void AppHelpTarget::showAssignments()

@@ -297,7 +297,7 @@ void KelvastApp::start(bool background)
         // context menu, following the model once it exists.
         m_menuBarExtra = new MenuBarExtra(
             m_tray, [this] { showSettings(); }, [this] { requestQuit(); }, this);
-        m_menuBarExtra->setModel(m_boot->model());
+        m_menuBarExtra->setModel(m_boot->model() ? &m_boot->model()->today() : nullptr);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason != QSystemTrayIcon::Trigger || !m_panel)
                 return;
@@ -412,11 +412,11 @@ void KelvastApp::buildSettings()
 void KelvastApp::makePanel(AppModel* model)
 {
     delete m_panel;
-    m_panel = new MenuBarPanel(model);
+    m_panel = new MenuBarPanel(model ? &model->today() : nullptr);
     connect(m_panel, &MenuBarPanel::showSettings, this, &KelvastApp::showSettings);
     connect(m_panel, &MenuBarPanel::quitRequested, this, &KelvastApp::requestQuit);
     if (m_menuBarExtra)
-        m_menuBarExtra->setModel(model);
+        m_menuBarExtra->setModel(model ? &model->today() : nullptr);
 }
 
 void KelvastApp::showFirstStart()

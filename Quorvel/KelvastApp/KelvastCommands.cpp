@@ -374,13 +374,13 @@ void KelvastCommands::buildGo()
         command(m_go, KeyCommands::syncDetails().title, KeyCommands::syncDetails().keys, "syncDetailsCommand");
     connect(m_syncDetails, &QAction::triggered, this, [this] {
         if (m_model)
-            m_model->openSyncDetails();
+            m_model->today().openSyncDetails();
     });
     m_departureCheck =
         command(m_go, KeyCommands::departureCheck().title, KeyCommands::departureCheck().keys, "departureCheckCommand");
     connect(m_departureCheck, &QAction::triggered, this, [this] {
         if (m_model && m_model->protection().hasSecondPlace())
-            m_model->openDepartureCheck();
+            m_model->today().openDepartureCheck();
     });
     m_go->addSeparator();
     m_adventures = m_go->addMenu(detail_kelvastcommands::profileOf(m_model).words.adventures);

@@ -39,7 +39,7 @@ void openURL(AppModel& model, const QString& url)
     if (const std::optional<GlanceLink> link = kelvast::glanceLink::parse(url)) {
         switch (*link) {
         case GlanceLink::cloud:
-            model.openSyncDetails();
+            model.today().openSyncDetails();
             return;
         case GlanceLink::assignments:
             bringForwardOn(model, SidebarSelection::assignments());

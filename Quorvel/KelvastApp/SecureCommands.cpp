@@ -25,7 +25,7 @@ SecureCommands::SecureCommands(AppModel* model, QObject* parent) : QObject(paren
     connect(m_pause, &QAction::triggered, this, &SecureCommands::runPause);
     connect(m_showCard, &QAction::triggered, this, &SecureCommands::runShowCard);
     if (model) {
-        m_watch = new TodayWatch(model, this);
+        m_watch = model->today().watch(this);
         connect(m_watch, &TodayWatch::changed, this, &SecureCommands::refresh);
     }
     refresh();
@@ -47,7 +47,7 @@ void SecureCommands::refresh()
 void SecureCommands::runSecure()
 {
     if (AppModel* model = m_model.data())
-        model->perform(model->menuBarStatus().status.step);
+        model->today().perform(model->today().menuBarStatus().status.step);
 }
 
 void SecureCommands::runPause()
@@ -70,7 +70,7 @@ void SecureCommands::runShowCard()
     if (model->cardRoad().showFocusedCardSheet())
         return;
     if (const QList<MountedVolume> locked = model->lockedVolumes(); !locked.isEmpty())
-        model->allowCard(locked.first());
+        model->today().allowCard(locked.first());
 }
 
 } // namespace quorvel

@@ -15,6 +15,7 @@
 #include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/OrganizeRun/CloudOrderModel.h"
 #include "Quorvel/Protection/CopyRunModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/TodayWindowModel.h"
 #include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/GermanFormat.h"
@@ -197,7 +198,7 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
                     open->setObjectName(QStringLiteral("openOrganize"));
                     QObject::connect(open, &QAbstractButton::clicked, line, [guarded, closeSheet] {
                         if (guarded) {
-                            guarded->setRequestedSelection(SidebarSelection::organize());
+                            guarded.selection()->setRequestedSelection(SidebarSelection::organize());
                             guarded.window()->setShowsNightUpload(false);
                         }
                         if (closeSheet)

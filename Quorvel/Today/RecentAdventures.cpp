@@ -6,8 +6,12 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
+#include "Quorvel/LibraryStore/TripArrangingModel.h"
+#include "Quorvel/OrganizeStores/SidebarListsModel.h"
 #include "Quorvel/Surfaces/DataTable.h"
 #include "Quorvel/Today/TodayView.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/UsageMode.h"
 #include "workflow/StageSummary.h"
 
@@ -24,9 +28,9 @@ namespace quorvel {
 
 namespace detail_recentadventures {
 
-kelvast::ModeProfile profileOf(const TodayModel& model)
+kelvast::ModeProfile profileOf(const WorkingModeModel& mode)
 {
-    return kelvast::ModeProfile::forMode(model.usageMode());
+    return kelvast::ModeProfile::forMode(mode.usageMode());
 }
 
 } // namespace detail_recentadventures
@@ -90,8 +94,8 @@ kelvast::Trip RecentAdventureRow::takeTrip()
 
 void RecentAdventureRow::open()
 {
-    if (m_model)
-        m_model->setRequestedSelection(SidebarSelection::trip(m_trip.folder));
+    if (SelectionRequestModel* selection = m_model.selection())
+        selection->setRequestedSelection(SidebarSelection::trip(m_trip.folder));
 }
 
 void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
@@ -115,8 +119,8 @@ void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
         action->setCheckable(true);
         action->setChecked(kind == current);
         connect(action, &QAction::triggered, this, [this, kind] {
-            if (m_model)
-                m_model->setTripKind(kind, m_trip);
+            if (TripArrangingModel* arranging = m_model.arranging())
+                arranging->setKind(kind, m_trip);
         });
     }
     menu->popup(event->globalPos());
@@ -124,7 +128,8 @@ void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
 }
 
 RecentAdventures::RecentAdventures(const TodayFaces& faces, const Shown& shown, QWidget* parent)
-    : QWidget(parent), m_model(faces.today), m_trips(faces.today ? shown.trips : QList<kelvast::Trip>{})
+    : QWidget(parent), m_mode(faces.today ? faces.workingMode : nullptr),
+      m_trips(faces.today ? shown.trips : QList<kelvast::Trip>{})
 {
     setObjectName(QStringLiteral("RecentAdventures"));
     setMaximumWidth(960);
@@ -145,9 +150,10 @@ RecentAdventures::RecentAdventures(const TodayFaces& faces, const Shown& shown, 
     column->addWidget(rows);
 }
 
-kelvast::Trail RecentAdventures::trailOf(TodayModel& model, const kelvast::Trip& trip)
+kelvast::Trail RecentAdventures::trailOf(const SidebarListsModel& lists, const WorkingModeModel& mode,
+                                         const kelvast::Trip& trip)
 {
-    return model.stageSummary(trip).trail(model.singleCopyCount(trip), profileOf(model));
+    return lists.stageSummary(trip).trail(lists.singleCopyCount(trip), profileOf(mode));
 }
 
 std::optional<QString> RecentAdventures::coverOf(const LibraryReadingsModel& library,
@@ -161,15 +167,16 @@ std::optional<QString> RecentAdventures::coverOf(const LibraryReadingsModel& lib
     return QDir(*folder).filePath(cover->path.string());
 }
 
-RecentAdventures::Shown RecentAdventures::shown(TodayModel& model, const LibraryReadingsModel& library)
+RecentAdventures::Shown RecentAdventures::shown(const SidebarListsModel& lists, const WorkingModeModel& mode,
+                                                const LibraryReadingsModel& library)
 {
     Shown shown;
     const kelvast::ArrangedLibrary arranged = library.arrangement().apply(library.trips());
-    shown.title = profileOf(model).shows(kelvast::ModeProfile::Area::clients) ? QStringLiteral("Zuletzt bearbeitet")
-                                                                              : QStringLiteral("Zuletzt unterwegs");
+    shown.title = profileOf(mode).shows(kelvast::ModeProfile::Area::clients) ? QStringLiteral("Zuletzt bearbeitet")
+                                                                             : QStringLiteral("Zuletzt unterwegs");
     shown.trips = arranged.all.mid(0, 3);
     for (const kelvast::Trip& trip : std::as_const(shown.trips)) {
-        shown.trails.append(trailOf(model, trip));
+        shown.trails.append(trailOf(lists, mode, trip));
         shown.covers.append(coverOf(library, arranged, trip));
     }
     return shown;
@@ -185,7 +192,7 @@ QList<kelvast::Trip> RecentAdventures::takeTrips()
 
 QString RecentAdventures::title() const
 {
-    if (m_model && profileOf(*m_model).shows(kelvast::ModeProfile::Area::clients))
+    if (m_mode && profileOf(*m_mode).shows(kelvast::ModeProfile::Area::clients))
         return QStringLiteral("Zuletzt bearbeitet");
     return QStringLiteral("Zuletzt unterwegs");
 }

@@ -1,5 +1,6 @@
 #include "Quorvel/Today/TodayView.h"
 
+#include "Quorvel/AppModel/SetupPlacesModel.h"
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
@@ -17,6 +18,7 @@
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/NightUpload/NightRunModel.h"
+#include "Quorvel/OrganizeStores/SidebarListsModel.h"
 #include "Quorvel/Protection/CopyRunModel.h"
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -267,7 +269,7 @@ TodayStatus::TodayStatus(const TodayFaces& faces, std::optional<kelvast::TodayAg
     } else if (step) {
         const QList<kelvast::SetupFlow::Drive> candidates =
             step->kind() == kelvast::TodayAgenda::Step::Kind::setUpBackup
-            ? model->backupDrives(faces.library ? faces.library->folder() : std::nullopt)
+            ? faces.places->backupDrives(faces.library ? faces.library->folder() : std::nullopt)
             : QList<kelvast::SetupFlow::Drive>{};
         if (!candidates.isEmpty()) {
             m_button = new PrimaryButton(QStringLiteral("„") + candidates.first().name
@@ -469,7 +471,7 @@ TodayView::Plan TodayView::plan() const
         plan.offered.reset();
     if (plan.offered && plan.offered->kind() == kelvast::TodayAgenda::Step::Kind::setUpBackup) {
         const QList<kelvast::SetupFlow::Drive> candidates =
-            model->backupDrives(library ? library->folder() : std::nullopt);
+            m_model.places()->backupDrives(library ? library->folder() : std::nullopt);
         if (!candidates.isEmpty())
             plan.candidate = candidates.first().name;
     }
@@ -487,7 +489,7 @@ TodayView::Plan TodayView::plan() const
     if (!plan.nightRunning)
         plan.nightRow = NightViews::rowContent(*m_model.night(), m_model.oneDrive());
     if (plan.ready)
-        plan.recent = RecentAdventures::shown(*model, *library);
+        plan.recent = RecentAdventures::shown(*m_model.lists(), *m_model.workingMode(), *library);
     return plan;
 }
 

@@ -12,6 +12,7 @@
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/Components/TrailView.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "library/TripArrangement.h"
 #include "library/TripCatalog.h"
 #include "workflow/TodayAgenda.h"
@@ -195,8 +196,10 @@ public:
         QList<std::optional<QString>> covers;
         bool operator==(const Shown&) const = default;
     };
-    static Shown shown(TodayModel& model, const LibraryReadingsModel& library);
-    static kelvast::Trail trailOf(TodayModel& model, const kelvast::Trip& trip);
+    static Shown shown(const SidebarListsModel& lists, const WorkingModeModel& mode,
+                       const LibraryReadingsModel& library);
+    static kelvast::Trail trailOf(const SidebarListsModel& lists, const WorkingModeModel& mode,
+                                  const kelvast::Trip& trip);
     static std::optional<QString> coverOf(const LibraryReadingsModel& library, const kelvast::ArrangedLibrary& arranged,
                                           const kelvast::Trip& trip);
 
@@ -215,7 +218,7 @@ public:
     QList<RecentAdventureRow*> rows() const;
 
 private:
-    TodayPointer m_model;
+    WorkingModePointer m_mode;
     QList<kelvast::Trip> m_trips;
 };
 

@@ -408,7 +408,7 @@ TEST_F(AdventurePageTest, TheSummitStationSaysDoneOrSafeAndShowsPostedMaterial)
     EXPECT_EQ(station.thumbnails()->findChildren<QWidget*>().size(), 8);
     for (QWidget* thumbnail : station.thumbnails()->findChildren<QWidget*>())
         EXPECT_EQ(thumbnail->size(), QSize(96, 72));
-    EXPECT_EQ(SummitStation::shownMaterial(*model, alpen).size(), 10);
+    EXPECT_EQ(SummitStation::shownMaterial(model->adventureFaces(), alpen).size(), 10);
     saveGrab(station, QStringLiteral("SummitStation.png"));
 }
 

@@ -344,7 +344,7 @@ protected:
 
 TEST_F(BurstScoringTest, ScoresAreMergedEveryTwentyAndAtTheEnd)
 {
-    BurstScoring scoring(model.get(), &model->library(), &model->workflow());
+    BurstScoring scoring(model->adventureFaces().adventure, &model->library(), &model->workflow());
     QList<qsizetype> merges;
     QObject::connect(&model->workflow(), &WorkflowStore::aestheticsChanged, &scoring,
                      [&] { merges.append(model->workflow().aesthetics().size()); });
@@ -381,7 +381,7 @@ TEST_F(BurstScoringTest, ScoresAreMergedEveryTwentyAndAtTheEnd)
 TEST_F(BurstScoringTest, ACancelledRunDropsWhatWasNotMergedAndTheNextRunTakesTheRest)
 {
     broken.insert(QStringLiteral("IMG_0003.jpg"));
-    BurstScoring scoring(model.get(), &model->library(), &model->workflow());
+    BurstScoring scoring(model->adventureFaces().adventure, &model->library(), &model->workflow());
     scoring.start(multiBursts());
     // 25 answered: one merge of 20, five pending; then the page closes.
     qsizetype answered = 0;
@@ -428,7 +428,7 @@ TEST_F(BurstScoringTest, ARunTakesAtMostFourHundredAndNothingWithoutLibrary)
     EXPECT_EQ(chosen.last(), QStringLiteral("b/100.jpg"));
 
     services->library->setFolder(std::nullopt);
-    BurstScoring scoring(model.get(), &model->library(), &model->workflow());
+    BurstScoring scoring(model->adventureFaces().adventure, &model->library(), &model->workflow());
     QSignalSpy finished(&scoring, &BurstScoring::finished);
     scoring.start(multiBursts());
     EXPECT_EQ(finished.size(), 1);
@@ -477,7 +477,7 @@ TEST_F(BurstScoringTest, TheScoreNeverReachesTheRejectSuggestions)
     model->previewImage = [](const QString& path, double, QObject*, AppModel::ThumbnailDone done) {
         done(QImage(path));
     };
-    BurstScoring scoring(model.get(), &model->library(), &model->workflow());
+    BurstScoring scoring(model->adventureFaces().adventure, &model->library(), &model->workflow());
     QSignalSpy finished(&scoring, &BurstScoring::finished);
     scoring.start(multiBursts());
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return !finished.isEmpty(); }));

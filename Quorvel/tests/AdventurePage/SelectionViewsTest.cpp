@@ -508,8 +508,8 @@ protected:
 
 TEST_F(RejectStackSectionTest, TheHeaderFollowsTheNumberOfSuggestions)
 {
-    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
-                               trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(800, 600);
     // Nothing suggested, no analysis: the section takes no room.
     EXPECT_TRUE(section.isHidden());
@@ -594,8 +594,8 @@ TEST_F(RejectStackSectionTest, ARunWithoutSuggestionsYetShowsTheHeaderAndAnEmpty
                     image.setPixel(x, y, ((x / 8 + y / 8) % 2) ? qRgb(200, 190, 180) : qRgb(70, 80, 90));
         ASSERT_TRUE(image.save(library + QLatin1Char('/') + folder + QLatin1Char('/') + name));
     }
-    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
-                               trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.startAnalysis();
     EXPECT_TRUE(section.hasStartedAnalysis());
     ASSERT_TRUE(model->rejects().progress());
@@ -620,8 +620,8 @@ TEST_F(RejectStackSectionTest, ARunWithoutSuggestionsYetShowsTheHeaderAndAnEmpty
 TEST_F(RejectStackSectionTest, KeysDecideTheFocusedTileAndUndoBringsItBack)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
-                               trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -665,8 +665,8 @@ TEST_F(RejectStackSectionTest, KeysDecideTheFocusedTileAndUndoBringsItBack)
 TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGoScaledAndFaded)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
-                               trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -748,8 +748,8 @@ TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGo
 TEST_F(RejectStackSectionTest, APressedTileActionSpringsTo096AndBack)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
-                               trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -784,8 +784,8 @@ TEST_F(RejectStackSectionTest, TheProgressFadesInAndOut)
         image.fill(Qt::black);
         ASSERT_TRUE(image.save(library + QLatin1Char('/') + folder + QLatin1Char('/') + name));
     }
-    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
-                               trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -819,8 +819,8 @@ TEST_F(RejectStackSectionTest, TheProgressFadesInAndOut)
 TEST_F(RejectStackSectionTest, ADoubleClickOpensTheViewerAndAClickOnAnActionDecides)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
-                               trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
@@ -836,7 +836,8 @@ TEST_F(RejectStackSectionTest, ADoubleClickOpensTheViewerAndAClickOnAnActionDeci
     EXPECT_FALSE(section.open(folder + QStringLiteral("/weg.jpg")));
     kelvast::Trip smaller = trip;
     smaller.photos.removeLast();
-    RejectStackSection stale(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(), trip);
+    RejectStackSection stale(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                             &model->windowState(), &model->rejectSuggestions(), trip);
     stale.setTrip(smaller);
     EXPECT_EQ(stale.shown().size(), 2);
     EXPECT_FALSE(stale.open(folder + QStringLiteral("/c.jpg")));
@@ -859,8 +860,8 @@ TEST_F(RejectStackSectionTest, ADoubleClickOpensTheViewerAndAClickOnAnActionDeci
 TEST_F(RejectStackSectionTest, ATileIsOneElementWithThreeActionsAndItsNameShortenedInTheMiddle)
 {
     suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-    RejectStackSection section(model.get(), &model->library(), &model->windowState(), &model->rejectSuggestions(),
-                               trip);
+    RejectStackSection section(model->adventureFaces().adventure, &model->library(), model->adventureFaces().items,
+                               &model->windowState(), &model->rejectSuggestions(), trip);
     section.resize(700, 600);
     section.show();
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(section.grid());

@@ -583,7 +583,7 @@ TEST_F(StagePagesTest, PublishWeekShowsEveryDatedAssignmentAndTheTitleTheEarlies
     EXPECT_EQ(stagePageRowTitles(*view.list()),
               (QStringList{QStringLiteral("Bald"), QStringLiteral("Vorbei"), QStringLiteral("Später")}));
 
-    const QList<WeekEntry> week = PublishStageView::weekEntries(model.get(), {posted, later, sooner, past});
+    const QList<WeekEntry> week = PublishStageView::weekEntries(&model->windowState(), {posted, later, sooner, past});
     ASSERT_EQ(week.size(), 4);
     EXPECT_EQ(week[0].id, posted.id().toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(week[0].title, QStringLiteral("Schon draußen"));

@@ -1107,7 +1107,7 @@ TEST_F(StatusPlacesTest, UnhashedAdventureShowsLibraryCompleteAndEveryOtherPlace
     services->library->setReady(QStringLiteral("/media/anna/Reise/Bibliothek"), 1);
     for (const bool hashed : {false, true}) {
         services->protection->setInventory(hashed ? std::optional<kelvast::Listing>(kelvast::Listing{}) : std::nullopt);
-        const auto places = model->statusPlaces(trip());
+        const auto places = model->today().statusPlaces(trip());
         ASSERT_EQ(names(places), (QStringList{"Bibliothek", "Backup", "OneDrive"}));
         EXPECT_EQ(places[0],
                   (AppModel::Place{"Bibliothek", QString::fromUtf8("Reise \u00B7 Bibliothek"), 1.0,
@@ -1122,10 +1122,10 @@ TEST_F(StatusPlacesTest, UnhashedAdventureShowsLibraryCompleteAndEveryOtherPlace
     // With a backup folder set but nothing hashed the backup says why.
     services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(0)});
     services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), true);
-    EXPECT_EQ(model->statusPlaces(trip())[1].detail, "noch nicht verglichen");
+    EXPECT_EQ(model->today().statusPlaces(trip())[1].detail, "noch nicht verglichen");
     services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), false);
-    EXPECT_EQ(model->statusPlaces(trip())[1].detail, "nicht angesteckt");
-    EXPECT_EQ(model->statusPlaces(kelvast::Trip{})[1].state, kelvast::StationState::offline());
+    EXPECT_EQ(model->today().statusPlaces(trip())[1].detail, "nicht angesteckt");
+    EXPECT_EQ(model->today().statusPlaces(kelvast::Trip{})[1].state, kelvast::StationState::offline());
 }
 
 TEST_F(StatusPlacesTest, LibraryDetailNamesTheDriveAndFolderOrSaysItIsUnplugged)
@@ -1147,7 +1147,7 @@ TEST_F(StatusPlacesTest, LibraryDetailNamesTheDriveAndFolderOrSaysItIsUnplugged)
             services->library->setOffline(*row.folder);
         else
             services->library->setFolder(row.folder);
-        const AppModel::Place library = model->statusPlaces(trip()).first();
+        const AppModel::Place library = model->today().statusPlaces(trip()).first();
         EXPECT_EQ(library.detail, row.detail);
         EXPECT_EQ(library.state, kelvast::StationState::complete());
         EXPECT_EQ(library.fraction, 1.0);
@@ -1172,7 +1172,7 @@ TEST_F(StatusPlacesTest, BackupCoverageGivesFractionAndStateAndCountsRepetitions
     };
     for (const Row& row : rows) {
         services->protection->setBackupContents(row.contents);
-        const AppModel::Place backup = model->statusPlaces(trip())[1];
+        const AppModel::Place backup = model->today().statusPlaces(trip())[1];
         EXPECT_EQ(backup.detail, QString::fromUtf8("Sicherung \u00B7 Kopie")) << "compared before, unplugged now";
         EXPECT_EQ(backup.fraction, row.fraction);
         EXPECT_EQ(backup.state, row.state);
@@ -1184,7 +1184,7 @@ TEST_F(StatusPlacesTest, BackupCoverageGivesFractionAndStateAndCountsRepetitions
     twins.insert(rel(QStringLiteral("2026/Alpen/b.jpg")), print(9));
     services->protection->setInventory(twins);
     services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(9)});
-    EXPECT_EQ(model->statusPlaces(trip())[1].coverage, (kelvast::PlaceCoverage{2, 4}));
+    EXPECT_EQ(model->today().statusPlaces(trip())[1].coverage, (kelvast::PlaceCoverage{2, 4}));
 }
 
 TEST_F(StatusPlacesTest, OneDriveShowsTheChosenOrDefaultFolderOnceCompared)
@@ -1193,15 +1193,15 @@ TEST_F(StatusPlacesTest, OneDriveShowsTheChosenOrDefaultFolderOnceCompared)
     services->protection->setInventory(inventory());
     services->oneDrive->setState(kelvast::OneDriveService::State::connected);
     services->oneDrive->setDefaultFolder(QStringLiteral("Bibliothek"));
-    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "noch nicht verglichen");
+    EXPECT_EQ(model->today().statusPlaces(trip())[2].detail, "noch nicht verglichen");
     services->protection->setOneDriveContents(QSet<kelvast::Fingerprint>{print(0)});
-    AppModel::Place oneDrive = model->statusPlaces(trip())[2];
+    AppModel::Place oneDrive = model->today().statusPlaces(trip())[2];
     EXPECT_EQ(oneDrive.detail, "Bibliothek");
     EXPECT_EQ(oneDrive.state, kelvast::StationState::partial(0.25));
     services->oneDrive->setChosenFolder(QStringLiteral("Fotos/Kelvast"));
-    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "Fotos/Kelvast");
+    EXPECT_EQ(model->today().statusPlaces(trip())[2].detail, "Fotos/Kelvast");
     services->oneDrive->setState(kelvast::OneDriveService::State::signingIn);
-    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "nicht verbunden");
+    EXPECT_EQ(model->today().statusPlaces(trip())[2].detail, "nicht verbunden");
 }
 
 TEST_F(StatusPlacesTest, ConnectionsAndTheWorkPlaceFollowTheRouting)
@@ -1245,9 +1245,9 @@ TEST_F(StatusPlacesTest, ConnectionsAndTheWorkPlaceFollowTheRouting)
             row.target ? std::optional<kelvast::CloudTarget>(kelvast::CloudTarget{
                 kelvast::Realm::work, "acc", kelvast::DriveLocation::drive("drive"), "Projekte", "Firma"})
                        : std::nullopt);
-        EXPECT_EQ(names(model->statusPlaces(trip())), row.names);
+        EXPECT_EQ(names(model->today().statusPlaces(trip())), row.names);
     }
-    const auto places = model->statusPlaces(trip());
+    const auto places = model->today().statusPlaces(trip());
     EXPECT_EQ(places[3],
               (AppModel::Place{"Google Drive", "noch nicht verglichen", std::nullopt, kelvast::StationState::offline(),
                                std::nullopt}));
@@ -1667,7 +1667,7 @@ TEST_F(FollowUpTest, AFinishedComparisonReachesItsListenerWithCopiesAndReleasesC
     QObject::connect(model.get(), &AppModel::comparisonFinished, [&] {
         heard << QStringLiteral("single copies %1, backup %2, released %3")
                      .arg(model->singleCopyCount(alpen).value_or(-1))
-                     .arg(model->statusPlaces(alpen)[1].fraction.value_or(-1))
+                     .arg(model->today().statusPlaces(alpen)[1].fraction.value_or(-1))
                      .arg(model->releases().book().releases.size());
     });
     services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(0)});
@@ -2016,10 +2016,10 @@ TEST_F(AppModelTest, TheCardRoadSurfaceTellsWhatTheCardSheetReadsWhileItsContext
 TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsParentGoes)
 {
     AppModel& built = build();
-    TodayModel& today = built;
-    TrayStatusModel& status = built;
-    EXPECT_EQ(today.todayModelObject(), &built);
-    EXPECT_EQ(status.statusModelObject(), &built);
+    TodayModel& today = built.today();
+    TrayStatusModel& status = built.today();
+    EXPECT_EQ(today.todayModelObject(), &built.today());
+    EXPECT_EQ(status.statusModelObject(), &built.today());
     const TodayFaces faces = built.todayFaces();
     EXPECT_EQ(faces.today, &today);
     EXPECT_EQ(faces.oneDrive, static_cast<OneDriveModel*>(&built.oneDriveConnection()));
@@ -2032,6 +2032,11 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
     EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
     ASSERT_NE(faces.copyRun, nullptr);
     EXPECT_EQ(faces.copyRun->copyRunReading().idle, built.protection().phase() == Protection::Phase::idle);
+    EXPECT_EQ(faces.workingMode, static_cast<WorkingModeModel*>(&built.workingMode()));
+    EXPECT_EQ(faces.selection, static_cast<SelectionRequestModel*>(&built.windowState()));
+    EXPECT_EQ(faces.places, static_cast<SetupPlacesModel*>(&built.places()));
+    EXPECT_EQ(faces.lists, static_cast<SidebarListsModel*>(&built.sidebarLists()));
+    EXPECT_EQ(faces.arranging, static_cast<TripArrangingModel*>(&built.library()));
 
     for (const bool throughStatus : {false, true}) {
         auto parent = std::make_unique<QObject>();
@@ -2048,6 +2053,7 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
             {"library state", [&] { emit built.library().stateChanged(); }},
             {"night run", [&] { emit built.nightUpload().changed(); }},
             {"comparison", [&] { emit built.comparisonFinished(); }},
+            {"volumes", [&] { emit built.monitorChanged(); }},
         };
         for (const auto& [name, change] : reads) {
             const qsizetype before = changes.count();
@@ -2063,8 +2069,8 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
 TEST_F(AppModelTest, TheTraysStatusSurfaceTellsItsChangesOnlyWhileTheContextLives)
 {
     AppModel& built = build();
-    TrayStatusModel& tray = built;
-    EXPECT_EQ(tray.statusModelObject(), &built);
+    TrayStatusModel& tray = built.today();
+    EXPECT_EQ(tray.statusModelObject(), &built.today());
     EXPECT_EQ(tray.hasSecondPlace(), built.protection().hasSecondPlace());
 
     int changed = 0;
@@ -2104,10 +2110,13 @@ TEST_F(AppModelTest, TheTraysStatusSurfaceTellsItsChangesOnlyWhileTheContextLive
 TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithTheModel)
 {
     AppModel& built = build();
-    AdventureModel& adventure = built;
-
     const AdventureFaces faces = built.adventureFaces();
-    EXPECT_EQ(faces.adventure, &adventure);
+    ASSERT_NE(faces.adventure, nullptr);
+    AdventureModel& adventure = *faces.adventure;
+    QObject* const object = adventure.adventureModelObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object, &built);
+    EXPECT_EQ(built.adventureFaces().adventure, &adventure);
     EXPECT_EQ(faces.ratings, static_cast<RatingReadingsModel*>(&built.ratings()));
     EXPECT_EQ(faces.brands, static_cast<BrandsModel*>(&built.brands()));
     EXPECT_EQ(faces.brandDrafts, static_cast<BrandDraftsModel*>(&built.brands()));
@@ -2118,6 +2127,8 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));
     EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
     EXPECT_EQ(faces.arranging, static_cast<TripArrangingModel*>(&built.library()));
+    EXPECT_EQ(faces.workingMode, static_cast<WorkingModeModel*>(&built.workingMode()));
+    EXPECT_EQ(faces.selection, static_cast<SelectionRequestModel*>(&built.windowState()));
     // The adventure's assignments and next step get the planning views' faces.
     const ContentPlanFaces plan = built.contentPlanFaces();
     EXPECT_EQ(faces.planFaces.plan, plan.plan);
@@ -2125,10 +2136,10 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(faces.planFaces.brands, plan.brands);
     EXPECT_EQ(faces.planFaces.edits, plan.edits);
 
-    const AdventurePointer held(&built);
+    const AdventurePointer held(&adventure);
     const AdventureFacesPointer heldFaces(faces);
     EXPECT_EQ(held.data(), &adventure);
-    EXPECT_EQ(held.object(), &built);
+    EXPECT_EQ(held.object(), object);
     EXPECT_EQ(heldFaces.data(), &adventure);
     EXPECT_EQ(heldFaces.brands(), faces.brands);
     EXPECT_EQ(heldFaces.faces().assignments, faces.assignments);
@@ -2154,7 +2165,7 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
 TEST_F(AppModelTest, TheAdventureSurfaceReadsAndChangesTheAdventuresRatingsAssignmentsAndNotes)
 {
     AppModel& built = build();
-    AdventureModel& adventure = built;
+    AdventureModel& adventure = *built.adventureFaces().adventure;
     auto context = std::make_unique<QObject>();
     int ratingsTold = 0;
     int notesTold = 0;
@@ -2203,6 +2214,24 @@ TEST_F(AppModelTest, TheAdventureSurfaceReadsAndChangesTheAdventuresRatingsAssig
     EXPECT_EQ(adventure.adventureNote(QStringLiteral("2026/Alpen")), QStringLiteral("# Licht\nFrüh los."));
     EXPECT_EQ(adventure.adventureNote(QStringLiteral("2026/Meer")), QString());
 
+    // The usage mode, the window's request and the items come from their owners.
+    const AdventureFaces faces = built.adventureFaces();
+    ASSERT_NE(faces.workingMode, nullptr);
+    ASSERT_NE(faces.selection, nullptr);
+    ASSERT_NE(faces.items, nullptr);
+    int modesTold = 0;
+    faces.workingMode->connectUsageModeChanges(context.get(), [&modesTold] { ++modesTold; });
+    const kelvast::UsageMode other = built.workingMode().usageMode() == kelvast::UsageMode::team
+        ? kelvast::UsageMode::solo
+        : kelvast::UsageMode::team;
+    built.setUsageMode(other);
+    EXPECT_EQ(modesTold, 1);
+    EXPECT_EQ(faces.workingMode->usageMode(), other);
+    faces.selection->setRequestedSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    EXPECT_EQ(built.windowState().requestedSelection(), SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    EXPECT_TRUE(faces.items->mediaItems({}, kelvast::Trip{}).isEmpty());
+    EXPECT_TRUE(faces.access.grantMissingAccess);
+
     // Once the listener is gone, nothing more is told.
     context.reset();
     built.ratings().setOwn({});
@@ -2210,6 +2239,8 @@ TEST_F(AppModelTest, TheAdventureSurfaceReadsAndChangesTheAdventuresRatingsAssig
     EXPECT_EQ(ratingsTold, 4);
     EXPECT_EQ(notesTold, 1);
     EXPECT_EQ(adventure.adventureNote(QStringLiteral("2026/Alpen")), QString());
+    built.setUsageMode(other == kelvast::UsageMode::team ? kelvast::UsageMode::solo : kelvast::UsageMode::team);
+    EXPECT_EQ(modesTold, 1);
 }
 
 TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
@@ -2763,7 +2794,7 @@ TEST_F(AppModelTest, LinksAndTheSyncDetailsAskForTheirPage)
 {
     // Which writes notify is the window-state table's (WindowStateTest).
     AppModel& built = build();
-    built.openSyncDetails();
+    built.today().openSyncDetails();
     EXPECT_TRUE(built.windowState().showsSyncDetails());
     EXPECT_EQ(built.windowState().requestedSelection(), SidebarSelection::today());
     built.open(*kelvast::DeepLink::parse(QStringLiteral("trip:2026/Alpen")));
@@ -3249,7 +3280,7 @@ TEST_F(ModelLinkTest, TheSyncLinkOpensTheDetailsOnceAndTheDepartureCheckKeepsThe
     EXPECT_EQ(raised, 2);
 
     m.setRequestedSelection(SidebarSelection::assignments());
-    m.openDepartureCheck();
+    m.today().openDepartureCheck();
     EXPECT_TRUE(m.windowState().showsDepartureCheck());
     EXPECT_EQ(m.windowState().requestedSelection(), SidebarSelection::assignments());
     m.openMainWindow = nullptr;

@@ -159,7 +159,7 @@ protected:
     void signIn()
     {
         ASSERT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signedOut);
-        model->performTodayStep(kelvast::TodayAgenda::Step::setUpBackup());
+        model->today().performTodayStep(kelvast::TodayAgenda::Step::setUpBackup());
         ASSERT_TRUE(
             waitFor([this] { return model->oneDrive().isConnected() && model->oneDrive().account() && idle(); }, 30000))
             << model->oneDrive().lastError().value_or(QString()).toStdString();
@@ -376,7 +376,7 @@ TEST_F(CloudRoadEndToEndTest, OnAFullDriveTheCardIsNeverFreeAndTheRefusalIsShown
     EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::setUpBackup);
     EXPECT_EQ(sheet.action->title, QStringLiteral("Backup einrichten …"));
     // Heute's hero tells the same story instead of counting what would go.
-    const TodayStatusLine hero = model->todayStatusLine();
+    const TodayStatusLine hero = model->today().todayStatusLine();
     EXPECT_TRUE(hero.detail.contains(QStringLiteral("OneDrive ist voll."))) << hero.detail.toStdString();
     EXPECT_FALSE(hero.detail.contains(QStringLiteral("nach OneDrive"))) << hero.detail.toStdString();
     EXPECT_NE(model->cardRoad().todayCardLine(card).status, TodayCardLine::Status::free);
@@ -387,7 +387,7 @@ TEST_F(CloudRoadEndToEndTest, OnAFullDriveTheCardIsNeverFreeAndTheRefusalIsShown
     EXPECT_EQ(report->failed.first().transfer.destination.name(), QStringLiteral("MVI_0003.MP4"));
     const QString refusal = QStringLiteral("OneDrive hat die Anfrage abgelehnt (507, quotaLimitReached).");
     EXPECT_EQ(report->failed.first().reason, refusal);
-    const QStringList lines = model->problemLines();
+    const QStringList lines = model->today().problemLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
         return line.contains(QStringLiteral("nicht durch OneDrive: ") + refusal);
     })) << lines.join(QLatin1Char('|')).toStdString();

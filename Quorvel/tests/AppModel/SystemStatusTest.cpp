@@ -435,7 +435,7 @@ class SystemStatusTest : public StatusModelTest {};
 TEST_F(SystemStatusTest, TheImportingCardIsFocusedAndGivesTheProgress)
 {
     EXPECT_EQ(model->cardRoad().focusedCard(), nullptr);
-    EXPECT_EQ(model->statusProgress(), std::nullopt);
+    EXPECT_EQ(model->today().statusProgress(), std::nullopt);
     mount({statusCard(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS")),
            statusCard(QStringLiteral("GOPRO"), QStringLiteral("/media/anna/GOPRO"))});
     ASSERT_EQ(model->cardRoad().cardSessions().size(), 2);
@@ -445,27 +445,27 @@ TEST_F(SystemStatusTest, TheImportingCardIsFocusedAndGivesTheProgress)
     session(1).setImporting(true);
     EXPECT_EQ(model->cardRoad().focusedCard(), &session(1));
     // Just started: no report yet is 0, not absent.
-    EXPECT_EQ(model->statusProgress(), 0.0);
+    EXPECT_EQ(model->today().statusProgress(), 0.0);
     session(1).setProgress(kelvast::BatchProgress{1, 4, 250, 1000});
-    EXPECT_EQ(model->statusProgress(), 0.25);
+    EXPECT_EQ(model->today().statusProgress(), 0.25);
     // Planned bytes of 0 count as 1.
     session(1).setProgress(kelvast::BatchProgress{0, 0, 0, 0});
-    EXPECT_EQ(model->statusProgress(), 0.0);
-    EXPECT_EQ(model->menuBarStatus().status.sentence, QStringLiteral("Sichere 0 von 0 Dateien …"));
+    EXPECT_EQ(model->today().statusProgress(), 0.0);
+    EXPECT_EQ(model->today().menuBarStatus().status.sentence, QStringLiteral("Sichere 0 von 0 Dateien …"));
     session(1).setImporting(false);
 
     // A copy run with a zero total says nothing; with bytes, its share.
     services->protection->setPhase(Phase::copying, QStringLiteral("Backup"), {1, 2, 0, 0});
-    EXPECT_EQ(model->statusProgress(), std::nullopt);
+    EXPECT_EQ(model->today().statusProgress(), std::nullopt);
     services->protection->setPhase(Phase::copying, QStringLiteral("Backup"), {1, 2, 300, 400});
-    EXPECT_EQ(model->statusProgress(), 0.75);
+    EXPECT_EQ(model->today().statusProgress(), 0.75);
 }
 
 TEST_F(SystemStatusTest, UploadsWaitForWiFiOnlyWhileTheyWait)
 {
-    EXPECT_EQ(model->uploadsWaitingForWiFi(), std::nullopt);
+    EXPECT_EQ(model->today().uploadsWaitingForWiFi(), std::nullopt);
     services->protection->waitForWiFi(true);
-    EXPECT_EQ(model->uploadsWaitingForWiFi(), 0);
+    EXPECT_EQ(model->today().uploadsWaitingForWiFi(), 0);
 }
 
 TEST_F(SystemStatusTest, EachStepDoesWhatItsButtonSays)
@@ -473,14 +473,14 @@ TEST_F(SystemStatusTest, EachStepDoesWhatItsButtonSays)
     readyLibrary();
     // Show today: the window comes up on the today page (assignments are shown).
     model->setUsageMode(kelvast::UsageMode::solo);
-    model->perform(MStep::showToday);
+    model->today().perform(MStep::showToday);
     EXPECT_EQ(windowOpened, 1);
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::today());
     EXPECT_FALSE(model->windowState().showsSyncDetails());
     // In the backup-only way of working: the sheet of where the recordings lie.
     model->setUsageMode(kelvast::UsageMode::backupOnly);
-    EXPECT_EQ(model->menuBarStatus().status.buttonTitle, QStringLiteral("Sicherung ansehen"));
-    model->perform(MStep::showToday);
+    EXPECT_EQ(model->today().menuBarStatus().status.buttonTitle, QStringLiteral("Sicherung ansehen"));
+    model->today().perform(MStep::showToday);
     EXPECT_TRUE(model->windowState().showsSyncDetails());
     model->windowState().setShowsSyncDetails(false);
     model->setUsageMode(kelvast::UsageMode::solo);
@@ -488,28 +488,28 @@ TEST_F(SystemStatusTest, EachStepDoesWhatItsButtonSays)
 
     // Show card without a card: the window on the today page too.
     model->setRequestedSelection(std::nullopt);
-    model->perform(MStep::showCard);
+    model->today().perform(MStep::showCard);
     EXPECT_EQ(windowOpened, 2);
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::today());
 
     // Run next with a next step that is no securing: the today page.
     model->setRequestedSelection(std::nullopt);
-    model->perform(MStep::runNext);
+    model->today().perform(MStep::runNext);
     EXPECT_TRUE(services->protection->securing.isEmpty());
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::today());
 
     // Allow card without a locked volume: nothing is asked.
-    model->perform(MStep::allowCard);
+    model->today().perform(MStep::allowCard);
     EXPECT_TRUE(m_panel.asked.isEmpty());
 
     // With a card: show card opens its sheet, secure card asks for the
     // card's release and opens nothing.
     mount({statusCard(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS"))});
-    model->perform(MStep::showCard);
+    model->today().perform(MStep::showCard);
     EXPECT_EQ(model->cardRoad().cardSheet(), &session(0));
     model->cardRoad().setCardSheet(nullptr);
     EXPECT_FALSE(session(0).wantsRelease());
-    model->perform(MStep::secureCard);
+    model->today().perform(MStep::secureCard);
     EXPECT_TRUE(session(0).wantsRelease());
     EXPECT_EQ(model->cardRoad().cardSheet(), nullptr);
 }
@@ -519,12 +519,12 @@ TEST_F(SystemStatusTest, RunNextResumesOnlyWithEveryDrivePresent)
     readyLibrary();
     services->protection->setInterruption(
         Protection::Interruption{Protection::Interruption::Paused{}, 1, 4, QDateTime::currentDateTimeUtc()});
-    const QList<kelvast::TodayAgenda::Step> steps = model->todaySteps();
+    const QList<kelvast::TodayAgenda::Step> steps = model->today().todaySteps();
     ASSERT_FALSE(steps.isEmpty());
     ASSERT_EQ(steps.first().kind(), kelvast::TodayAgenda::Step::Kind::resume);
     ASSERT_TRUE(services->protection->missingDrives().isEmpty());
-    EXPECT_EQ(model->menuBarStatus().status.step, MStep::runNext);
-    EXPECT_EQ(model->secureNow(), (kelvast::MacSecureAnswer::Outcome{kelvast::MacSecureAnswer::Resumed{}}));
+    EXPECT_EQ(model->today().menuBarStatus().status.step, MStep::runNext);
+    EXPECT_EQ(model->today().secureNow(), (kelvast::MacSecureAnswer::Outcome{kelvast::MacSecureAnswer::Resumed{}}));
     EXPECT_FALSE(services->protection->interruption().has_value());
     EXPECT_EQ(services->protection->compares, 1);
 }
@@ -535,13 +535,13 @@ TEST_F(SystemStatusTest, AllowingACardGrantsRefusesOrCancels)
     const QString card = folder(QStringLiteral("media/EOS"));
     const QString other = folder(QStringLiteral("media/Anderes"));
     mount({lockedVolume(QStringLiteral("EOS R5"), card, QStringLiteral("1234-ABCD"))});
-    ASSERT_EQ(model->menuBarStatus().status.step, MStep::allowCard);
+    ASSERT_EQ(model->today().menuBarStatus().status.step, MStep::allowCard);
     const int comparesBefore = services->protection->compares;
     const int refreshesBefore = services->library->refreshes;
 
     // Cancelled: nothing changes.
     m_panel.answers = {std::nullopt};
-    model->perform(MStep::allowCard);
+    model->today().perform(MStep::allowCard);
     ASSERT_EQ(m_panel.asked.size(), 1);
     EXPECT_EQ(m_panel.asked[0].message,
               QStringLiteral("Erlaub Quorvel die Karte. Quorvel liest sie nur, geschrieben wird dort nie."));
@@ -551,14 +551,14 @@ TEST_F(SystemStatusTest, AllowingACardGrantsRefusesOrCancels)
     // Refused: a notice on the today page.
     m_panel.answers = {other};
     model->setRequestedSelection(std::nullopt);
-    model->perform(MStep::allowCard);
+    model->today().perform(MStep::allowCard);
     ASSERT_EQ(AppNotices::shared().messages().size(), 1);
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::today());
     EXPECT_EQ(services->protection->compares, comparesBefore);
 
     // Granted: kept under the card key, then compared again.
     m_panel.answers = {card};
-    model->perform(MStep::allowCard);
+    model->today().perform(MStep::allowCard);
     EXPECT_TRUE(defaults().data(QStringLiteral("grant.karte:1234-ABCD|EOS R5")).has_value());
     EXPECT_EQ(services->protection->compares, comparesBefore + 1);
     EXPECT_EQ(services->library->refreshes, refreshesBefore + 1);
@@ -600,7 +600,7 @@ TEST_F(SystemStatusTest, TheCardAnswerSpeaksOfTheCardTheLockedCardOrTheLastRelea
                                             focus->state.problem.value_or(focus->state.detail.value_or(QString())),
                                             focus->state.isFree};
     EXPECT_EQ(card.name, QStringLiteral("GOPRO"));
-    EXPECT_EQ(card.sentence, model->menuBarStatus().status.sentence);
+    EXPECT_EQ(card.sentence, model->today().menuBarStatus().status.sentence);
     EXPECT_EQ(model->cardAnswer(now),
               kelvast::MacCardAnswer::sentence(card, false, expected, now, kelvast::Calendar::system()));
 }
@@ -614,12 +614,12 @@ TEST_F(SystemStatusTest, SecuringNowSecuresTheFocusedCard)
     // Compared: three recordings missing in the library, none left to copy
     // now, so the card's next step secures onward.
     session(0).setMissing(3);
-    const SystemStatus status = model->menuBarStatus();
+    const SystemStatus status = model->today().menuBarStatus();
     ASSERT_EQ(status.status.step, MStep::secureCard) << status.status.sentence.toStdString();
     EXPECT_EQ(status.status.buttonTitle, QStringLiteral("Nach Backup sichern"));
     EXPECT_EQ(status.mark, Mark::ofCopies(1));
     const int before = services->protection->compares;
-    EXPECT_EQ(model->secureNow(),
+    EXPECT_EQ(model->today().secureNow(),
               (kelvast::MacSecureAnswer::Outcome{kelvast::MacSecureAnswer::CardStarted{QStringLiteral("EOS R5"), 3}}));
     // Securing onward: the card remembers it and the compare pass starts, the
     // copies to the backup follow the check.
@@ -632,11 +632,11 @@ TEST_F(SystemStatusTest, SecuringNowSecuresTheFocusedCard)
 
 TEST_F(SystemStatusTest, TheTrayPanelShowsAndRunsTheSameStatus)
 {
-    MenuBarPanel panel(model.get());
+    MenuBarPanel panel(&model->today());
     panel.show();
     const auto same = [&](const char* state) {
         QCoreApplication::processEvents();
-        const kelvast::MenuBarStatus status = model->menuBarStatus().status;
+        const kelvast::MenuBarStatus status = model->today().menuBarStatus().status;
         EXPECT_EQ(panel.sentence(), status.sentence) << state;
         EXPECT_EQ(panel.detail(), status.detail) << state;
         EXPECT_EQ(panel.showsProblem(), status.isProblem) << state;
@@ -646,13 +646,13 @@ TEST_F(SystemStatusTest, TheTrayPanelShowsAndRunsTheSameStatus)
     };
     same("no library");
     // Without a card the tray says what the today page's status says.
-    EXPECT_EQ(panel.sentence(), model->todayStatusLine().title);
+    EXPECT_EQ(panel.sentence(), model->today().todayStatusLine().title);
     saveGrab(&panel, QStringLiteral("MenuBarPanel-start"));
 
     readyLibrary();
     services->protection->setPhase(Phase::copying, QStringLiteral("Backup"), {1, 4, 250, 1000});
     same("copying");
-    EXPECT_EQ(panel.sentence(), model->todayStatusLine().title);
+    EXPECT_EQ(panel.sentence(), model->today().todayStatusLine().title);
     ASSERT_EQ(panel.progress(), 0.25);
     saveGrab(&panel, QStringLiteral("MenuBarPanel-copying"));
     services->protection->setPhase(Phase::idle);

@@ -820,7 +820,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
     ASSERT_FALSE(report->failed.isEmpty());
     for (const kelvast::CopyFailure& failure : report->failed)
         EXPECT_EQ(failure.reason, QStringLiteral("„") + drive + QStringLiteral("“ ist nicht mehr da."));
-    const QStringList problems = model->problemLines();
+    const QStringList problems = model->today().problemLines();
     EXPECT_TRUE(problems.contains(
         (report->failed.size() == 1 ? QStringLiteral("Eine Datei kam")
                                     : QString::number(report->failed.size()) + QStringLiteral(" Dateien kamen"))
@@ -847,7 +847,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
     EXPECT_EQ(copying.sentence, QStringLiteral("Ich sichere weiter ins Backup …"));
     ASSERT_TRUE(copying.detail.has_value());
     EXPECT_TRUE(copying.detail->startsWith(QStringLiteral("0 von "))) << copying.detail->toStdString();
-    EXPECT_EQ(model->todayStatusLine().title,
+    EXPECT_EQ(model->today().todayStatusLine().title,
               QStringLiteral("Sichere ") + *copying.detail + QStringLiteral(" · ") + model->protection().phasePlace());
     resumed->release();
     ASSERT_TRUE(waitFor([&] { return released() && idle(); }));
@@ -893,7 +893,7 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
     EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::setUpBackup);
     EXPECT_EQ(sheet.action->title, QStringLiteral("Anderes Backup wählen …"));
 
-    const TodayStatusLine hero = model->todayStatusLine();
+    const TodayStatusLine hero = model->today().todayStatusLine();
     EXPECT_FALSE(hero.detail.contains(QStringLiteral("kommen ins"))) << hero.detail.toStdString();
     EXPECT_TRUE(hero.detail.contains(reason)) << hero.detail.toStdString();
     EXPECT_NE(model->cardRoad().todayCardLine(card).status, RoadStatus::free);
@@ -910,9 +910,9 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
     EXPECT_FALSE(roomy.detail && roomy.detail->contains(reason)) << roomy.detail.value_or(QString()).toStdString();
     ASSERT_TRUE(roomy.action.has_value());
     EXPECT_EQ(roomy.action->kind, CardSheetState::Action::Kind::secure);
-    const TodayStatusLine today = model->todayStatusLine();
+    const TodayStatusLine today = model->today().todayStatusLine();
     EXPECT_FALSE(today.detail.contains(reason)) << today.detail.toStdString();
-    for (const QString& line : model->problemLines())
+    for (const QString& line : model->today().problemLines())
         EXPECT_FALSE(line.contains(reason)) << line.toStdString();
 
     // "Sichern" now frees the card.
@@ -961,7 +961,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryChosenOntoTheBackupDiskFreesNoCardUntilABac
     ASSERT_TRUE(sheet.action.has_value());
     EXPECT_EQ(sheet.action->title, QStringLiteral("Anderes Backup wählen …"));
     EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::setUpBackup);
-    const TodayStatusLine hero = model->todayStatusLine();
+    const TodayStatusLine hero = model->today().todayStatusLine();
     EXPECT_EQ(hero.title,
               QStringLiteral("Deine Bibliothek liegt nur auf ") + LibraryLocation(libraryFolder).driveName
                   + QLatin1Char('.'));
@@ -1043,7 +1043,7 @@ TEST_F(CardRoadEndToEndTest, ADiskThatIsThereButNotRecognisedIsNeverCalledUnplug
         ASSERT_TRUE(model->library().diskUnrecognized());
         const QString said = LibraryStore::unrecognizedDiskSentence(libraryFolder);
 
-        const TodayStatusLine hero = model->todayStatusLine();
+        const TodayStatusLine hero = model->today().todayStatusLine();
         EXPECT_EQ(hero.title, QStringLiteral("Wähl die Bibliothek noch einmal."));
         EXPECT_EQ(hero.detail, said);
         EXPECT_TRUE(hero.needsLibrary);
@@ -1066,7 +1066,7 @@ TEST_F(CardRoadEndToEndTest, ADiskThatIsThereButNotRecognisedIsNeverCalledUnplug
         EXPECT_EQ(chosen, 1);
         noUnplugged({hero.title, hero.detail, sheet.sentence, sheet.detail.value_or(QString()),
                      page.offlineBanner()->titleText(), page.offlineBanner()->detailText()});
-        noUnplugged(model->problemLines());
+        noUnplugged(model->today().problemLines());
     }
 
     // The backup: its folder is there with its files, on a disk whose
@@ -1081,7 +1081,7 @@ TEST_F(CardRoadEndToEndTest, ADiskThatIsThereButNotRecognisedIsNeverCalledUnplug
     ASSERT_FALSE(model->protection().isBackupAvailable());
     ASSERT_TRUE(model->protection().backupDiskUnrecognized());
     const QString said = BackupInventory::unrecognizedDiskSentence(backupFolder);
-    const TodayStatusLine hero = model->todayStatusLine();
+    const TodayStatusLine hero = model->today().todayStatusLine();
     EXPECT_EQ(hero.title, said);
     EXPECT_EQ(hero.detail, QStringLiteral("Wähl das Backup noch einmal."));
     EXPECT_TRUE(hero.needsBackup);
@@ -1096,7 +1096,7 @@ TEST_F(CardRoadEndToEndTest, ADiskThatIsThereButNotRecognisedIsNeverCalledUnplug
     EXPECT_FALSE(released());
     EXPECT_EQ(roadFilesBelow(backupFolder), QStringList{QStringLiteral("2025/Alt/X.JPG")});
     noUnplugged({hero.title, hero.detail, sheet.sentence, sheet.detail.value_or(QString())});
-    const TodayStatusLine after = model->todayStatusLine();
+    const TodayStatusLine after = model->today().todayStatusLine();
     noUnplugged({after.title, after.detail});
     EXPECT_TRUE(after.needsBackup);
 }

@@ -208,7 +208,7 @@ TEST_F(MenuBarModelTest, TheTrayIconGrowsWhileACardCopies)
     QSystemTrayIcon tray;
     MenuBarExtra extra(
         &tray, [] {}, [] {});
-    extra.setModel(model.get());
+    extra.setModel(&model->today());
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Quorvel"));
     EXPECT_EQ(extra.iconView()->step(), std::nullopt);
 
@@ -353,14 +353,14 @@ TEST(MenuBarContentTest, WithoutAModelThePanelSaysItStartsAndOffersSettingsAndQu
 TEST_F(MenuBarModelTest, ThePanelRunsTheStepItShowedUntilItIsBuiltAgain)
 {
     readyLibrary();
-    MenuBarPanel panel(model.get());
+    MenuBarPanel panel(&model->today());
     panel.refresh();
     const MStep shown = panel.step();
     ASSERT_NE(shown, MStep::allowCard);
     // A card that may not be read yet arrives; the hidden panel is not built
     // again, and its button still runs the step it names (no access asked).
     mount({statustest::lockedVolume(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS"))});
-    ASSERT_EQ(model->menuBarStatus().status.step, MStep::allowCard);
+    ASSERT_EQ(model->today().menuBarStatus().status.step, MStep::allowCard);
     EXPECT_EQ(panel.step(), shown);
     const int before = windowOpened;
     m_panel.answers = {std::nullopt};
@@ -385,7 +385,7 @@ TEST_F(MenuBarModelTest, TheTrayMenuOffersTheStepTodayAndTheDepartureCheck)
     DockMenu& dock = DockMenu::shared();
     int settings = 0;
     int quits = 0;
-    const auto fill = [&](AppModel* with) {
+    const auto fill = [&](TrayStatusModel* with) {
         dock.fillTrayMenu(
             menu, with, [&] { ++settings; }, [&] { ++quits; });
         return menuBarItems(menu);
@@ -399,10 +399,10 @@ TEST_F(MenuBarModelTest, TheTrayMenuOffersTheStepTodayAndTheDepartureCheck)
 
     // Nothing to do and no second place: the sentence and "Heute".
     readyLibrary();
-    const kelvast::MenuBarStatus idle = model->menuBarStatus().status;
+    const kelvast::MenuBarStatus idle = model->today().menuBarStatus().status;
     ASSERT_EQ(idle.step, MStep::showToday);
     ASSERT_FALSE(model->protection().hasSecondPlace());
-    EXPECT_EQ(fill(model.get()),
+    EXPECT_EQ(fill(&model->today()),
               (QStringList{idle.sentence, QStringLiteral("Heute"), QStringLiteral("—"),
                            QStringLiteral("Einstellungen …"), QStringLiteral("Quorvel beenden")}));
     EXPECT_FALSE(menu.actions().at(0)->isEnabled());
@@ -416,9 +416,9 @@ TEST_F(MenuBarModelTest, TheTrayMenuOffersTheStepTodayAndTheDepartureCheck)
     // With a backup folder (or OneDrive) the departure check is offered.
     services->protection->chooseBackupFolder(folder(QStringLiteral("Backup")));
     ASSERT_TRUE(model->protection().hasSecondPlace());
-    const kelvast::MenuBarStatus withBackup = model->menuBarStatus().status;
+    const kelvast::MenuBarStatus withBackup = model->today().menuBarStatus().status;
     EXPECT_EQ(
-        fill(model.get()),
+        fill(&model->today()),
         (QStringList{withBackup.sentence} + menuBarExpected(withBackup, true)
          + QStringList{QStringLiteral("—"), QStringLiteral("Einstellungen …"), QStringLiteral("Quorvel beenden")}));
     ASSERT_TRUE(menuBarAction(menu, QStringLiteral("Abreise-Check …")));
@@ -427,10 +427,10 @@ TEST_F(MenuBarModelTest, TheTrayMenuOffersTheStepTodayAndTheDepartureCheck)
 
     // A card waiting for read access: its step comes first.
     mount({statustest::lockedVolume(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS"))});
-    const kelvast::MenuBarStatus locked = model->menuBarStatus().status;
+    const kelvast::MenuBarStatus locked = model->today().menuBarStatus().status;
     ASSERT_EQ(locked.step, MStep::allowCard);
     EXPECT_EQ(
-        fill(model.get()).mid(0, 4),
+        fill(&model->today()).mid(0, 4),
         (QStringList{locked.sentence, locked.buttonTitle, QStringLiteral("Heute"), QStringLiteral("Abreise-Check …")}));
     EXPECT_EQ(menuBarExpected(locked, true).first(), locked.buttonTitle);
     EXPECT_EQ(dock.step(), MStep::allowCard);
@@ -440,7 +440,7 @@ TEST_F(MenuBarModelTest, TheTrayMenuOffersTheStepTodayAndTheDepartureCheck)
     QAction* stepItem = menu.actions().at(1);
     mount({statustest::lockedVolume(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS")),
            statustest::statusCard(QStringLiteral("A7 IV"), QStringLiteral("/media/anna/A7"))});
-    ASSERT_NE(model->menuBarStatus().status.step, MStep::allowCard);
+    ASSERT_NE(model->today().menuBarStatus().status.step, MStep::allowCard);
     m_panel.answers = {std::nullopt};
     stepItem->trigger();
     EXPECT_EQ(m_panel.asked.size(), 1);
@@ -450,7 +450,7 @@ TEST_F(MenuBarModelTest, TheTrayMenuOffersTheStepTodayAndTheDepartureCheck)
     // The launcher menu on its own: a new one each time, none without a model.
     std::unique_ptr<QMenu> made = dock.menu();
     ASSERT_TRUE(made);
-    EXPECT_EQ(menuBarItems(*made), menuBarExpected(model->menuBarStatus().status, true));
+    EXPECT_EQ(menuBarItems(*made), menuBarExpected(model->today().menuBarStatus().status, true));
 }
 
 TEST_F(MenuBarModelTest, TheTrayMenuIsBuiltAgainWhenTheStatusChanges)
@@ -459,11 +459,11 @@ TEST_F(MenuBarModelTest, TheTrayMenuIsBuiltAgainWhenTheStatusChanges)
     QSystemTrayIcon tray;
     MenuBarExtra extra(
         &tray, [] {}, [] {});
-    extra.setModel(model.get());
+    extra.setModel(&model->today());
     ASSERT_EQ(tray.contextMenu(), extra.menu());
     EXPECT_FALSE(menuBarItems(*extra.menu()).contains(QStringLiteral("Karte erlauben …")));
     mount({statustest::lockedVolume(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS"))});
-    const QString title = model->menuBarStatus().status.buttonTitle;
+    const QString title = model->today().menuBarStatus().status.buttonTitle;
     EXPECT_TRUE(waitFor([&] { return menuBarItems(*extra.menu()).value(1) == title; }))
         << menuBarItems(*extra.menu()).join(QStringLiteral(" | ")).toStdString();
     mount({});

@@ -81,7 +81,7 @@ TEST_F(SecureCommandsTest, SecureRunsTheStepTheTrayPanelShows)
     mount({statusCard(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS"))});
     readyLibrary();
     // The card shows its sheet as the panel's next step.
-    ASSERT_EQ(model->menuBarStatus().status.step, kelvast::MenuBarStatus::Step::showCard);
+    ASSERT_EQ(model->today().menuBarStatus().status.step, kelvast::MenuBarStatus::Step::showCard);
     commands.secure()->trigger();
     EXPECT_EQ(model->cardRoad().cardSheet(), &session(0));
     model->cardRoad().setCardSheet(nullptr);
@@ -89,7 +89,7 @@ TEST_F(SecureCommandsTest, SecureRunsTheStepTheTrayPanelShows)
     // Without a card: the today page, as the panel's button.
     mount({});
     model->setRequestedSelection(std::nullopt);
-    ASSERT_EQ(model->menuBarStatus().status.step, kelvast::MenuBarStatus::Step::showToday);
+    ASSERT_EQ(model->today().menuBarStatus().status.step, kelvast::MenuBarStatus::Step::showToday);
     commands.secure()->trigger();
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::today());
 }

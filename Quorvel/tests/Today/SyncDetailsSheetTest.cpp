@@ -471,7 +471,7 @@ TEST_F(NightFollowTest, ViewsFollowTheNightRunOnlyWhileTheyLive)
         std::function<std::unique_ptr<QWidget>()> make;
     } views[]{
         {"sheet", [&] { return std::unique_ptr<QWidget>(new SyncDetailsSheet(model->todayFaces())); }},
-        {"tray panel", [&] { return std::unique_ptr<QWidget>(new MenuBarPanel(model.get())); }},
+        {"tray panel", [&] { return std::unique_ptr<QWidget>(new MenuBarPanel(&model->today())); }},
         {"today page",
          [&] { return std::unique_ptr<QWidget>(new TodayView(model->todayFaces(), &AppNotices::shared())); }},
     };

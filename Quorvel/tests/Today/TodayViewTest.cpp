@@ -195,7 +195,7 @@ TEST_F(TodayViewTest, StepActionsReachTheirStores)
     using Direction = kelvast::SyncScope::Direction;
     TodayProtection& protection = *services->protection;
 
-    model->performTodayStep(Step::secure(3));
+    model->today().performTodayStep(Step::secure(3));
     ASSERT_EQ(protection.securing.size(), 1);
     EXPECT_FALSE(protection.securing[0].first) << "the stored scopes apply";
     EXPECT_FALSE(protection.securing[0].second);
@@ -203,32 +203,32 @@ TEST_F(TodayViewTest, StepActionsReachTheirStores)
     // "excluded" clears both folder sets and keeps the directions.
     protection.setCloudScope(kelvast::SyncScope(Direction::uploadOnly, QSet<QString>{QStringLiteral("2026/A")}));
     protection.setBackupScope(kelvast::SyncScope(Direction::downloadOnly, QSet<QString>{}));
-    model->performTodayStep(Step::excluded(2));
+    model->today().performTodayStep(Step::excluded(2));
     EXPECT_EQ(protection.cloudScope(), kelvast::SyncScope(Direction::uploadOnly));
     EXPECT_EQ(protection.backupScope(), kelvast::SyncScope(Direction::downloadOnly));
     EXPECT_TRUE(defaults().contains(kelvast::SyncScope::cloudDefaultsKey));
     EXPECT_TRUE(defaults().contains(kelvast::SyncScope::backupDefaultsKey));
 
     // Fetching from OneDrive: nothing to the backup disk, downloads of the OneDrive-only folders.
-    model->performTodayStep(Step::fetchFromOneDrive(4));
+    model->today().performTodayStep(Step::fetchFromOneDrive(4));
     ASSERT_EQ(protection.securing.size(), 2);
     EXPECT_EQ(protection.securing[1].first, kelvast::SyncScope(Direction::uploadOnly, QSet<QString>{}));
     ASSERT_TRUE(protection.securing[1].second);
     EXPECT_EQ(protection.securing[1].second->direction, Direction::downloadOnly);
 
-    model->performTodayStep(Step::compare());
+    model->today().performTodayStep(Step::compare());
     EXPECT_EQ(protection.compares, 1);
 
     // Resume clears the interruption and compares, then secures.
     protection.setInterruption(Protection::Interruption{});
-    model->performTodayStep(Step::resume());
+    model->today().performTodayStep(Step::resume());
     EXPECT_FALSE(protection.interruption());
     EXPECT_TRUE(protection.secureAfterCheck());
     EXPECT_EQ(protection.compares, 2);
 
-    model->performTodayStep(Step::overdue(1));
+    model->today().performTodayStep(Step::overdue(1));
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::assignments());
-    model->performTodayStep(Step::newExports(1));
+    model->today().performTodayStep(Step::newExports(1));
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::postPlan());
     // "OneDrive verbinden" opens the Microsoft sign-in in the browser.
     QStringList signIns;
@@ -236,13 +236,13 @@ TEST_F(TodayViewTest, StepActionsReachTheirStores)
         signIns.append(url);
         return true;
     });
-    model->performTodayStep(Step::setUpBackup());
+    model->today().performTodayStep(Step::setUpBackup());
     EXPECT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signingIn);
     ASSERT_EQ(signIns.size(), 1);
     EXPECT_TRUE(QUrl(signIns[0]).path().endsWith(QStringLiteral("/authorize"))) << signIns[0].toStdString();
     EXPECT_NE(model->windowState().setupSheet(), SetupSheet::backup());
     // While that sign-in waits, the step offers the backup sheet instead.
-    model->performTodayStep(Step::setUpBackup());
+    model->today().performTodayStep(Step::setUpBackup());
     EXPECT_EQ(signIns.size(), 1);
     EXPECT_EQ(model->windowState().setupSheet(), SetupSheet::backup());
     kelvast::platform::WebAuthSession::setBrowser(browserBefore);
@@ -250,14 +250,14 @@ TEST_F(TodayViewTest, StepActionsReachTheirStores)
     int opened = 0;
     model->openMainWindow = [&opened] { ++opened; };
     QSignalSpy departure(&model->windowState(), &WindowState::showsDepartureCheckChanged);
-    model->performTodayStep(Step::departureCheck());
+    model->today().performTodayStep(Step::departureCheck());
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(model->windowState().showsDepartureCheck());
-    model->openDepartureCheck();
+    model->today().openDepartureCheck();
     EXPECT_EQ(departure.count(), 1) << "observers hear only a real change";
 
     // Plugging in has no action.
-    model->performTodayStep(Step::plugIn(QStringLiteral("T7")));
+    model->today().performTodayStep(Step::plugIn(QStringLiteral("T7")));
     EXPECT_EQ(protection.securing.size(), 2);
 }
 
@@ -270,12 +270,12 @@ TEST_F(TodayViewTest, ReconnectingOneDriveOpensTheSignInInTheBrowser)
         return true;
     });
     ASSERT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signedOut);
-    model->performTodayStep(Step::reconnectOneDrive());
+    model->today().performTodayStep(Step::reconnectOneDrive());
     EXPECT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signingIn);
     ASSERT_EQ(browsed.size(), 1);
     EXPECT_TRUE(QUrl(browsed[0]).path().endsWith(QStringLiteral("/authorize"))) << browsed[0].toStdString();
     // A second press while the browser is open starts no second sign-in.
-    model->performTodayStep(Step::reconnectOneDrive());
+    model->today().performTodayStep(Step::reconnectOneDrive());
     EXPECT_EQ(browsed.size(), 1);
     kelvast::platform::WebAuthSession::setBrowser(before);
 }
@@ -283,16 +283,16 @@ TEST_F(TodayViewTest, ReconnectingOneDriveOpensTheSignInInTheBrowser)
 TEST_F(TodayViewTest, QuietActionsPauseCopyAndNightRun)
 {
     TodayNight& night = *services->night;
-    model->runQuietAction(TodayStatusLine::QuietKind::pauseCopy);
+    model->today().runQuietAction(TodayStatusLine::QuietKind::pauseCopy);
     EXPECT_TRUE(services->protection->pauseRequested());
-    EXPECT_EQ(model->pauseAction().title, QStringLiteral("Pause"));
+    EXPECT_EQ(model->today().pauseAction().title, QStringLiteral("Pause"));
 
     night.setRunState(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 10, 1000), 250, {});
-    EXPECT_EQ(model->pauseAction().title, QStringLiteral("Pause bis 20:00"));
-    model->runQuietAction(TodayStatusLine::QuietKind::pauseNight);
+    EXPECT_EQ(model->today().pauseAction().title, QStringLiteral("Pause bis 20:00"));
+    model->today().runQuietAction(TodayStatusLine::QuietKind::pauseNight);
     ASSERT_TRUE(night.pausedUntil());
     EXPECT_EQ(night.pausedUntil()->toTimeZone(QTimeZone::systemTimeZone()).time(), QTime(20, 0));
-    model->runQuietAction(TodayStatusLine::QuietKind::resumeNight);
+    model->today().runQuietAction(TodayStatusLine::QuietKind::resumeNight);
     EXPECT_FALSE(night.pausedUntil());
 
     const QTimeZone berlin("Europe/Berlin");
@@ -307,16 +307,17 @@ TEST_F(TodayViewTest, ReadingsOfTheModel)
     readyLibrary(2);
     EXPECT_EQ(model->tripTitle(QStringLiteral("2026/Reise 1")), QStringLiteral("Reise 1"));
     EXPECT_EQ(model->tripTitle(QStringLiteral("2026/reise 1")), std::nullopt) << "exact comparison";
-    EXPECT_EQ(model->todayStatusLine().title,
+    EXPECT_EQ(model->today().todayStatusLine().title,
               QStringLiteral("Deine Bibliothek liegt nur auf ")
                   + LibraryLocation(tempPath(QStringLiteral("Bibliothek"))).driveName + QLatin1Char('.'));
-    EXPECT_EQ(model->todaySteps(), QList<kelvast::TodayAgenda::Step>{kelvast::TodayAgenda::Step::setUpBackup()});
+    EXPECT_EQ(model->today().todaySteps(),
+              QList<kelvast::TodayAgenda::Step>{kelvast::TodayAgenda::Step::setUpBackup()});
     services->library->setScanProblem(QStringLiteral("Ein Ordner ist nicht lesbar."));
-    EXPECT_EQ(model->problemLines(), QStringList{QStringLiteral("Ein Ordner ist nicht lesbar.")});
+    EXPECT_EQ(model->today().problemLines(), QStringList{QStringLiteral("Ein Ordner ist nicht lesbar.")});
     services->library->setState(LibraryStore::State::scanning);
-    EXPECT_TRUE(model->todaySteps().isEmpty());
+    EXPECT_TRUE(model->today().todaySteps().isEmpty());
     // No mounted drives: no backup candidates.
-    EXPECT_TRUE(model->backupDrives(model->library().folder()).isEmpty());
+    EXPECT_TRUE(model->places().backupDrives(model->library().folder()).isEmpty());
 }
 
 TEST_F(TodayViewTest, BackupCandidatesComeFromTheMountedVolumes)
@@ -331,7 +332,8 @@ TEST_F(TodayViewTest, BackupCandidatesComeFromTheMountedVolumes)
     monitor.setVolumes({small, big, library});
     monitor.rescan();
     ASSERT_TRUE(waitFor([&] { return model->monitor().volumes().size() == 3; }));
-    const QList<kelvast::SetupFlow::Drive> drives = model->backupDrives(tempPath(QStringLiteral("Bibliothek")));
+    const QList<kelvast::SetupFlow::Drive> drives =
+        model->places().backupDrives(tempPath(QStringLiteral("Bibliothek")));
     ASSERT_EQ(drives.size(), 2);
     EXPECT_EQ(drives[0].name, QStringLiteral("Gross")) << "most free space first";
     EXPECT_EQ(drives[1].name, QStringLiteral("Klein"));
@@ -541,7 +543,7 @@ TEST_F(TodayViewTest, ProgressReportsMoveThePageInPlaceAndARebuildShowsAtOnce)
         EXPECT_EQ(view.status(), status.data());
         EXPECT_EQ(view.recent(), recent.data());
     }
-    EXPECT_EQ(view.status()->hero()->detailLabel()->text(), model->todayStatusLine().detail);
+    EXPECT_EQ(view.status()->hero()->detailLabel()->text(), model->today().todayStatusLine().detail);
     EXPECT_NE(view.status()->hero()->detailLabel()->text(), first) << first.toStdString();
 
     // The end of the pass changes what the block offers: one rebuild, and
@@ -797,7 +799,8 @@ TEST_F(TodayViewTest, AChangeBuildsOnlyItsPartsAndTheAdventuresFollowOnATurnOfTh
 TEST_F(TodayViewTest, AListAboutToGoHandsOverItsAdventuresAndItsRowsKeepTheirNames)
 {
     readyLibrary(2);
-    RecentAdventures list(model->todayFaces(), RecentAdventures::shown(*model, model->library()));
+    RecentAdventures list(model->todayFaces(),
+                          RecentAdventures::shown(model->sidebarLists(), model->workingMode(), model->library()));
     ASSERT_EQ(list.rows().size(), 2);
     const QList<kelvast::Trip> listed = list.trips();
     ASSERT_EQ(listed.size(), 2);
@@ -826,7 +829,8 @@ TEST_F(TodayViewTest, AListAboutToGoHandsOverItsAdventuresAndItsRowsKeepTheirNam
 TEST_F(TodayViewTest, ARowsKindMenuGivesTheAdventureTheKindChosen)
 {
     readyLibrary(2);
-    RecentAdventures list(model->todayFaces(), RecentAdventures::shown(*model, model->library()));
+    RecentAdventures list(model->todayFaces(),
+                          RecentAdventures::shown(model->sidebarLists(), model->workingMode(), model->library()));
     ASSERT_FALSE(list.rows().isEmpty());
     RecentAdventureRow* row = list.rows().first();
     const QString folder = row->trip().folder;

@@ -384,7 +384,7 @@ public:
     /// in a toast how many it recognised; silent when none.
     void recognizeExports();
 
-    // ---- undoable project actions (ProjectActions.cpp) ------------------------
+    // ---- undoable project actions (ProjectChanges.*) --------------------------
     // Each changes the project store at once, then registers its undo step
     // (when the window has an undo stack) and confirms with a toast. A
     // project holds references only; none of them touches a file.
@@ -403,7 +403,7 @@ public:
     ProjectChanges& projectChanges() { return *m_projectChanges; }
 
     // ---- undoable assignment, brand and group actions (AssignmentChanges.*,
-    // BrandChanges.*, GroupActions.cpp) ---------------------------------------
+    // BrandChanges.*, GroupChanges.*) -----------------------------------------
     // An assignment or brand action waits for its service; its undo step is
     // registered only once the change is stored, so an undo never overtakes
     // the change it takes back. Each future ends when the action is done.

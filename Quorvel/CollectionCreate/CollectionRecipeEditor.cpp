@@ -43,17 +43,17 @@ using kelvast::CollectionRecipe;
 using kelvast::SmartCollection;
 
 CollectionRecipeEditor* CollectionRecipeEditor::make(const LibraryPagesFaces& model, CollectionFactsModel* collections,
-                                                     ContentPlanModel* plan, const SmartCollection& collection,
+                                                     LibraryReadingsModel* library, const SmartCollection& collection,
                                                      QWidget* parent)
 {
     std::optional<CollectionRecipe> recipe = CollectionRecipe::fromGroups(collection.groups);
     if (!recipe)
         return nullptr;
-    return new CollectionRecipeEditor(model, collections, plan, collection, std::move(*recipe), parent);
+    return new CollectionRecipeEditor(model, collections, library, collection, std::move(*recipe), parent);
 }
 
 CollectionRecipeEditor::CollectionRecipeEditor(const LibraryPagesFaces& model, CollectionFactsModel* collections,
-                                               ContentPlanModel* plan, SmartCollection collection,
+                                               LibraryReadingsModel* library, SmartCollection collection,
                                                CollectionRecipe recipe, QWidget* parent)
     : QDialog(parent), m_model(collections ? model : LibraryPagesFaces{}),
       m_collections(m_model ? collections : nullptr), m_collection(std::move(collection)), m_recipe(std::move(recipe)),
@@ -95,7 +95,7 @@ CollectionRecipeEditor::CollectionRecipeEditor(const LibraryPagesFaces& model, C
     column->addWidget(m_nameField, 0, Qt::AlignLeft);
 
     m_builder = new RecipeBuilder(
-        m_model.faces(), m_collections, plan,
+        m_model.faces(), m_collections, library,
         {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { setRecipe(changed); }}, content);
     m_builder->setObjectName(QStringLiteral("recipe"));
     // Closed to begin with; the builder opens its further filters itself

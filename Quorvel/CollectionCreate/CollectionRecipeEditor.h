@@ -20,7 +20,7 @@
 namespace quorvel {
 
 class BigTextField;
-class ContentPlanModel;
+class LibraryReadingsModel;
 class LinkButton;
 class PrimaryButton;
 class RecipeBuilder;
@@ -33,7 +33,7 @@ public:
 
     /// The editor for `collection`; null when its rule groups are no recipe.
     static CollectionRecipeEditor* make(const LibraryPagesFaces& model, CollectionFactsModel* collections,
-                                        ContentPlanModel* plan, const kelvast::SmartCollection& collection,
+                                        LibraryReadingsModel* library, const kelvast::SmartCollection& collection,
                                         QWidget* parent = nullptr);
 
     /// The collection as it was when the sheet opened.
@@ -70,8 +70,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CollectionRecipeEditor(const LibraryPagesFaces& model, CollectionFactsModel* collections, ContentPlanModel* plan,
-                           kelvast::SmartCollection collection, kelvast::CollectionRecipe recipe, QWidget* parent);
+    CollectionRecipeEditor(const LibraryPagesFaces& model, CollectionFactsModel* collections,
+                           LibraryReadingsModel* library, kelvast::SmartCollection collection,
+                           kelvast::CollectionRecipe recipe, QWidget* parent);
     QHash<QString, QString> titles() const;
 
     LibraryFacesPointer m_model;

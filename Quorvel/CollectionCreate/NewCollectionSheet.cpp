@@ -51,11 +51,11 @@ using kelvast::CollectionRecipe;
 using kelvast::StepTrail;
 
 NewCollectionSheet::NewCollectionSheet(const LibraryPagesFaces& model, CollectionFactsModel* collections,
-                                       ManualCollectionsModel* manual, ContentPlanModel* plan, QStringList adding,
-                                       QWidget* parent)
+                                       ManualCollectionsModel* manual, LibraryReadingsModel* library,
+                                       QStringList adding, QWidget* parent)
     : QDialog(parent), m_model(collections ? model : LibraryPagesFaces{}),
       m_collections(m_model ? collections : nullptr), m_manualCollections(m_model ? manual : nullptr),
-      m_plan(m_model ? plan : nullptr), m_adding(std::move(adding)), m_recipe(defaultRecipe())
+      m_library(m_model ? library : nullptr), m_adding(std::move(adding)), m_recipe(defaultRecipe())
 {
     setObjectName(QStringLiteral("NewCollectionSheet"));
     setWindowTitle(QStringLiteral("Neue Sammlung"));
@@ -309,7 +309,7 @@ QWidget* NewCollectionSheet::modeStep()
 QWidget* NewCollectionSheet::ruleStep()
 {
     auto* builder = new RecipeBuilder(
-        m_model.faces(), m_collections, m_plan,
+        m_model.faces(), m_collections, m_library,
         {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { m_recipe = changed; }});
     builder->setObjectName(QStringLiteral("recipe"));
     // Closed to begin with; the builder opens its further filters itself

@@ -42,10 +42,10 @@ public:
 
     /// `adding`: library paths for a new collection by hand; empty without files.
     /// Without either surface the sheet works as without a model; the manual
-    /// collections take a collection by hand, the planning surface shows the
+    /// collections take a collection by hand, the library's readings show the
     /// recipe's material strip.
     NewCollectionSheet(const LibraryPagesFaces& model, CollectionFactsModel* collections,
-                       ManualCollectionsModel* manual, ContentPlanModel* plan, QStringList adding = {},
+                       ManualCollectionsModel* manual, LibraryReadingsModel* library, QStringList adding = {},
                        QWidget* parent = nullptr);
     ~NewCollectionSheet() override;
 
@@ -116,7 +116,7 @@ private:
     LibraryFacesPointer m_model;
     CollectionFactsPointer m_collections;
     ManualCollectionsPointer m_manualCollections;
-    ContentPlanPointer m_plan;
+    LibraryReadingsPointer m_library;
     QStringList m_adding;
     std::optional<bool> m_rule;
     kelvast::CollectionRecipe m_recipe;

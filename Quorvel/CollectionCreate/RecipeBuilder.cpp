@@ -63,10 +63,11 @@ void setLabelColour(QLabel* label, const QColor& colour)
 
 using namespace detail_recipebuilder;
 
-RecipeBuilder::RecipeBuilder(const LibraryPagesFaces& model, CollectionFactsModel* collections, ContentPlanModel* plan,
-                             Binding recipe, QWidget* parent)
+RecipeBuilder::RecipeBuilder(const LibraryPagesFaces& model, CollectionFactsModel* collections,
+                             LibraryReadingsModel* library, Binding recipe, QWidget* parent)
     : QWidget(parent), m_model(collections ? model : LibraryPagesFaces{}),
-      m_collections(m_model ? collections : nullptr), m_plan(m_model ? plan : nullptr), m_binding(std::move(recipe))
+      m_collections(m_model ? collections : nullptr), m_library(m_model ? library : nullptr),
+      m_binding(std::move(recipe))
 {
     setObjectName(QStringLiteral("RecipeBuilder"));
     auto* column = new QVBoxLayout(this);
@@ -568,7 +569,7 @@ void RecipeBuilder::updateStrip()
         return;
     }
     if (!m_strip) {
-        m_strip = new MaterialStrip(m_model ? m_plan.data() : nullptr, paths, m_stripBox);
+        m_strip = new MaterialStrip(m_model ? m_library.data() : nullptr, paths, m_stripBox);
         m_stripBox->layout()->addWidget(m_strip);
     } else {
         m_strip->setPaths(paths);

@@ -19,8 +19,8 @@
 // store to read the pixel sizes (or the durations) of the library's state;
 // the store reads each state once, on its own worker.
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "library/CollectionRecipe.h"
 #include "library/CollectionRule.h"
@@ -65,8 +65,8 @@ public:
     static constexpr int stripWidth = 520;
 
     /// Without either surface the builder works as without a model; the
-    /// planning surface shows the material strip's thumbnails.
-    RecipeBuilder(const LibraryPagesFaces& model, CollectionFactsModel* collections, ContentPlanModel* plan,
+    /// library's readings show the material strip's thumbnails.
+    RecipeBuilder(const LibraryPagesFaces& model, CollectionFactsModel* collections, LibraryReadingsModel* library,
                   Binding recipe, QWidget* parent = nullptr);
     ~RecipeBuilder() override;
 
@@ -148,7 +148,7 @@ private:
 
     LibraryFacesPointer m_model;
     CollectionFactsPointer m_collections;
-    ContentPlanPointer m_plan;
+    LibraryReadingsPointer m_library;
     Binding m_binding;
     bool m_showsMore = false;
     kelvast::CollectionContext m_context;

@@ -395,10 +395,10 @@ void MainWindowSheets::makeTriggers()
              const std::optional<CollectionSheet> shown = model ? model->windowState().collectionSheet() : std::nullopt;
              if (shown && shown->which == CollectionSheet::Case::create)
                  return new NewCollectionSheet(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(),
-                                               model, {}, window);
+                                               &model->library(), {}, window);
              if (shown && shown->which == CollectionSheet::Case::newManual)
                  return new NewCollectionSheet(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(),
-                                               model, shown->adding, window);
+                                               &model->library(), shown->adding, window);
              // A collection whose rules a recipe can express gets the recipe
              // editor, any other the rule editor on a copy of it; an id no
              // stored collection has shows nothing.
@@ -408,7 +408,7 @@ void MainWindowSheets::makeTriggers()
              if (!collection)
                  return nullptr;
              if (QDialog* editor = CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(),
-                                                                model, *collection, window))
+                                                                &model->library(), *collection, window))
                  return editor;
              return new CollectionEditor(&model->windowState(), &model->collectionFacts(), *collection, false, window);
          },

@@ -35,10 +35,6 @@ constexpr double cornerRadius = 4;
 
 } // namespace detail_materialstrip
 
-MaterialStrip::MaterialStrip(ContentPlanModel* model, QList<kelvast::RelativePath> paths, QWidget* parent)
-    : MaterialStrip(model ? &model->library() : nullptr, std::move(paths), parent)
-{}
-
 MaterialStrip::MaterialStrip(LibraryReadingsModel* library, QList<kelvast::RelativePath> paths, QWidget* parent)
     : QWidget(parent), m_library(library)
 {

@@ -8,7 +8,6 @@
 // decoration: hidden from assistive technologies and transparent to
 // clicks, so a click reaches what lies around it.
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "core/RelativePath.h"
 
@@ -30,8 +29,6 @@ public:
     static constexpr int maximumHeight = 96;
 
     MaterialStrip(LibraryReadingsModel* library, QList<kelvast::RelativePath> paths, QWidget* parent = nullptr);
-    /// The same over the library the planning surface works with.
-    MaterialStrip(ContentPlanModel* model, QList<kelvast::RelativePath> paths, QWidget* parent = nullptr);
     void setPaths(QList<kelvast::RelativePath> paths);
     const QList<kelvast::RelativePath>& paths() const { return m_paths; }
 

@@ -883,7 +883,7 @@ TEST_F(NewAssignmentSheetTest, TheFormatCardsShareOnePreviewImageAndAStripShowsP
 
     // A strip path leaving the library shows the placeholder.
     services->library->setFolder(library);
-    MaterialStrip strip(model.get(),
+    MaterialStrip strip(&model->library(),
                         {newSheetPath(QStringLiteral("2026/Lofoten/A1.jpg")),
                          *RelativePath::make(QStringLiteral("2026/Lofoten/\x01.jpg"))});
     strip.resize(200, 96);

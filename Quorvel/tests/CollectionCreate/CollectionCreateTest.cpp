@@ -217,7 +217,7 @@ protected:
     std::unique_ptr<NewCollectionSheet> sheet(const QStringList& adding = {})
     {
         auto made = std::make_unique<NewCollectionSheet>(model->libraryPagesFaces(), &model->collectionFacts(),
-                                                         &model->folders(), model.get(), adding);
+                                                         &model->folders(), &model->library(), adding);
         made->show();
         QCoreApplication::processEvents();
         return made;
@@ -338,8 +338,8 @@ TEST_F(CollectionCreateTest, OnlyTheFirstFileNamesTheAdventureOfTheSuggestion)
         {"no files", {}, "Neue Sammlung"},
     };
     for (const auto& each : cases) {
-        NewCollectionSheet made(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(), model.get(),
-                                each.adding);
+        NewCollectionSheet made(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(),
+                                &model->library(), each.adding);
         EXPECT_EQ(made.suggestedName(), QString::fromUtf8(each.suggestion)) << each.what;
     }
     // The adventure holding a path, in the library's order.
@@ -349,8 +349,8 @@ TEST_F(CollectionCreateTest, OnlyTheFirstFileNamesTheAdventureOfTheSuggestion)
     EXPECT_FALSE(model->trip(QString()));
 
     // On the rule path the recipe proposes the name, also with files given.
-    NewCollectionSheet byRule(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(), model.get(),
-                              {createPhotoA});
+    NewCollectionSheet byRule(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(),
+                              &model->library(), {createPhotoA});
     byRule.choose(true);
     EXPECT_EQ(byRule.suggestedName(), byRule.recipe().suggestedName(model->adventureTitles()));
     EXPECT_NE(byRule.suggestedName(), QStringLiteral("Alpen Auswahl"));
@@ -540,7 +540,8 @@ TEST_F(CollectionCreateTest, BlankNamesGiveTheSuggestionAndBlanksAroundANameGoOn
             model->folders().delete_(left.id);
         for (const SmartCollection& left : QList<SmartCollection>(model->collections().list().collections))
             model->collections().remove(left.id);
-        NewCollectionSheet made(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(), model.get());
+        NewCollectionSheet made(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(),
+                                &model->library());
         made.choose(each.rule);
         made.setName(each.typed);
         const QString suggestion = made.suggestedName();
@@ -702,14 +703,14 @@ TEST_F(CollectionCreateTest, GroupsThatAreNoRecipeGiveNoEditor)
     };
     for (const auto& each : cases) {
         const SmartCollection collection{QUuid::createUuid(), QStringLiteral("Alt"), each.groups};
-        EXPECT_EQ(CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(),
+        EXPECT_EQ(CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), &model->library(),
                                                collection),
                   nullptr)
             << each.what;
     }
     const SmartCollection fits{QUuid::createUuid(), QStringLiteral("Gut"), anyStars().groups()};
     std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), fits));
+        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), &model->library(), fits));
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->recipe(), anyStars());
     EXPECT_EQ(editor->name(), QStringLiteral("Gut"));
@@ -720,8 +721,8 @@ TEST_F(CollectionCreateTest, GroupsThatAreNoRecipeGiveNoEditor)
 TEST_F(CollectionCreateTest, TheEditorStoresTheTrimmedNameAndKeepsWhatWasTyped)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
-    std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), original));
+    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(
+        model->libraryPagesFaces(), &model->collectionFacts(), &model->library(), original));
     ASSERT_TRUE(editor);
     editor->show();
     QCoreApplication::processEvents();
@@ -754,8 +755,8 @@ TEST_F(CollectionCreateTest, TheEditorStoresTheTrimmedNameAndKeepsWhatWasTyped)
 TEST_F(CollectionCreateTest, AnEmptiedNameStoresTheSuggestionOfEachLaterRecipe)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
-    std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), original));
+    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(
+        model->libraryPagesFaces(), &model->collectionFacts(), &model->library(), original));
     editor->show();
     QCoreApplication::processEvents();
     QLineEdit* field = editor->nameField()->field();
@@ -785,8 +786,8 @@ TEST_F(CollectionCreateTest, TheEditorShowsEveryFurtherFilterWholeUnderALongSent
     recipe.length = CollectionRecipe::Length::overMinute;
     recipe.singleCopy = false;
     const SmartCollection original = stored(QStringLiteral("Gipfel"), recipe);
-    std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), original));
+    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(
+        model->libraryPagesFaces(), &model->collectionFacts(), &model->library(), original));
     ASSERT_TRUE(editor);
     editor->show();
     RecipeBuilder* builder = editor->builder();
@@ -815,8 +816,8 @@ TEST_F(CollectionCreateTest, TheEditorShowsEveryFurtherFilterWholeUnderALongSent
 TEST_F(CollectionCreateTest, TheRemovalAsksWithTheOpeningNameAndLeavesForToday)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
-    std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), original));
+    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(
+        model->libraryPagesFaces(), &model->collectionFacts(), &model->library(), original));
     editor->show();
     QCoreApplication::processEvents();
     QTest::keyClicks(editor->nameField()->field(), QStringLiteral(" und Tal"));
@@ -851,8 +852,8 @@ TEST_F(CollectionCreateTest, TheRemovalAsksWithTheOpeningNameAndLeavesForToday)
 TEST_F(CollectionCreateTest, DoneWritesNothingMore)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
-    std::unique_ptr<CollectionRecipeEditor> editor(
-        CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(), model.get(), original));
+    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(
+        model->libraryPagesFaces(), &model->collectionFacts(), &model->library(), original));
     editor->show();
     QCoreApplication::processEvents();
     QTest::keyClicks(editor->nameField()->field(), QStringLiteral("!"));

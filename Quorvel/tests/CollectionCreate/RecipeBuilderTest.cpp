@@ -207,13 +207,13 @@ protected:
     RecipeBuilder& build(const CollectionRecipe& recipe, bool show = true)
     {
         m_recipe = recipe;
-        m_builder =
-            std::make_unique<RecipeBuilder>(m_model->libraryPagesFaces(), &m_model->collectionFacts(), m_model.get(),
-                                            RecipeBuilder::Binding{[this] { return m_recipe; },
-                                                                   [this](const CollectionRecipe& changed) {
-                                                                       m_recipe = changed;
-                                                                       ++m_writes;
-                                                                   }});
+        m_builder = std::make_unique<RecipeBuilder>(m_model->libraryPagesFaces(), &m_model->collectionFacts(),
+                                                    &m_model->library(),
+                                                    RecipeBuilder::Binding{[this] { return m_recipe; },
+                                                                           [this](const CollectionRecipe& changed) {
+                                                                               m_recipe = changed;
+                                                                               ++m_writes;
+                                                                           }});
         m_builder->resize(620, 700);
         if (show) {
             m_builder->show();
@@ -772,7 +772,7 @@ TEST_F(RecipeBuilderTest, TheStripShowsFourAndPlaceholdersOutsideTheLibrary)
     QList<RelativePath> six;
     for (int i = 0; i < 6; ++i)
         six << path(QStringLiteral("2026/A/%1.JPG").arg(i));
-    MaterialStrip strip(m_model.get(), six);
+    MaterialStrip strip(&m_model->library(), six);
     ASSERT_EQ(strip.entries().size(), 4);
     EXPECT_EQ(strip.files().at(0), tempPath(QStringLiteral("library/2026/A/0.JPG")));
     EXPECT_NE(qobject_cast<Thumbnail*>(strip.entries().at(0)), nullptr);
@@ -782,7 +782,7 @@ TEST_F(RecipeBuilderTest, TheStripShowsFourAndPlaceholdersOutsideTheLibrary)
     EXPECT_EQ(strip.entries().at(0)->size(), QSize(72, 96));
 
     // A path with a control character gives no file inside the library.
-    MaterialStrip outside(m_model.get(), {*RelativePath::make(QStringLiteral("2026/A/\x01.JPG"))});
+    MaterialStrip outside(&m_model->library(), {*RelativePath::make(QStringLiteral("2026/A/\x01.JPG"))});
     ASSERT_EQ(outside.files().size(), 1);
     EXPECT_FALSE(outside.files().at(0));
     EXPECT_EQ(qobject_cast<Thumbnail*>(outside.entries().at(0)), nullptr);

@@ -79,7 +79,8 @@ int main(int argc, char** argv)
     quorvel::AppModel model(&services);
     services.library->open(folder, files, trips);
 
-    quorvel::NewCollectionSheet sheet(model.libraryPagesFaces(), &model.collectionFacts(), &model.folders(), &model);
+    quorvel::NewCollectionSheet sheet(model.libraryPagesFaces(), &model.collectionFacts(), &model.folders(),
+                                      &model.library());
     sheet.choose(true);
     const CollectionRecipe standard = quorvel::NewCollectionSheet::defaultRecipe();
     CollectionRecipe photos = standard;

@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     CollectionRecipe recipe;
     recipe.stars = CollectionRecipe::Stars::any;
     quorvel::RecipeBuilder builder(
-        model.libraryPagesFaces(), &model.collectionFacts(), &model,
+        model.libraryPagesFaces(), &model.collectionFacts(), &model.library(),
         {[&] { return recipe; }, [&](const CollectionRecipe& changed) { recipe = changed; }});
     quorvel::QuickChip* photos = builder.whatChips()->chip(QStringLiteral("Fotos"));
     const CollectionContext context = model.collectionContext();

@@ -87,6 +87,9 @@ ContentPlanFaces AppModel::contentPlanFaces()
     faces.handoff = m_handoffLinks.get();
     faces.display = m_assignmentDisplay.get();
     faces.assignmentChanges = m_assignmentChanges.get();
+    faces.workingMode = m_workingMode.get();
+    faces.items = m_libraryItems.get();
+    faces.access = libraryPagesFaces().access;
     return faces;
 }
 

@@ -8,6 +8,7 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
@@ -149,6 +150,8 @@ class ProjectListModel;
 class ReelHandoffModel;
 class WorkflowReadingsModel;
 class SelectionRequestModel;
+class LibraryItemsModel;
+class WorkingModeModel;
 class TeamConnectingModel;
 class TeamPostWorkModel;
 class TeamPostsModel;
@@ -196,6 +199,12 @@ struct ContentPlanFaces {
     // undoable changes.
     AssignmentDisplayModel* display = nullptr;
     AssignmentChangesModel* assignmentChanges = nullptr;
+    // The planning views' way of working (the usage mode, the realm), the
+    // library's recordings as items, and the library folder's access
+    // request.
+    WorkingModeModel* workingMode = nullptr;
+    LibraryItemsModel* items = nullptr;
+    AccessRequestCommands access{};
 };
 
 /// The planning surfaces held so that they read null once the model object
@@ -234,6 +243,12 @@ public:
     AssignmentHandoffModel* handoff() const { return face(&ContentPlanFaces::handoff); }
     AssignmentDisplayModel* display() const { return face(&ContentPlanFaces::display); }
     AssignmentChangesModel* assignmentChanges() const { return face(&ContentPlanFaces::assignmentChanges); }
+    // The way of working, the library's items and the access request.
+    WorkingModeModel* workingMode() const { return face(&ContentPlanFaces::workingMode); }
+    LibraryItemsModel* items() const { return face(&ContentPlanFaces::items); }
+    /// The access request as handed, whether or not the model object still
+    /// lives; each request answers nothing once it is gone.
+    AccessRequestCommands access() const { return handed().access; }
 };
 
 } // namespace quorvel

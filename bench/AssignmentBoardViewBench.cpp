@@ -119,7 +119,8 @@ int main(int argc, char** argv)
     service.setEntries(entries);
     QCoreApplication::processEvents();
 
-    AssignmentBoardView view(&model, &service, service.board(), kelvast::tasks::AssignmentGrouping::none);
+    const ContentPlanFaces faces = model.contentPlanFaces();
+    AssignmentBoardView view(faces, &service, service.board(), kelvast::tasks::AssignmentGrouping::none);
     view.resize(1400, 900);
     view.show();
     QCoreApplication::processEvents();
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
                 qsizetype seen = 0;
                 for (int r = 0; r < repeats; ++r) {
                     const AssignmentBoardView::Derived derived =
-                        AssignmentBoardView::derive(board, kelvast::tasks::AssignmentGrouping::none, &model);
+                        AssignmentBoardView::derive(board, kelvast::tasks::AssignmentGrouping::none, faces);
                     seen += derived.grid.size() + derived.labels.size() + derived.groups.size();
                 }
                 run.ok = seen > 0;
@@ -169,8 +170,8 @@ int main(int argc, char** argv)
             return bench::measure([&](bench::Run& run) {
                 qsizetype seen = 0;
                 for (int r = 0; r < repeats; ++r)
-                    seen += AssignmentBoardView::derive(board, kelvast::tasks::AssignmentGrouping::none, &model)
-                                .grid.size();
+                    seen +=
+                        AssignmentBoardView::derive(board, kelvast::tasks::AssignmentGrouping::none, faces).grid.size();
                 run.ok = seen > 0;
             });
         },
@@ -192,7 +193,7 @@ int main(int argc, char** argv)
             return bench::measure([&](bench::Run& run) {
                 qsizetype seen = 0;
                 for (int r = 0; r < repeats; ++r)
-                    seen += AssignmentBoardView::derive(board, kelvast::tasks::AssignmentGrouping::adventure, &model)
+                    seen += AssignmentBoardView::derive(board, kelvast::tasks::AssignmentGrouping::adventure, faces)
                                 .groups.size();
                 run.ok = seen > 0;
             });
@@ -227,8 +228,8 @@ int main(int argc, char** argv)
         // derivation the update makes of it.
         kelvast::tasks::AssignmentBoard next;
         values.push_back(bench::timeMs([&] { next = service.board(); }));
-        derivations.push_back(bench::timeMs(
-            [&] { AssignmentBoardView::derive(next, kelvast::tasks::AssignmentGrouping::none, &model); }));
+        derivations.push_back(
+            bench::timeMs([&] { AssignmentBoardView::derive(next, kelvast::tasks::AssignmentGrouping::none, faces); }));
         updates.push_back(bench::timeMs([&] { view.setBoard(service.board()); }));
         // Let the travel run out between changes.
         QCoreApplication::processEvents();

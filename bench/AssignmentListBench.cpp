@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     QList<QStringList> texts;
     {
         const QList<AssignmentListView::Section> sections =
-            AssignmentListView::sectionsFor(board, kelvast::tasks::AssignmentGrouping::none, model);
+            AssignmentListView::sectionsFor(board, kelvast::tasks::AssignmentGrouping::none, faces);
         for (const AssignmentListView::Section& section : sections)
             for (const Assignment& a : section.assignments) {
                 const std::optional<DueLabel::Look> due = DueLabel::look(a, now);

@@ -235,7 +235,7 @@ AssignmentsPage::AssignmentsPage(const ContentPlanFaces& faces, std::optional<QU
     pageBarItem(this, QStringLiteral("ansicht"), m_modeSwitch);
     connect(m_modeSwitch, &ViewSegment::selectionRequested, this,
             [this](int index) { setMode(allAssignmentViewModes.at(std::clamp(index, 0, 2))); });
-    m_inboxItem = new DraftInboxBarItem(model, brands, drafts);
+    m_inboxItem = new DraftInboxBarItem(faces, brands, drafts);
     pageBarItem(this, QStringLiteral("eingang"), m_inboxItem);
     connect(m_inboxItem, &DraftInboxBarItem::isOpenRequested, this, &AssignmentsPage::setInboxOpen);
 
@@ -475,7 +475,7 @@ void AssignmentsPage::rebuildModeView(bool animated)
     m_modeView = nullptr;
     switch (m_mode) {
     case AssignmentViewMode::board: {
-        auto* view = new AssignmentBoardView(m_model, m_model.assignments(), m_shown, m_grouping, this);
+        auto* view = new AssignmentBoardView(m_model.faces(), m_model.assignments(), m_shown, m_grouping, this);
         // Column words, covers and people's names are read anew.
         m_model->connectUsageModeChanges(view, [view] { view->refresh(); });
         m_model.library()->connectFolderChanges(view, [view] { view->refresh(); });
@@ -486,7 +486,7 @@ void AssignmentsPage::rebuildModeView(bool animated)
         m_modeView = new AssignmentListView(m_model.faces(), m_shown, m_grouping, this);
         break;
     case AssignmentViewMode::calendar: {
-        auto* view = new AssignmentCalendarView(m_model, m_shown, m_weekOffset, this);
+        auto* view = new AssignmentCalendarView(m_model.faces(), m_shown, m_weekOffset, this);
         connect(view, &AssignmentCalendarView::weekOffsetRequested, this, &AssignmentsPage::setWeekOffset);
         // The chips' pictures are read anew.
         m_model.library()->connectFolderChanges(view, [view] { view->refresh(); });

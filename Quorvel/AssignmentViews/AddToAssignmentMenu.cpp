@@ -2,6 +2,7 @@
 
 #include "Quorvel/Assignments/AssignmentBoardsModel.h"
 #include "Quorvel/Assignments/AssignmentCommandsModel.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QMenu>
@@ -30,9 +31,9 @@ QString title(qsizetype pathCount)
     return QString::number(pathCount) + QStringLiteral(" zu Auftrag hinzufügen");
 }
 
-std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, ContentPlanModel& model)
+std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, const AssignmentDisplayModel& display)
 {
-    return model.adventureID(paths);
+    return display.adventureID(paths);
 }
 
 QMenu* add(QMenu& menu, const ContentPlanFaces& faces, const QList<MediaItem>& items)
@@ -40,7 +41,7 @@ QMenu* add(QMenu& menu, const ContentPlanFaces& faces, const QList<MediaItem>& i
     const QList<kelvast::RelativePath> chosen = paths(items);
     if (!faces.plan || !faces.assignmentBoards || chosen.isEmpty())
         return nullptr;
-    const std::optional<QString> own = adventure(chosen, *faces.plan);
+    const std::optional<QString> own = adventure(chosen, *faces.display);
     const QList<kelvast::tasks::Assignment> offers = faces.assignmentBoards->openAssignments(own);
 
     QMenu* sub = menu.addMenu(title(chosen.size()));

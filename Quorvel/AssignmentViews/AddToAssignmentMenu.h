@@ -18,7 +18,7 @@ class QMenu;
 
 namespace quorvel {
 
-class ContentPlanModel;
+class AssignmentDisplayModel;
 struct ContentPlanFaces;
 
 namespace AddToAssignmentMenu {
@@ -31,8 +31,8 @@ inline constexpr int maximumOffers = 15;
 QList<kelvast::RelativePath> paths(const QList<MediaItem>& items);
 /// "Zu Auftrag hinzufügen" for one path, else "<n> zu Auftrag hinzufügen".
 QString title(qsizetype pathCount);
-/// The adventure of the paths as the model finds it (`ContentPlanModel::adventureID`).
-std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, ContentPlanModel& model);
+/// The adventure of the paths as the model finds it (`AssignmentDisplayModel::adventureID`).
+std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, const AssignmentDisplayModel& display);
 
 /// Appends the submenu for the items to `menu` and returns it; appends
 /// nothing and returns null when no item has a library path. Its entries

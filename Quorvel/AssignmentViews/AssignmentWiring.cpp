@@ -3,6 +3,7 @@
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/List/DraftInboxView.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -14,6 +15,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 
 #include "core/GermanFormat.h"
@@ -230,11 +232,11 @@ AdventureAssignmentRow::AdventureAssignmentRow(const ContentPlanFaces& faces, co
 
     m_ring = new FocusRing(this, 6);
 
-    const ContentPlanPointer guarded(model);
+    const ContentPlanFacesPointer guarded(faces);
     const QUuid id = assignment.id;
     connect(this, &QAbstractButton::clicked, this, [guarded, id] {
         if (guarded)
-            guarded->setRequestedSelection(SidebarSelection::assignment(id));
+            guarded.selectionRequests()->setRequestedSelection(SidebarSelection::assignment(id));
     });
 }
 
@@ -411,7 +413,7 @@ void AdoptIntoAssignmentMenu::fill(QMenu& menu)
 {
     if (!m_model || !m_model.assignmentBoards())
         return;
-    const std::optional<QString> own = AddToAssignmentMenu::adventure({m_path}, *m_model);
+    const std::optional<QString> own = AddToAssignmentMenu::adventure({m_path}, *m_model.display());
     const QList<Assignment> candidates = m_model.assignmentBoards()->openAssignments(own);
     const ContentPlanPointer model(m_model.data());
     const AssignmentCommandsPointer commands(m_model.assignmentCommands());

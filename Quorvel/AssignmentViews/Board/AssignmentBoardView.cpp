@@ -1,13 +1,17 @@
 #include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
 
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 
 #include "core/UsageMode.h"
 
@@ -66,9 +70,9 @@ QRect boardBetween(const QRect& from, const QRect& to, double t)
 
 using namespace detail_boardview;
 
-AssignmentBoardView::AssignmentBoardView(ContentPlanModel* model, AssignmentReadingsModel* readings,
+AssignmentBoardView::AssignmentBoardView(const ContentPlanFaces& faces, AssignmentReadingsModel* readings,
                                          AssignmentBoard board, AssignmentGrouping grouping, QWidget* parent)
-    : QWidget(parent), m_model(model), m_readings(readings), m_board(std::move(board)), m_grouping(grouping)
+    : QWidget(parent), m_faces(faces), m_readings(readings), m_board(std::move(board)), m_grouping(grouping)
 {
     setObjectName(QStringLiteral("assignmentBoard"));
     setFocusPolicy(Qt::StrongFocus);
@@ -111,7 +115,7 @@ void AssignmentBoardView::refresh()
 }
 
 AssignmentBoardView::Derived AssignmentBoardView::derive(const AssignmentBoard& board, AssignmentGrouping grouping,
-                                                         const ContentPlanModel* model)
+                                                         const ContentPlanFaces& faces)
 {
     Derived derived;
     const QList<kelvast::tasks::Assignment>& all = board.assignments();
@@ -138,10 +142,12 @@ AssignmentBoardView::Derived AssignmentBoardView::derive(const AssignmentBoard& 
         derived.columns[column].rows.append(row);
         derived.grid[column].append(assignment.id);
     }
-    const kelvast::ModeProfile profile = kelvast::profile(model ? model->usageMode() : kelvast::UsageMode::solo);
-    const auto adventureTitle = [model](const QString& id) { return model ? model->adventureTitle(id) : id; };
-    const auto personName = [model](const std::optional<QString>& address) {
-        return model ? model->personName(address) : address.value_or(QString());
+    const WorkingModeModel* mode = faces.workingMode;
+    const AssignmentDisplayModel* display = faces.display;
+    const kelvast::ModeProfile profile = kelvast::profile(mode ? mode->usageMode() : kelvast::UsageMode::solo);
+    const auto adventureTitle = [display](const QString& id) { return display ? display->adventureTitle(id) : id; };
+    const auto personName = [display](const std::optional<QString>& address) {
+        return display ? display->personName(address) : address.value_or(QString());
     };
     derived.labels.reserve(derived.columns.size());
     derived.groups.reserve(derived.columns.size());
@@ -177,7 +183,7 @@ void AssignmentBoardView::rebuild()
 {
     m_rebuilding = true;
     const Grid before = m_grid;
-    m_derived = derive(m_board, m_grouping, m_model);
+    m_derived = derive(m_board, m_grouping, m_faces);
     syncColumns();
     syncCards();
     m_rebuilding = false;
@@ -198,7 +204,7 @@ void AssignmentBoardView::syncColumns()
         gone->deleteLater();
     }
     while (m_columns.size() < m_columnData.size()) {
-        auto* column = new AssignmentColumn(m_model, m_readings, this, this);
+        auto* column = new AssignmentColumn(m_faces, m_readings, this, this);
         column->installEventFilter(this);
         column->lower();
         column->show();
@@ -227,7 +233,7 @@ void AssignmentBoardView::syncCards()
             if (!entry)
                 entry = AssignmentEntry{AssignmentScope::solo(), assignment};
             entry->assignment = assignment;
-            auto* card = new AssignmentCard(m_model, m_readings, *entry, false, this);
+            auto* card = new AssignmentCard(m_faces, m_readings, *entry, false, this);
             ++m_cardsMade;
             card->installEventFilter(this);
             m_cards.insert(assignment.id, card);
@@ -414,10 +420,10 @@ QString AssignmentBoardView::dragText(const QUuid& id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-QPixmap AssignmentBoardView::dragPixmap(ContentPlanModel* model, AssignmentReadingsModel* readings,
+QPixmap AssignmentBoardView::dragPixmap(const ContentPlanFaces& faces, AssignmentReadingsModel* readings,
                                         const AssignmentEntry& entry, double devicePixelRatio)
 {
-    AssignmentCard card(model, readings, entry, false);
+    AssignmentCard card(faces, readings, entry, false);
     card.setAttribute(Qt::WA_DontShowOnScreen);
     const int reach = AssignmentCard::shadowReach;
     const int cardWidth = dragCardWidth + 2 * reach;
@@ -565,18 +571,18 @@ void AssignmentBoardView::carryOut(const KeyPlan& plan)
         return;
     case KeyAction::changeStatus:
         // The model checks the move and reports a refusal itself.
-        if (m_model)
-            m_model->setStatus(plan.status, plan.card);
+        if (m_faces.plan)
+            m_faces.assignmentChanges->setStatus(plan.status, plan.card);
         return;
     case KeyAction::open:
-        if (m_model)
-            m_model->setRequestedSelection(SidebarSelection::assignment(plan.card));
+        if (m_faces.plan)
+            m_faces.selectionRequests->setRequestedSelection(SidebarSelection::assignment(plan.card));
         return;
     case KeyAction::archive:
         setFocusedCard(plan.target);
         showFocusMarks();
-        if (m_model)
-            m_model->archive(plan.card);
+        if (m_faces.plan)
+            m_faces.assignmentChanges->archive(plan.card);
         return;
     }
 }
@@ -688,7 +694,7 @@ void AssignmentBoardView::startDrag(const QUuid& id)
     const QPointer<AssignmentBoardView> self(this);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    const QPixmap picture = dragPixmap(m_model, m_readings, *entry, devicePixelRatioF());
+    const QPixmap picture = dragPixmap(m_faces, m_readings, *entry, devicePixelRatioF());
     drag->setPixmap(picture);
     const QPoint grabbed = m_pressPosition - card->geometry().topLeft();
     drag->setHotSpot(QPoint(std::clamp(grabbed.x(), 0, dragCardWidth), std::max(0, grabbed.y())) + QPoint(10, 10));

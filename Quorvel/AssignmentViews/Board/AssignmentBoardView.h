@@ -11,6 +11,7 @@
 // goes through the model and is never waited for.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 
 #include "tasks/AssignmentBoard.h"
@@ -32,7 +33,6 @@
 
 namespace quorvel {
 
-class ContentPlanModel;
 class AssignmentReadingsModel;
 class AssignmentBoardView;
 
@@ -125,7 +125,7 @@ public:
     static constexpr int minimumHeight = 160;
     static constexpr double cornerRadius = 12;
 
-    AssignmentColumn(ContentPlanModel* model, AssignmentReadingsModel* readings, AssignmentBoardView* board,
+    AssignmentColumn(const ContentPlanFaces& faces, AssignmentReadingsModel* readings, AssignmentBoardView* board,
                      QWidget* parent = nullptr);
 
     /// Takes the column's status, how many cards it holds, its label and its
@@ -199,7 +199,7 @@ private:
     static int groupHeaderHeight();
     QRectF headerRect() const;
 
-    ContentPlanModel* m_model;
+    ContentPlanFaces m_faces;
     AssignmentReadingsModel* m_readings;
     AssignmentBoardView* m_board;
     kelvast::tasks::AssignmentStatus m_status = kelvast::tasks::AssignmentStatus::idea;
@@ -243,19 +243,19 @@ public:
         QList<QList<AssignmentColumn::Group>> groups;
     };
     /// The derivation the board makes on every update; the names come from
-    /// the model's adventure and person labels (the ids themselves without a
-    /// model). Its rows refer to `board`'s list.
+    /// the model's adventure and person labels (the ids themselves without
+    /// them). Its rows refer to `board`'s list.
     static Derived derive(const kelvast::tasks::AssignmentBoard& board, kelvast::tasks::AssignmentGrouping grouping,
-                          const ContentPlanModel* model);
+                          const ContentPlanFaces& faces);
 
     /// `readings` answers what the cards and columns read of the
-    /// assignments; `model` takes the changes.
-    AssignmentBoardView(ContentPlanModel* model, AssignmentReadingsModel* readings,
+    /// assignments; `faces` take the changes.
+    AssignmentBoardView(const ContentPlanFaces& faces, AssignmentReadingsModel* readings,
                         kelvast::tasks::AssignmentBoard board, kelvast::tasks::AssignmentGrouping grouping,
                         QWidget* parent = nullptr);
     ~AssignmentBoardView() override;
 
-    ContentPlanModel* model() const { return m_model; }
+    const ContentPlanFaces& faces() const { return m_faces; }
     AssignmentReadingsModel* readings() const { return m_readings; }
     const kelvast::tasks::AssignmentBoard& board() const { return m_board; }
     /// Shows another board; cards, focus and drag record stay.
@@ -297,8 +297,8 @@ public:
 
     /// The picture of a dragged card: the card without focus, 220 wide, over
     /// its shadow, at the device pixel ratio.
-    static QPixmap dragPixmap(ContentPlanModel* model, AssignmentReadingsModel* readings, const AssignmentEntry& entry,
-                              double devicePixelRatio);
+    static QPixmap dragPixmap(const ContentPlanFaces& faces, AssignmentReadingsModel* readings,
+                              const AssignmentEntry& entry, double devicePixelRatio);
     /// The text a dragged card travels as: its id, upper case, 36 characters.
     static QString dragText(const QUuid& id);
 
@@ -359,7 +359,7 @@ private:
     void routeDrag(QDropEvent* event, bool entering);
     void leaveTarget();
 
-    ContentPlanModel* m_model;
+    ContentPlanFaces m_faces;
     AssignmentReadingsModel* m_readings;
     kelvast::tasks::AssignmentBoard m_board;
     kelvast::tasks::AssignmentGrouping m_grouping;

@@ -3,6 +3,7 @@
 #include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
@@ -164,9 +165,9 @@ void DropRefusalLabel::setReason(const QString& reason)
 // ---------------------------------------------------------------------------
 // AssignmentColumn
 
-AssignmentColumn::AssignmentColumn(ContentPlanModel* model, AssignmentReadingsModel* readings,
+AssignmentColumn::AssignmentColumn(const ContentPlanFaces& faces, AssignmentReadingsModel* readings,
                                    AssignmentBoardView* board, QWidget* parent)
-    : QWidget(parent), m_model(model), m_readings(readings), m_board(board), m_count(new NumberRoll(this)),
+    : QWidget(parent), m_faces(faces), m_readings(readings), m_board(board), m_count(new NumberRoll(this)),
       m_targetLabel(new DropTargetLabel(QString(), this)), m_refusalLabel(new DropRefusalLabel(QString(), this))
 {
     installPaintedAccessibility();
@@ -268,7 +269,7 @@ AssignmentColumn::DropCheck AssignmentColumn::currentCheck() const
     if (m_check)
         return *m_check;
     DropCheck check = DropCheck::allowed();
-    if (m_board && m_board->dragging() && m_model && m_readings)
+    if (m_board && m_board->dragging() && m_faces.plan && m_readings)
         check = m_readings->moveCheck(*m_board->dragging(), m_status);
     m_check = check;
     return check;
@@ -310,13 +311,13 @@ namespace detail_boardcolumn {
 /// Moves the assignments to the status one after the other, each once the
 /// one before it is done; continues on the model, so a column that is gone
 /// meanwhile does not matter.
-void columnMoveInTurn(ContentPlanPointer model, QList<QUuid> ids, AssignmentStatus status)
+void columnMoveInTurn(ContentPlanFacesPointer faces, QList<QUuid> ids, AssignmentStatus status)
 {
-    if (!model || ids.isEmpty())
+    if (!faces || ids.isEmpty())
         return;
     const QUuid first = ids.takeFirst();
-    model->setStatus(status, first).then(model.object(), [model, ids, status] {
-        columnMoveInTurn(model, ids, status);
+    faces.assignmentChanges()->setStatus(status, first).then(faces.object(), [faces, ids, status] {
+        columnMoveInTurn(faces, ids, status);
     });
 }
 
@@ -325,7 +326,7 @@ void columnMoveInTurn(ContentPlanPointer model, QList<QUuid> ids, AssignmentStat
 bool AssignmentColumn::drop(const QString& text)
 {
     setTargeted(false);
-    if (!m_model || !m_readings)
+    if (!m_faces.plan || !m_readings)
         return false;
     const QList<QUuid> ids = droppedIds(text);
     if (ids.isEmpty())
@@ -333,7 +334,7 @@ bool AssignmentColumn::drop(const QString& text)
     for (const QUuid& id : ids)
         if (m_readings->moveCheck(id, m_status).kind != DropCheck::Kind::allowed)
             return false;
-    columnMoveInTurn(ContentPlanPointer(m_model), ids, m_status);
+    columnMoveInTurn(ContentPlanFacesPointer(m_faces), ids, m_status);
     return true;
 }
 

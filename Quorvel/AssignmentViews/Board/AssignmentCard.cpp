@@ -1,6 +1,8 @@
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -16,7 +18,9 @@
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
@@ -70,9 +74,9 @@ StatusPill::Style pillStyle(Assignment::ProgressPill::Tone tone)
 }
 
 /// The status's title in the words of the model's usage profile.
-QString statusTitle(const ContentPlanModel& model, AssignmentStatus status, const Assignment& assignment)
+QString statusTitle(const WorkingModeModel& mode, AssignmentStatus status, const Assignment& assignment)
 {
-    return kelvast::tasks::label(status, assignment.format, kelvast::profile(model.usageMode()));
+    return kelvast::tasks::label(status, assignment.format, kelvast::profile(mode.usageMode()));
 }
 
 } // namespace detail_assignmentcard
@@ -187,12 +191,12 @@ StatusPill* makeProgressPill(const Assignment& assignment, QWidget* parent)
 // ---------------------------------------------------------------------------
 // Status rows and changer
 
-void StatusRows::fill(QMenu& menu, ContentPlanModel& model, AssignmentReadingsModel& readings,
+void StatusRows::fill(QMenu& menu, const ContentPlanFaces& faces, AssignmentReadingsModel& readings,
                       const Assignment& assignment)
 {
     const QUuid id = assignment.id;
     for (const AssignmentStatus status : readings.availableStatuses(id)) {
-        QAction* row = menu.addAction(statusTitle(model, status, assignment));
+        QAction* row = menu.addAction(statusTitle(*faces.workingMode, status, assignment));
         if (status == assignment.status) {
             row->setCheckable(true);
             row->setChecked(true);
@@ -201,14 +205,14 @@ void StatusRows::fill(QMenu& menu, ContentPlanModel& model, AssignmentReadingsMo
         }
         // The model's own action reports and registers the undo; the row
         // only starts it.
-        QObject::connect(row, &QAction::triggered, model.contentPlanObject(),
-                         [model = &model, status, id] { model->setStatus(status, id); });
+        QObject::connect(row, &QAction::triggered, faces.plan->contentPlanObject(),
+                         [changes = faces.assignmentChanges, status, id] { changes->setStatus(status, id); });
     }
 }
 
-StatusChanger::StatusChanger(ContentPlanModel* model, AssignmentReadingsModel* readings, const Assignment& assignment,
-                             QWidget* parent)
-    : QToolButton(parent), m_model(model), m_readings(readings), m_assignment(assignment)
+StatusChanger::StatusChanger(const ContentPlanFaces& faces, AssignmentReadingsModel* readings,
+                             const Assignment& assignment, QWidget* parent)
+    : QToolButton(parent), m_faces(faces), m_readings(readings), m_assignment(assignment)
 {
     setObjectName(QStringLiteral("statusChanger"));
     setPopupMode(QToolButton::InstantPopup);
@@ -222,8 +226,8 @@ StatusChanger::StatusChanger(ContentPlanModel* model, AssignmentReadingsModel* r
     // is then.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        if (m_model && m_readings)
-            StatusRows::fill(*menu, *m_model, *m_readings, m_assignment);
+        if (m_faces.plan && m_readings)
+            StatusRows::fill(*menu, m_faces, *m_readings, m_assignment);
     });
     setMenu(menu);
 }
@@ -249,23 +253,26 @@ void StatusChanger::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // Context menu
 
-void BoardCardMenu::fill(QMenu& menu, ContentPlanModel& model, AssignmentReadingsModel& readings,
+void BoardCardMenu::fill(QMenu& menu, const ContentPlanFaces& faces, AssignmentReadingsModel& readings,
                          const Assignment& assignment)
 {
-    // Every entry works with the model alone, so it may outlive the card.
+    // Every entry works with the model's faces alone, so it may outlive the
+    // card.
     const QUuid id = assignment.id;
-    ContentPlanModel* on = &model;
+    QObject* on = faces.plan->contentPlanObject();
+    SelectionRequestModel* selections = faces.selectionRequests;
+    AssignmentChangesModel* changes = faces.assignmentChanges;
     QAction* open = menu.addAction(QStringLiteral("Öffnen"));
-    QObject::connect(open, &QAction::triggered, on->contentPlanObject(),
-                     [on, id] { on->setRequestedSelection(SidebarSelection::assignment(id)); });
+    QObject::connect(open, &QAction::triggered, on,
+                     [selections, id] { selections->setRequestedSelection(SidebarSelection::assignment(id)); });
     QMenu* statuses = menu.addMenu(QStringLiteral("Stand"));
-    StatusRows::fill(*statuses, model, readings, assignment);
+    StatusRows::fill(*statuses, faces, readings, assignment);
     menu.addSeparator();
     QAction* archive = menu.addAction(QStringLiteral("Archivieren"));
-    QObject::connect(archive, &QAction::triggered, on->contentPlanObject(), [on, id] { on->archive(id); });
+    QObject::connect(archive, &QAction::triggered, on, [changes, id] { changes->archive(id); });
     QAction* trash = menu.addAction(QStringLiteral("Löschen"));
     trash->setObjectName(QStringLiteral("destructive"));
-    QObject::connect(trash, &QAction::triggered, on->contentPlanObject(), [on, id] { on->trash(id); });
+    QObject::connect(trash, &QAction::triggered, on, [changes, id] { changes->trash(id); });
 }
 
 // ---------------------------------------------------------------------------
@@ -313,9 +320,9 @@ protected:
 // ---------------------------------------------------------------------------
 // AssignmentCard
 
-AssignmentCard::AssignmentCard(ContentPlanModel* model, AssignmentReadingsModel* readings, const AssignmentEntry& entry,
-                               std::optional<bool> isFocused, QWidget* parent)
-    : QWidget(parent), m_model(model), m_readings(readings), m_assignment(entry.assignment), m_focused(isFocused),
+AssignmentCard::AssignmentCard(const ContentPlanFaces& faces, AssignmentReadingsModel* readings,
+                               const AssignmentEntry& entry, std::optional<bool> isFocused, QWidget* parent)
+    : QWidget(parent), m_faces(faces), m_readings(readings), m_assignment(entry.assignment), m_focused(isFocused),
       m_focusAmount(isFocused.value_or(false) ? 1 : 0)
 {
     installCardAccessible<AssignmentCard, AssignmentCardAccessible>();
@@ -373,11 +380,11 @@ void AssignmentCard::build()
     m_due = new DueLabel(m_assignment, QDateTime::currentDateTimeUtc(), this);
     bottom->addWidget(m_due, 0, Qt::AlignVCenter);
     bottom->addStretch(1);
-    m_changer = new StatusChanger(m_model, m_readings, m_assignment, this);
+    m_changer = new StatusChanger(m_faces, m_readings, m_assignment, this);
     hideFromAccessibility(m_changer);
     bottom->addWidget(m_changer, 0, Qt::AlignVCenter);
-    if (m_model)
-        if (const std::optional<QString> cover = m_model->coverURL(m_assignment)) {
+    if (m_faces.plan)
+        if (const std::optional<QString> cover = m_faces.display->coverURL(m_assignment)) {
             m_cover = new CardCover(*cover, this);
             bottom->addWidget(m_cover, 0, Qt::AlignVCenter);
         }
@@ -439,29 +446,29 @@ void AssignmentCard::setFocused(std::optional<bool> focused)
 
 void AssignmentCard::open()
 {
-    if (m_model)
-        m_model->setRequestedSelection(SidebarSelection::assignment(m_assignment.id));
+    if (m_faces.plan)
+        m_faces.selectionRequests->setRequestedSelection(SidebarSelection::assignment(m_assignment.id));
 }
 
 QStringList AssignmentCard::statusActionNames() const
 {
     QStringList names;
-    if (!m_model || !m_readings)
+    if (!m_faces.plan || !m_readings)
         return names;
     for (const AssignmentStatus status : m_readings->availableStatuses(m_assignment.id))
         if (status != m_assignment.status)
-            names.append(QStringLiteral("Stand: ") + statusTitle(*m_model, status, m_assignment));
+            names.append(QStringLiteral("Stand: ") + statusTitle(*m_faces.workingMode, status, m_assignment));
     return names;
 }
 
 bool AssignmentCard::performStatusAction(const QString& name)
 {
-    if (!m_model || !m_readings)
+    if (!m_faces.plan || !m_readings)
         return false;
     for (const AssignmentStatus status : m_readings->availableStatuses(m_assignment.id))
         if (status != m_assignment.status
-            && name == QStringLiteral("Stand: ") + statusTitle(*m_model, status, m_assignment)) {
-            m_model->setStatus(status, m_assignment.id);
+            && name == QStringLiteral("Stand: ") + statusTitle(*m_faces.workingMode, status, m_assignment)) {
+            m_faces.assignmentChanges->setStatus(status, m_assignment.id);
             return true;
         }
     return false;
@@ -470,8 +477,8 @@ bool AssignmentCard::performStatusAction(const QString& name)
 QString AssignmentCard::accessibleSummary(const QDateTime& now) const
 {
     QStringList parts{m_assignment.formatSummary()};
-    if (m_model)
-        parts.append(QStringLiteral("Stand ") + statusTitle(*m_model, m_assignment.status, m_assignment));
+    if (m_faces.plan)
+        parts.append(QStringLiteral("Stand ") + statusTitle(*m_faces.workingMode, m_assignment.status, m_assignment));
     if (m_assignment.due)
         parts.append(QStringLiteral("bis ") + GermanDate::weekdayDayMonth(*m_assignment.due));
     if (m_assignment.isOverdue(now))
@@ -593,13 +600,13 @@ void AssignmentCard::mouseDoubleClickEvent(QMouseEvent* event)
 
 void AssignmentCard::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!m_model || !m_readings)
+    if (!m_faces.plan || !m_readings)
         return;
     // Without a parent and without waiting: the entries may change while the
     // menu is open, and the card with them.
     auto* menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    BoardCardMenu::fill(*menu, *m_model, *m_readings, m_assignment);
+    BoardCardMenu::fill(*menu, m_faces, *m_readings, m_assignment);
     menu->popup(event->globalPos());
 }
 

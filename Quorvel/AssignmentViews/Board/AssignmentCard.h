@@ -15,6 +15,7 @@
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "tasks/Assignment.h"
 
@@ -29,7 +30,6 @@ class QMenu;
 
 namespace quorvel {
 
-class ContentPlanModel;
 class AssignmentReadingsModel;
 class ClampedText;
 class MemberAvatar;
@@ -96,7 +96,7 @@ StatusPill* makeProgressPill(const kelvast::tasks::Assignment& assignment, QWidg
 /// current one checked and disabled. Choosing a row starts the model's
 /// status action and returns at once.
 namespace StatusRows {
-void fill(QMenu& menu, ContentPlanModel& model, AssignmentReadingsModel& readings,
+void fill(QMenu& menu, const ContentPlanFaces& faces, AssignmentReadingsModel& readings,
           const kelvast::tasks::Assignment& assignment);
 }
 
@@ -105,7 +105,7 @@ void fill(QMenu& menu, ContentPlanModel& model, AssignmentReadingsModel& reading
 class StatusChanger : public QToolButton {
     Q_OBJECT
 public:
-    StatusChanger(ContentPlanModel* model, AssignmentReadingsModel* readings,
+    StatusChanger(const ContentPlanFaces& faces, AssignmentReadingsModel* readings,
                   const kelvast::tasks::Assignment& assignment, QWidget* parent = nullptr);
     double shownOpacity() const { return m_opacity; }
     void setShownOpacity(double opacity);
@@ -115,7 +115,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ContentPlanModel* m_model;
+    ContentPlanFaces m_faces;
     AssignmentReadingsModel* m_readings;
     kelvast::tasks::Assignment m_assignment;
     double m_opacity = 0;
@@ -124,7 +124,7 @@ private:
 /// The card's context menu: "Öffnen", the "Stand" submenu, "Archivieren"
 /// and "Löschen" (no confirmation; the action can be undone).
 namespace BoardCardMenu {
-void fill(QMenu& menu, ContentPlanModel& model, AssignmentReadingsModel& readings,
+void fill(QMenu& menu, const ContentPlanFaces& faces, AssignmentReadingsModel& readings,
           const kelvast::tasks::Assignment& assignment);
 }
 
@@ -139,9 +139,9 @@ public:
 
     /// `isFocused` absent: used without the board's keyboard focus; true or
     /// false: on a board, holding its focus or not.
-    /// `readings` answers what the card reads of the assignments; `model`
+    /// `readings` answers what the card reads of the assignments; `faces`
     /// the rest and the changes.
-    AssignmentCard(ContentPlanModel* model, AssignmentReadingsModel* readings, const AssignmentEntry& entry,
+    AssignmentCard(const ContentPlanFaces& faces, AssignmentReadingsModel* readings, const AssignmentEntry& entry,
                    std::optional<bool> isFocused, QWidget* parent = nullptr);
 
     const kelvast::tasks::Assignment& assignment() const { return m_assignment; }
@@ -198,7 +198,7 @@ private:
     void setHovering(bool hovering);
     void followChangerOpacity();
 
-    ContentPlanModel* m_model;
+    ContentPlanFaces m_faces;
     AssignmentReadingsModel* m_readings;
     kelvast::tasks::Assignment m_assignment;
     std::optional<bool> m_focused;

@@ -1,6 +1,7 @@
 #include "Quorvel/AssignmentViews/Calendar/AssignmentCalendarViews.h"
 
 #include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -9,6 +10,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 
 #include "core/GermanFormat.h"
 
@@ -104,9 +106,9 @@ QList<QUuid> droppedIDs(const QString& text)
 // ---------------------------------------------------------------------------
 // AssignmentCalendarView
 
-AssignmentCalendarView::AssignmentCalendarView(ContentPlanModel* model, AssignmentBoard board, int weekOffset,
+AssignmentCalendarView::AssignmentCalendarView(const ContentPlanFaces& faces, AssignmentBoard board, int weekOffset,
                                                QWidget* parent, Clock now, std::optional<Calendar> calendar)
-    : QWidget(parent), m_model(model), m_board(std::move(board)), m_weekOffset(weekOffset), m_now(std::move(now)),
+    : QWidget(parent), m_model(faces), m_board(std::move(board)), m_weekOffset(weekOffset), m_now(std::move(now)),
       m_calendar(CalendarWeek::mondayCalendar(calendar ? *calendar : Calendar::system()))
 {
     setObjectName(QStringLiteral("AssignmentCalendarView"));
@@ -125,7 +127,7 @@ AssignmentCalendarView::AssignmentCalendarView(ContentPlanModel* model, Assignme
     m_grid->setHorizontalSpacing(gap);
     m_grid->setVerticalSpacing(gap);
     for (int i = 0; i < days; ++i) {
-        auto* cell = new CalendarDayCell(model, this, this);
+        auto* cell = new CalendarDayCell(faces, this, this);
         m_grid->addWidget(cell, i / 7, i % 7, Qt::AlignTop);
         m_cells.append(cell);
     }
@@ -305,11 +307,11 @@ bool AssignmentCalendarView::moveDue(int step, bool act)
     const QString line = QStringLiteral("Termin: ") + GermanDate::weekdayDayMonth(*moved, m_calendar.timeZone());
     const QDateTime at = m_now();
     const QDateTime due = *moved;
-    m_model->changeAssignment(*id, QStringLiteral("Termin ändern"),
-                              [due, line, at](kelvast::tasks::Assignment& a, const QString& me) {
-                                  a.due = due;
-                                  a.log(line, me, at);
-                              });
+    m_model.assignmentChanges()->changeAssignment(*id, QStringLiteral("Termin ändern"),
+                                                  [due, line, at](kelvast::tasks::Assignment& a, const QString& me) {
+                                                      a.due = due;
+                                                      a.log(line, me, at);
+                                                  });
     return true;
 }
 
@@ -347,7 +349,7 @@ bool AssignmentCalendarView::handleKey(int key, Qt::KeyboardModifiers modifiers,
         if (!id)
             return false;
         if (act && m_model)
-            m_model->setRequestedSelection(SidebarSelection::assignment(*id));
+            m_model.selectionRequests()->setRequestedSelection(SidebarSelection::assignment(*id));
         return true;
     }
     return false;

@@ -101,8 +101,8 @@ public:
     static constexpr double cornerRadius = 8;
 
     /// `zone`: where the post time is read (the calendar's zone).
-    CalendarChip(ContentPlanModel* model, kelvast::tasks::AgendaDay::Event event, bool overdue, const QTimeZone& zone,
-                 QWidget* parent = nullptr);
+    CalendarChip(const ContentPlanFaces& faces, kelvast::tasks::AgendaDay::Event event, bool overdue,
+                 const QTimeZone& zone, QWidget* parent = nullptr);
 
     const kelvast::tasks::AgendaDay::Event& event() const { return m_event; }
     const QString& key() const { return m_key; }
@@ -151,7 +151,7 @@ private:
     void refit();
     QString symbol() const;
     int fixedWidth(bool withPicture) const;
-    ContentPlanModel* m_model;
+    ContentPlanFaces m_faces;
     kelvast::tasks::AgendaDay::Event m_event;
     QString m_key;
     bool m_overdue;
@@ -170,7 +170,7 @@ public:
     static constexpr int pickerWidth = 380;
     static constexpr int dueHour = 18;
 
-    EventEditor(ContentPlanModel* model, kelvast::tasks::AgendaDay::Event event, std::function<void()> close,
+    EventEditor(const ContentPlanFaces& faces, kelvast::tasks::AgendaDay::Event event, std::function<void()> close,
                 QWidget* parent = nullptr);
     const kelvast::tasks::AgendaDay::Event& event() const { return m_event; }
     /// The hour a day picked without a time gets: 18 for a due date, the home
@@ -188,7 +188,7 @@ public:
     void openAssignment();
 
 private:
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::tasks::AgendaDay::Event m_event;
     std::function<void()> m_close;
     QLabel* m_title = nullptr;
@@ -234,7 +234,7 @@ public:
     static constexpr int minimumHeight = 96;
     static constexpr double cornerRadius = 12;
 
-    CalendarDayCell(ContentPlanModel* model, AssignmentCalendarView* calendar, QWidget* parent = nullptr);
+    CalendarDayCell(const ContentPlanFaces& faces, AssignmentCalendarView* calendar, QWidget* parent = nullptr);
 
     /// Shows the day; `focused` is the calendar's key while it holds the focus.
     void setDay(const kelvast::tasks::AgendaDay& day, const std::optional<QString>& focused, bool today,
@@ -278,7 +278,7 @@ protected:
 private:
     void setTargeted(bool targeted);
     void closeEditor();
-    ContentPlanModel* m_model;
+    ContentPlanFaces m_faces;
     QPointer<AssignmentCalendarView> m_calendar;
     kelvast::tasks::AgendaDay m_day;
     std::optional<kelvast::Calendar> m_dayCalendar;
@@ -300,7 +300,7 @@ public:
     static constexpr int days = 14;
     static constexpr int gap = 6;
 
-    AssignmentCalendarView(ContentPlanModel* model, kelvast::tasks::AssignmentBoard board, int weekOffset,
+    AssignmentCalendarView(const ContentPlanFaces& faces, kelvast::tasks::AssignmentBoard board, int weekOffset,
                            QWidget* parent = nullptr, Clock now = {},
                            std::optional<kelvast::Calendar> calendar = std::nullopt);
 
@@ -349,7 +349,7 @@ private:
     void keepFocus();
     void setFocused(const std::optional<QString>& key);
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::tasks::AssignmentBoard m_board;
     int m_weekOffset;
     Clock m_now;

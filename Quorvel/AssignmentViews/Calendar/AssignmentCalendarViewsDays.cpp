@@ -4,6 +4,8 @@
 #include "Quorvel/AssignmentViews/Calendar/AssignmentCalendarViews.h"
 
 #include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Components/Thumbnail.h"
@@ -19,6 +21,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "core/GermanFormat.h"
@@ -141,12 +144,12 @@ void installCalendarAccessibility()
 /// after the other, each once the one before it is done (whatever it came
 /// to); continues on the model, so a cell that is gone meanwhile does not
 /// matter.
-void setDueInTurn(ContentPlanPointer model, QList<QUuid> ids, QDateTime moment, QString line, QDateTime at)
+void setDueInTurn(ContentPlanFacesPointer model, QList<QUuid> ids, QDateTime moment, QString line, QDateTime at)
 {
     if (!model || ids.isEmpty())
         return;
     const QUuid first = ids.takeFirst();
-    model
+    model.assignmentChanges()
         ->changeAssignment(first, QStringLiteral("Termin ändern"),
                            [moment, line, at](Assignment& a, const QString& me) {
                                a.due = moment;
@@ -163,9 +166,9 @@ using namespace detail_calendardays;
 // ---------------------------------------------------------------------------
 // CalendarChip
 
-CalendarChip::CalendarChip(ContentPlanModel* model, AgendaDay::Event event, bool overdue, const QTimeZone& zone,
+CalendarChip::CalendarChip(const ContentPlanFaces& faces, AgendaDay::Event event, bool overdue, const QTimeZone& zone,
                            QWidget* parent)
-    : QWidget(parent), m_model(model), m_event(std::move(event)), m_key(CalendarWeek::eventKey(m_event)),
+    : QWidget(parent), m_faces(faces), m_event(std::move(event)), m_key(CalendarWeek::eventKey(m_event)),
       m_overdue(overdue), m_zone(zone)
 {
     installCalendarAccessibility();
@@ -183,7 +186,7 @@ void CalendarChip::setEvent(const AgendaDay::Event& event, bool overdue)
 {
     m_event = event;
     m_overdue = overdue;
-    m_picture = m_model ? m_model->coverURL(event.assignment) : std::nullopt;
+    m_picture = m_faces.plan ? m_faces.display->coverURL(event.assignment) : std::nullopt;
     if (m_picture) {
         if (!m_thumbnail)
             m_thumbnail = new ChipPicture(*m_picture, this);
@@ -285,8 +288,8 @@ QString CalendarChip::accessibleText() const
 
 void CalendarChip::open()
 {
-    if (m_model)
-        m_model->setRequestedSelection(SidebarSelection::assignment(m_event.assignment.id));
+    if (m_faces.plan)
+        m_faces.selectionRequests->setRequestedSelection(SidebarSelection::assignment(m_event.assignment.id));
 }
 
 QSize CalendarChip::sizeHint() const
@@ -390,8 +393,9 @@ void CalendarChip::mouseReleaseEvent(QMouseEvent* event)
 // ---------------------------------------------------------------------------
 // EventEditor
 
-EventEditor::EventEditor(ContentPlanModel* model, AgendaDay::Event event, std::function<void()> close, QWidget* parent)
-    : QWidget(parent), m_model(model), m_event(std::move(event)), m_close(std::move(close))
+EventEditor::EventEditor(const ContentPlanFaces& faces, AgendaDay::Event event, std::function<void()> close,
+                         QWidget* parent)
+    : QWidget(parent), m_model(faces), m_event(std::move(event)), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("EventEditor"));
     const bool due = m_event.kind == AgendaDay::Event::Kind::due;
@@ -428,13 +432,13 @@ void EventEditor::pick(const std::optional<QDateTime>& date)
 {
     const bool due = m_event.kind == AgendaDay::Event::Kind::due;
     if (m_model)
-        m_model->changeAssignment(m_event.assignment.id, QStringLiteral("Termin ändern"),
-                                  [due, date](Assignment& a, const QString&) {
-                                      if (due)
-                                          a.due = date;
-                                      else
-                                          a.postAt = date;
-                                  });
+        m_model.assignmentChanges()->changeAssignment(m_event.assignment.id, QStringLiteral("Termin ändern"),
+                                                      [due, date](Assignment& a, const QString&) {
+                                                          if (due)
+                                                              a.due = date;
+                                                          else
+                                                              a.postAt = date;
+                                                      });
     // Closed at once; the chip moves when the change is published.
     const std::function<void()> close = m_close;
     if (close)
@@ -443,13 +447,13 @@ void EventEditor::pick(const std::optional<QDateTime>& date)
 
 void EventEditor::openAssignment()
 {
-    const ContentPlanPointer model = m_model;
+    const ContentPlanFacesPointer model = m_model;
     const QUuid id = m_event.assignment.id;
     const std::function<void()> close = m_close;
     if (close)
         close();
     if (model)
-        model->setRequestedSelection(SidebarSelection::assignment(id));
+        model.selectionRequests()->setRequestedSelection(SidebarSelection::assignment(id));
 }
 
 // ---------------------------------------------------------------------------
@@ -506,8 +510,8 @@ void CalendarDayHeader::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // CalendarDayCell
 
-CalendarDayCell::CalendarDayCell(ContentPlanModel* model, AssignmentCalendarView* calendar, QWidget* parent)
-    : QWidget(parent), m_model(model), m_calendar(calendar)
+CalendarDayCell::CalendarDayCell(const ContentPlanFaces& faces, AssignmentCalendarView* calendar, QWidget* parent)
+    : QWidget(parent), m_faces(faces), m_calendar(calendar)
 {
     setObjectName(QStringLiteral("calendarDayCell"));
     setAcceptDrops(true);
@@ -545,7 +549,7 @@ void CalendarDayCell::setDay(const AgendaDay& day, const std::optional<QString>&
         if (chip) {
             chip->setEvent(event, overdue);
         } else {
-            chip = new CalendarChip(m_model, event, overdue, calendar.timeZone(), this);
+            chip = new CalendarChip(m_faces, event, overdue, calendar.timeZone(), this);
             connect(chip, &CalendarChip::clicked, this, &CalendarDayCell::chipClicked);
         }
         chip->setFocusShown(focused && *focused == key);
@@ -587,7 +591,7 @@ void CalendarDayCell::chipClicked(const QString& key)
     auto* popover = new Popover(clicked);
     m_popover = popover;
     const QPointer<Popover> shown = popover;
-    auto* editor = new EventEditor(m_model, clicked->event(), [shown] {
+    auto* editor = new EventEditor(m_faces, clicked->event(), [shown] {
         if (shown)
             shown->finish();
     });
@@ -633,13 +637,13 @@ bool CalendarDayCell::drop(const QString& text)
 {
     setTargeted(false);
     const QList<QUuid> ids = CalendarWeek::droppedIDs(text);
-    if (ids.isEmpty() || !m_model)
+    if (ids.isEmpty() || !m_faces.plan)
         return false;
     const Calendar calendar = m_dayCalendar.value_or(Calendar::system());
     const QDateTime moment = CalendarWeek::dropMoment(m_day.date, calendar);
     const QString line = QStringLiteral("Termin: ") + GermanDate::weekdayDayMonth(moment, calendar.timeZone());
     const QDateTime at = m_calendar ? m_calendar->now() : QDateTime::currentDateTimeUtc();
-    setDueInTurn(ContentPlanPointer(m_model), ids, moment, line, at);
+    setDueInTurn(ContentPlanFacesPointer(m_faces), ids, moment, line, at);
     return true;
 }
 

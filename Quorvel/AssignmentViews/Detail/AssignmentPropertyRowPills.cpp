@@ -49,7 +49,7 @@ StatusPropertyPill::StatusPropertyPill(const ContentPlanFaces& faces, Assignment
     // The card's status rows: the model's status action, never waited for.
     setMenuContent([this](QMenu& menu) {
         if (this->model())
-            StatusRows::fill(menu, *this->model(), *this->faces().assignments(), this->entry().assignment);
+            StatusRows::fill(menu, this->faces().faces(), *this->faces().assignments(), this->entry().assignment);
     });
     refresh();
 }

@@ -11,6 +11,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Team/TeamPostsModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 
 #include "core/UsageMode.h"
 #include "tasks/Platform.h"
@@ -68,10 +69,10 @@ struct FilterOffer {
     QString allProjects;
 };
 
-FilterOffer filterOfferOf(ContentPlanModel& model, const TeamPostsModel* team, const BrandsModel* brands)
+FilterOffer filterOfferOf(const WorkingModeModel& mode, const TeamPostsModel* team, const BrandsModel* brands)
 {
     FilterOffer offer;
-    offer.profile = kelvast::profile(model.usageMode());
+    offer.profile = kelvast::profile(mode.usageMode());
     const bool shows = offer.profile.shows(ModeProfile::Area::team);
     offer.project = shows && team && !team->teamConnections().isEmpty();
     offer.person = shows;
@@ -152,7 +153,7 @@ AssignmentFilterBar::AssignmentFilterBar(const ContentPlanFaces& faces, QWidget*
     m_flow->setContentsMargins(0, 0, 0, 0);
     if (m_model) {
         // Everything the pills and their menus name.
-        m_model->connectUsageModeChanges(this, [this] { rebuild(); });
+        m_model.workingMode()->connectUsageModeChanges(this, [this] { rebuild(); });
         if (TeamPostsModel* team = m_model.teamPosts())
             team->connectConnectionChanges(this, [this] { rebuild(); });
         m_model.library()->connectTripsChanges(this, [this] { rebuild(); });
@@ -312,7 +313,7 @@ void AssignmentFilterBar::addPlatformEntries(QMenu& menu)
 
 void AssignmentFilterBar::addFormatEntries(QMenu& menu)
 {
-    const ModeProfile profile = filterOfferOf(*m_model, m_model.teamPosts(), m_brands).profile;
+    const ModeProfile profile = filterOfferOf(*m_model.workingMode(), m_model.teamPosts(), m_brands).profile;
     for (const AssignmentFormat format : kelvast::tasks::orderedFormats(profile))
         connect(menu.addAction(kelvast::tasks::label(format)), &QAction::triggered, this,
                 [this, format] { change([&](AssignmentFilter& f) { f.format = format; }); });
@@ -320,7 +321,7 @@ void AssignmentFilterBar::addFormatEntries(QMenu& menu)
 
 void AssignmentFilterBar::addStatusEntries(QMenu& menu)
 {
-    const ModeProfile profile = filterOfferOf(*m_model, m_model.teamPosts(), m_brands).profile;
+    const ModeProfile profile = filterOfferOf(*m_model.workingMode(), m_model.teamPosts(), m_brands).profile;
     for (const AssignmentStatus status : kelvast::tasks::availableStatuses(profile, m_board.team()))
         connect(menu.addAction(filterStatusWord(status, profile)), &QAction::triggered, this,
                 [this, status] { change([&](AssignmentFilter& f) { f.status = status; }); });
@@ -361,7 +362,7 @@ void AssignmentFilterBar::rebuild()
     if (!m_model)
         return;
 
-    const FilterOffer offer = filterOfferOf(*m_model, m_model.teamPosts(), m_brands);
+    const FilterOffer offer = filterOfferOf(*m_model.workingMode(), m_model.teamPosts(), m_brands);
     const ModeProfile& profile = offer.profile;
     const AssignmentFilter& f = m_filter;
 

@@ -3,6 +3,8 @@
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/List/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/Thumbnail.h"
@@ -15,7 +17,9 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
@@ -166,7 +170,8 @@ AssignmentStatusMenu::AssignmentStatusMenu(const ContentPlanFaces& faces, const 
 {
     ContentPlanModel* model = faces.plan;
     setObjectName(QStringLiteral("statusMenu"));
-    const kelvast::ModeProfile profile = kelvast::profile(model ? model->usageMode() : kelvast::UsageMode::solo);
+    const kelvast::ModeProfile profile =
+        kelvast::profile(model ? faces.workingMode->usageMode() : kelvast::UsageMode::solo);
     m_text = kelvast::tasks::label(assignment.status, assignment.format, profile);
     m_neutral = assignment.status == AssignmentStatus::idea || assignment.status == AssignmentStatus::posted;
     setPopupMode(QToolButton::InstantPopup);
@@ -181,7 +186,7 @@ AssignmentStatusMenu::AssignmentStatusMenu(const ContentPlanFaces& faces, const 
     connect(menu, &QMenu::aboutToShow, this, [faces, assignment, menu] {
         menu->clear();
         if (faces.plan && faces.assignments)
-            StatusRows::fill(*menu, *faces.plan, *faces.assignments, assignment);
+            StatusRows::fill(*menu, faces, *faces.assignments, assignment);
     });
     setMenu(menu);
 }
@@ -225,7 +230,7 @@ AssignmentListRow::Cells AssignmentListRow::cellsFor(const ContentPlanFaces& fac
             auto* line = new QHBoxLayout(cell);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(8);
-            const std::optional<QString> cover = model ? model->coverURL(assignment) : std::nullopt;
+            const std::optional<QString> cover = model ? faces.display->coverURL(assignment) : std::nullopt;
             made.cover = cover.has_value();
             line->addWidget(new ListPreview(cover, assignment.format, cell), 0, Qt::AlignVCenter);
             if (assignment.platform)
@@ -265,19 +270,19 @@ AssignmentListRow::Cells AssignmentListRow::cellsFor(const ContentPlanFaces& fac
 
 AssignmentListRow::AssignmentListRow(const ContentPlanFaces& faces, const Assignment& assignment,
                                      const QList<DataColumn>& columns, int index, QWidget* parent)
-    : AssignmentListRow(faces.plan, assignment, cellsFor(faces, assignment, columns), index, parent)
+    : AssignmentListRow(faces, assignment, cellsFor(faces, assignment, columns), index, parent)
 {}
 
-AssignmentListRow::AssignmentListRow(ContentPlanModel* model, const Assignment& assignment, Cells cells, int index,
-                                     QWidget* parent)
+AssignmentListRow::AssignmentListRow(const ContentPlanFaces& faces, const Assignment& assignment, Cells cells,
+                                     int index, QWidget* parent)
     : DataTableRow(
         index,
-        [model, id = assignment.id] {
+        [model = faces.plan, selections = faces.selectionRequests, id = assignment.id] {
             if (model)
-                model->setRequestedSelection(SidebarSelection::assignment(id));
+                selections->setRequestedSelection(SidebarSelection::assignment(id));
         },
         cells.cells, parent),
-      m_model(model), m_assignment(assignment), m_summary(cells.summary), m_status(cells.status),
+      m_faces(faces), m_assignment(assignment), m_summary(cells.summary), m_status(cells.status),
       m_avatar(cells.avatar), m_personCell(cells.personCell), m_cover(cells.cover)
 {
     installListRowAccessibility();
@@ -291,25 +296,28 @@ AssignmentListRow::AssignmentListRow(ContentPlanModel* model, const Assignment& 
 
 void AssignmentListRow::fillContextMenu(QMenu& menu)
 {
-    // The entries work with the model alone, so they may outlive the row.
-    ContentPlanModel* on = m_model;
+    // The entries work with the model's faces alone, so they may outlive the
+    // row.
+    ContentPlanModel* on = m_faces.plan;
+    SelectionRequestModel* selections = m_faces.selectionRequests;
+    AssignmentChangesModel* changes = m_faces.assignmentChanges;
     const QUuid id = m_assignment.id;
     QAction* open = menu.addAction(QStringLiteral("Öffnen"));
-    connect(open, &QAction::triggered, &menu, [on, id] {
+    connect(open, &QAction::triggered, &menu, [on, selections, id] {
         if (on)
-            on->setRequestedSelection(SidebarSelection::assignment(id));
+            selections->setRequestedSelection(SidebarSelection::assignment(id));
     });
     menu.addSeparator();
     QAction* archive = menu.addAction(QStringLiteral("Archivieren"));
-    connect(archive, &QAction::triggered, &menu, [on, id] {
+    connect(archive, &QAction::triggered, &menu, [on, changes, id] {
         if (on)
-            on->archive(id);
+            changes->archive(id);
     });
     QAction* trash = menu.addAction(QStringLiteral("Löschen"));
     trash->setObjectName(QStringLiteral("destructive"));
-    connect(trash, &QAction::triggered, &menu, [on, id] {
+    connect(trash, &QAction::triggered, &menu, [on, changes, id] {
         if (on)
-            on->trash(id);
+            changes->trash(id);
     });
 }
 
@@ -386,7 +394,7 @@ AssignmentListView::AssignmentListView(const ContentPlanFaces& faces, Assignment
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (m_model) {
         // Status words, covers, adventure titles, scopes and people.
-        m_model->connectUsageModeChanges(this, [this] { refill(); });
+        m_model.workingMode()->connectUsageModeChanges(this, [this] { refill(); });
         m_model.library()->connectFolderChanges(this, [this] { refill(); });
         m_model.library()->connectTripsChanges(this, [this] { refill(); });
         m_model.assignments()->connectEntryChanges(this, [this] { refill(); });
@@ -426,7 +434,8 @@ QList<DataColumn> AssignmentListView::columnsFor(const AssignmentBoard& board, c
 }
 
 QList<AssignmentListView::Section> AssignmentListView::sectionsFor(const AssignmentBoard& board,
-                                                                   AssignmentGrouping grouping, ContentPlanModel& model)
+                                                                   AssignmentGrouping grouping,
+                                                                   const ContentPlanFaces& faces)
 {
     QList<Section> sections;
     if (grouping == AssignmentGrouping::none) {
@@ -434,7 +443,7 @@ QList<AssignmentListView::Section> AssignmentListView::sectionsFor(const Assignm
         formats.reserve(board.assignments().size());
         for (const Assignment& a : board.assignments())
             formats.append(a.format);
-        const kelvast::ModeProfile profile = kelvast::profile(model.usageMode());
+        const kelvast::ModeProfile profile = kelvast::profile(faces.workingMode->usageMode());
         for (AssignmentBoard::Column& column : board.columns()) {
             if (column.assignments.isEmpty())
                 continue;
@@ -445,8 +454,8 @@ QList<AssignmentListView::Section> AssignmentListView::sectionsFor(const Assignm
         return sections;
     }
     const QList<kelvast::tasks::AssignmentGroup> groups = kelvast::tasks::groups(
-        grouping, board.assignments(), [&](const QString& id) { return model.adventureTitle(id); },
-        [&](const std::optional<QString>& address) { return model.personName(address); });
+        grouping, board.assignments(), [&](const QString& id) { return faces.display->adventureTitle(id); },
+        [&](const std::optional<QString>& address) { return faces.display->personName(address); });
     for (const kelvast::tasks::AssignmentGroup& group : groups)
         sections.append(Section{group.id, group.title, std::nullopt, group.assignments});
     return sections;
@@ -535,7 +544,7 @@ void AssignmentListView::refill()
         m_header->setVisible(isVisible() || !testAttribute(Qt::WA_WState_ExplicitShowHide));
     }
     m_columns = std::move(columns);
-    m_sections = sectionsFor(m_board, m_grouping, *m_model);
+    m_sections = sectionsFor(m_board, m_grouping, m_model.faces());
 
     int top = m_header->height();
     for (int s = 0; s < m_sections.size(); ++s) {

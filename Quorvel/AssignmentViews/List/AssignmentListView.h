@@ -85,10 +85,10 @@ private:
     struct Cells;
     static Cells cellsFor(const ContentPlanFaces& faces, const kelvast::tasks::Assignment& assignment,
                           const QList<DataColumn>& columns);
-    AssignmentListRow(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment, Cells cells, int index,
-                      QWidget* parent);
+    AssignmentListRow(const ContentPlanFaces& faces, const kelvast::tasks::Assignment& assignment, Cells cells,
+                      int index, QWidget* parent);
 
-    ContentPlanModel* m_model;
+    ContentPlanFaces m_faces;
     kelvast::tasks::Assignment m_assignment;
     QString m_summary;
     AssignmentStatusMenu* m_status = nullptr;
@@ -151,7 +151,7 @@ public:
     static QList<DataColumn> columnsFor(const kelvast::tasks::AssignmentBoard& board, const ContentPlanFaces& faces);
     /// The non-empty status sections, or the groups of the grouping.
     static QList<Section> sectionsFor(const kelvast::tasks::AssignmentBoard& board,
-                                      kelvast::tasks::AssignmentGrouping grouping, ContentPlanModel& model);
+                                      kelvast::tasks::AssignmentGrouping grouping, const ContentPlanFaces& faces);
     /// The row's summary: the format summary, the adventure, the client and
     /// the team project, those present, joined by " · ".
     static QString summaryFor(const kelvast::tasks::Assignment& assignment, const ContentPlanFaces& faces);

@@ -16,6 +16,8 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 
 #include "core/ErrorMessage.h"
 #include "core/GermanFormat.h"
@@ -97,7 +99,7 @@ void DraftActions::reject(BrandDraftsModel& drafts, const QUuid& draftID)
     drafts.reject(draftID);
 }
 
-void DraftActions::accept(ContentPlanModel& model, BrandDraftsModel& drafts, const QUuid& draftID)
+void DraftActions::accept(const ContentPlanFaces& faces, BrandDraftsModel& drafts, const QUuid& draftID)
 {
     // The brand service checks that the draft is open when the call starts;
     // a second click before the first accept is stored would make a second
@@ -105,9 +107,9 @@ void DraftActions::accept(ContentPlanModel& model, BrandDraftsModel& drafts, con
     if (acceptsUnderWay().contains(draftID))
         return;
     acceptsUnderWay().insert(draftID);
-    const ContentPlanPointer context(&model);
+    const ContentPlanFacesPointer context(faces);
     const BrandDraftsPointer notices(&drafts);
-    kelvast::whenFinished(model.contentPlanObject(), drafts.accept(draftID, QUuid::createUuid()),
+    kelvast::whenFinished(faces.plan->contentPlanObject(), drafts.accept(draftID, QUuid::createUuid()),
                           [context, notices, draftID](const QFuture<kelvast::tasks::Assignment>& accepted) {
                               acceptsUnderWay().remove(draftID);
                               if (!context)
@@ -117,7 +119,8 @@ void DraftActions::accept(ContentPlanModel& model, BrandDraftsModel& drafts, con
                                   copy.waitForFinished();
                                   if (copy.resultCount() == 0)
                                       return;
-                                  context->setRequestedSelection(SidebarSelection::assignment(copy.result().id));
+                                  context.selectionRequests()->setRequestedSelection(
+                                      SidebarSelection::assignment(copy.result().id));
                               } catch (...) {
                                   if (notices)
                                       notices->setMessage(kelvast::errorMessage(std::current_exception()));
@@ -355,7 +358,7 @@ void DraftRow::build()
         });
         connect(m_accept, &QAbstractButton::clicked, this, [this] {
             if (m_model && m_drafts)
-                DraftActions::accept(*m_model, *m_drafts, m_draft.id);
+                DraftActions::accept(m_model.faces(), *m_drafts, m_draft.id);
         });
         row->addWidget(trailing, 0, Qt::AlignVCenter);
         spoken.append(m_draft.originLabel());
@@ -636,9 +639,9 @@ void DraftInboxView::paintEvent(QPaintEvent*)
 
 // --- NewDraftForm ---------------------------------------------------------------------
 
-NewDraftForm::NewDraftForm(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts,
+NewDraftForm::NewDraftForm(const ContentPlanFaces& faces, BrandsModel* brands, BrandDraftsModel* drafts,
                            std::function<void()> dismiss, std::function<void()> didAdd, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_drafts(drafts), m_dismiss(std::move(dismiss)),
+    : QWidget(parent), m_model(faces), m_brands(brands), m_drafts(drafts), m_dismiss(std::move(dismiss)),
       m_didAdd(std::move(didAdd))
 {
     setObjectName(QStringLiteral("NewDraftForm"));
@@ -658,7 +661,7 @@ NewDraftForm::NewDraftForm(ContentPlanModel* model, BrandsModel* brands, BrandDr
     m_format->setAccessibleName(QStringLiteral("Format"));
     m_format->setFont(Font::text(13));
     const QList<AssignmentFormat> formats =
-        offeredFormats(kelvast::profile(m_model ? m_model->usageMode() : kelvast::UsageMode::solo));
+        offeredFormats(kelvast::profile(m_model ? m_model.workingMode()->usageMode() : kelvast::UsageMode::solo));
     for (AssignmentFormat format : formats)
         m_format->addItem(kelvast::tasks::label(format), int(format));
     m_format->setCurrentIndex(int(formats.indexOf(AssignmentFormat::reel)));
@@ -738,9 +741,9 @@ void NewDraftForm::add()
 
 // --- DraftInboxBarItem ------------------------------------------------------------------
 
-DraftInboxBarItem::DraftInboxBarItem(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts,
+DraftInboxBarItem::DraftInboxBarItem(const ContentPlanFaces& faces, BrandsModel* brands, BrandDraftsModel* drafts,
                                      QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_drafts(drafts)
+    : QWidget(parent), m_model(faces), m_brands(brands), m_drafts(drafts)
 {
     setObjectName(QStringLiteral("eingang"));
     auto* row = new QHBoxLayout(this);
@@ -815,7 +818,7 @@ void DraftInboxBarItem::openForm()
     const QPointer<Popover> shown(popover);
     const QPointer<DraftInboxBarItem> self(this);
     auto* form = new NewDraftForm(
-        m_model, m_brands, m_drafts,
+        m_model.faces(), m_brands, m_drafts,
         [shown] {
             if (shown)
                 shown->finish();

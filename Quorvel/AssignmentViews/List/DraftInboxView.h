@@ -61,7 +61,7 @@ namespace DraftActions {
 void reject(BrandDraftsModel& drafts, const QUuid& draftID);
 /// Accepts the draft as a new assignment and asks the window to open it; a
 /// refusal becomes the brand service's notice and nothing opens.
-void accept(ContentPlanModel& model, BrandDraftsModel& drafts, const QUuid& draftID);
+void accept(const ContentPlanFaces& faces, BrandDraftsModel& drafts, const QUuid& draftID);
 /// Brings a rejected draft back into the inbox; a failure becomes the notice.
 void restore(BrandDraftsModel& drafts, const QUuid& draftID);
 } // namespace DraftActions
@@ -258,8 +258,8 @@ class NewDraftForm : public QWidget {
 public:
     /// `dismiss` closes the popover; `didAdd` runs once the brand service
     /// has handled the draft (also when it could not store it).
-    NewDraftForm(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts, std::function<void()> dismiss,
-                 std::function<void()> didAdd, QWidget* parent = nullptr);
+    NewDraftForm(const ContentPlanFaces& faces, BrandsModel* brands, BrandDraftsModel* drafts,
+                 std::function<void()> dismiss, std::function<void()> didAdd, QWidget* parent = nullptr);
 
     /// The formats offered: the usage profile's order, then the others.
     static QList<kelvast::tasks::AssignmentFormat> offeredFormats(const kelvast::ModeProfile& profile);
@@ -281,7 +281,7 @@ public:
 private:
     void refreshButton();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     BrandDraftsPointer m_drafts;
     std::function<void()> m_dismiss;
@@ -301,7 +301,7 @@ public:
     /// drafts show.
     static const QString openKey;
 
-    DraftInboxBarItem(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts,
+    DraftInboxBarItem(const ContentPlanFaces& faces, BrandsModel* brands, BrandDraftsModel* drafts,
                       QWidget* parent = nullptr);
 
     bool isOpen() const { return m_isOpen; }
@@ -331,7 +331,7 @@ signals:
 private:
     void refresh();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     BrandsPointer m_brands;
     BrandDraftsPointer m_drafts;
     bool m_isOpen = false;

@@ -9,6 +9,7 @@
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/UsageMode.h"
 
 #include <QHBoxLayout>
@@ -23,9 +24,9 @@ namespace quorvel {
 
 namespace detail_materialbrowser {
 
-kelvast::ModeProfile::Words wordsOf(const ContentPlanModel* model)
+kelvast::ModeProfile::Words wordsOf(const WorkingModeModel* mode)
 {
-    return kelvast::ModeProfile::forMode(model ? model->usageMode() : kelvast::UsageMode::solo).words;
+    return kelvast::ModeProfile::forMode(mode ? mode->usageMode() : kelvast::UsageMode::solo).words;
 }
 
 } // namespace detail_materialbrowser
@@ -120,7 +121,7 @@ MaterialBrowser::MaterialBrowser(const ContentPlanFaces& faces, QSet<QString> ex
     library.connectFolderChanges(this, libraryChanged);
     library.connectArrangementChanges(this, [this] { refreshAdventures(); });
     model.connectRatingChanges(this, [this] { refreshCandidates(); });
-    model.connectUsageModeChanges(this, [this] {
+    faces.workingMode->connectUsageModeChanges(this, [this] {
         refreshWords();
         refreshAdventures();
     });
@@ -168,12 +169,12 @@ void MaterialBrowser::setSearch(const QString& text)
 
 QString MaterialBrowser::adventureWord() const
 {
-    return detail_materialbrowser::wordsOf(m_model).adventure;
+    return detail_materialbrowser::wordsOf(m_model.workingMode()).adventure;
 }
 
 QString MaterialBrowser::adventuresWord() const
 {
-    return detail_materialbrowser::wordsOf(m_model).adventures;
+    return detail_materialbrowser::wordsOf(m_model.workingMode()).adventures;
 }
 
 QStringList MaterialBrowser::chosenInOrder() const
@@ -262,7 +263,7 @@ void MaterialBrowser::showEvent(QShowEvent* event)
 
 void MaterialBrowser::refreshWords()
 {
-    const kelvast::ModeProfile::Words words = detail_materialbrowser::wordsOf(m_model);
+    const kelvast::ModeProfile::Words words = detail_materialbrowser::wordsOf(m_model.workingMode());
     m_search->setPlaceholderText(words.adventure + QStringLiteral(" suchen"));
     m_search->setAccessibleName(words.adventures + QStringLiteral(" suchen"));
     m_empty->titleLabel()->setText(QStringLiteral("Welches ") + words.adventure + QStringLiteral("?"));

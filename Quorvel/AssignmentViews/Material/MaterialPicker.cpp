@@ -1,11 +1,13 @@
 #include "Quorvel/AssignmentViews/Material/MaterialPicker.h"
 
 #include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/RunDetached.h"
 #include "core/UsageMode.h"
 
@@ -134,28 +136,29 @@ QFuture<void> MaterialPicker::add(const ContentPlanFaces& faces, AssignmentEntry
     promise->start();
     QFuture<void> done = promise->future();
     ContentPlanModel& model = *faces.plan;
-    ContentPlanPointer owner(&model);
+    ContentPlanFacesPointer owner(faces);
     const QUuid id = entry.assignment.id;
     // Whether the assignment had an adventure is read from the entry as the
     // sheet was given it, not from a fresh copy.
     const bool setsAdventure = !entry.assignment.adventureID.has_value() && adventure.has_value();
-    kelvast::whenFinished(
-        model.contentPlanObject(), faces.assignmentCommands->addMaterial(std::move(paths), id),
-        [owner, id, setsAdventure, adventure, promise](const QFuture<void>&) {
-            if (!owner || !setsAdventure) {
-                promise->finish();
-                return;
-            }
-            const QString actionName =
-                kelvast::ModeProfile::forMode(owner->usageMode()).words.adventure + QStringLiteral(" ändern");
-            const QString folder = *adventure;
-            kelvast::whenFinished(owner.object(),
-                                  owner->changeAssignment(id, actionName,
-                                                          [folder](kelvast::tasks::Assignment& record, const QString&) {
-                                                              record.adventureID = folder;
-                                                          }),
-                                  [promise](const QFuture<bool>&) { promise->finish(); });
-        });
+    kelvast::whenFinished(model.contentPlanObject(), faces.assignmentCommands->addMaterial(std::move(paths), id),
+                          [owner, id, setsAdventure, adventure, promise](const QFuture<void>&) {
+                              if (!owner || !setsAdventure) {
+                                  promise->finish();
+                                  return;
+                              }
+                              const QString actionName =
+                                  kelvast::ModeProfile::forMode(owner.workingMode()->usageMode()).words.adventure
+                                  + QStringLiteral(" ändern");
+                              const QString folder = *adventure;
+                              kelvast::whenFinished(owner.object(),
+                                                    owner.assignmentChanges()->changeAssignment(
+                                                        id, actionName,
+                                                        [folder](kelvast::tasks::Assignment& record, const QString&) {
+                                                            record.adventureID = folder;
+                                                        }),
+                                                    [promise](const QFuture<bool>&) { promise->finish(); });
+                          });
     return done;
 }
 

@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TileButtonStyle.h"
+#include "Quorvel/LibraryStore/LibraryItemsModel.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "core/GermanFormat.h"
 
@@ -219,7 +220,7 @@ bool MaterialVersionsLine::open(const RelativePath& path)
     if (trip == trips.cend())
         return false;
     const QList<RelativePath> family = m_model->editedIndex().family(path);
-    const QList<MediaItem> items = m_model->mediaItems(family, *trip);
+    const QList<MediaItem> items = m_model.items()->mediaItems(family, *trip);
     const auto clicked = std::find_if(items.cbegin(), items.cend(),
                                       [&path](const MediaItem& item) { return item.id() == path.string(); });
     if (clicked == items.cend())

@@ -178,7 +178,7 @@ kelvast::Calendar NewAssignmentSheet::calendar() const
 
 kelvast::ModeProfile NewAssignmentSheet::profile() const
 {
-    return kelvast::ModeProfile::forMode(m_model ? m_model->usageMode() : kelvast::UsageMode::solo);
+    return kelvast::ModeProfile::forMode(m_model ? m_model.workingMode()->usageMode() : kelvast::UsageMode::solo);
 }
 
 bool NewAssignmentSheet::teamFlag() const
@@ -560,7 +560,7 @@ void NewAssignmentSheet::create()
     refreshProblem();
     // The answer reaches the sheet only while the sheet is there; the model
     // is checked again, it may have gone meanwhile too.
-    ContentPlanPointer model(m_model.data());
+    const ContentPlanFacesPointer model = m_model;
     const QUuid id = made.id;
     const bool closesViewer = m_draft.hasCoverOrCrop();
     kelvast::whenFinished(this, commands.create(made, m_scope),
@@ -588,7 +588,7 @@ void NewAssignmentSheet::create()
                               LibraryWindowModel* window = m_model.window();
                               if (closesViewer && window && window->viewer())
                                   window->setViewer(std::nullopt);
-                              model->setRequestedSelection(SidebarSelection::assignment(id));
+                              model.selectionRequests()->setRequestedSelection(SidebarSelection::assignment(id));
                           });
 }
 

@@ -11,6 +11,7 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/NumberRoll.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/tests/AssignmentViews/RecordingAssignmentChanges.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -76,10 +77,11 @@ public:
     }
 };
 
-/// The model with its status and archive actions recorded instead of run.
-class RecordingModel : public AppModel {
+/// The assignment changes with their status and archive actions recorded
+/// instead of run.
+class RecordingChanges : public ForwardingAssignmentChanges {
 public:
-    using AppModel::AppModel;
+    using ForwardingAssignmentChanges::ForwardingAssignmentChanges;
     struct Call {
         QString action;
         QUuid id;
@@ -154,8 +156,9 @@ protected:
         ReduceMotion::setOn(false);
         defaults().setBool(QStringLiteral("onboardingDone"), true);
         services = std::make_unique<BoardServices>(tempPath(QStringLiteral("support/arrangement.json")));
-        model = std::make_unique<RecordingModel>(services.get());
+        model = std::make_unique<AppModel>(services.get());
         model->setUndoManager(&undo);
+        changes = std::make_unique<RecordingChanges>(*model->contentPlanFaces().assignmentChanges);
         QCoreApplication::processEvents();
         team = services->boardTeam;
         team->members = {TeamMember(QStringLiteral("kai@x.de"), QStringLiteral("Kai Brand"),
@@ -171,11 +174,14 @@ protected:
     void TearDown() override
     {
         ReduceMotion::setOn(false);
+        changes.reset();
         model.reset();
         services.reset();
         AppCoreTest::TearDown();
     }
     AssignmentService& service() { return model->assignments(); }
+    /// The model's set with the recorded changes in it.
+    ContentPlanFaces faces() { return changes->in(model->contentPlanFaces()); }
     Assignment make(const QString& title, AssignmentStatus status, int day = 1,
                     AssignmentFormat format = AssignmentFormat::reel)
     {
@@ -195,8 +201,8 @@ protected:
         QList<Assignment> list;
         for (const AssignmentEntry& entry : entries)
             list.append(entry.assignment);
-        auto board = std::make_unique<AssignmentBoardView>(model.get(), &service(), AssignmentBoard(list, {}, teamFlag),
-                                                           grouping);
+        auto board =
+            std::make_unique<AssignmentBoardView>(faces(), &service(), AssignmentBoard(list, {}, teamFlag), grouping);
         board->resize(1200, 600);
         // A hidden board never takes the keyboard focus.
         if (focused) {
@@ -209,7 +215,8 @@ protected:
     }
 
     std::unique_ptr<BoardServices> services;
-    std::unique_ptr<RecordingModel> model;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<RecordingChanges> changes;
     QUndoStack undo;
     BoardTeam* team = nullptr;
     TeamConnection alpen;
@@ -331,7 +338,7 @@ TEST_F(AssignmentBoardViewTest, KeysMoveTheFocusChangeTheStatusAndPassOnWhatThey
                       step.handled);
             EXPECT_EQ(board->focused(), step.focusedAfter);
         }
-        EXPECT_TRUE(model->calls.isEmpty());
+        EXPECT_TRUE(changes->calls.isEmpty());
     }
 
     // Command and an arrow: the neighbouring column's status, unchecked.
@@ -352,19 +359,19 @@ TEST_F(AssignmentBoardViewTest, KeysMoveTheFocusChangeTheStatusAndPassOnWhatThey
     };
     for (const Move& m : moves) {
         SCOPED_TRACE(m.name);
-        model->calls.clear();
+        changes->calls.clear();
         const Assignment moved = make(QStringLiteral("Karte"), m.from);
         auto board = boardOf({m.teamFlag ? inTeam(moved) : solo(moved)}, m.teamFlag);
         board->select(moved.id);
         EXPECT_EQ(boardPress(board.get(), m.key, Qt::ControlModifier), m.asked.has_value());
         if (m.asked) {
-            ASSERT_EQ(model->calls.size(), 1);
-            EXPECT_EQ(model->calls[0], (RecordingModel::Call{QStringLiteral("setStatus"), moved.id, m.asked}));
+            ASSERT_EQ(changes->calls.size(), 1);
+            EXPECT_EQ(changes->calls[0], (RecordingChanges::Call{QStringLiteral("setStatus"), moved.id, m.asked}));
             // Every repeat starts its own change.
             EXPECT_TRUE(boardPress(board.get(), m.key, Qt::ControlModifier, true));
-            EXPECT_EQ(model->calls.size(), 2);
+            EXPECT_EQ(changes->calls.size(), 2);
         } else {
-            EXPECT_TRUE(model->calls.isEmpty());
+            EXPECT_TRUE(changes->calls.isEmpty());
         }
     }
 
@@ -398,13 +405,13 @@ TEST_F(AssignmentBoardViewTest, ArchivingFromTheKeyboardMovesTheFocusFirstThenRe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model->calls.clear();
+        changes->calls.clear();
         auto board = boardOf(entries, false);
         board->select(c.archived);
         EXPECT_TRUE(boardPress(board.get(), Qt::Key_Backspace, Qt::ControlModifier));
         EXPECT_EQ(board->focused(), c.focusNext);
-        ASSERT_EQ(model->calls.size(), 1);
-        EXPECT_EQ(model->calls[0], (RecordingModel::Call{QStringLiteral("archive"), c.archived, std::nullopt}));
+        ASSERT_EQ(changes->calls.size(), 1);
+        EXPECT_EQ(changes->calls[0], (RecordingChanges::Call{QStringLiteral("archive"), c.archived, std::nullopt}));
         // The archived card leaves the board.
         QList<Assignment> rest;
         for (const AssignmentEntry& entry : entries)
@@ -425,7 +432,7 @@ TEST_F(AssignmentBoardViewTest, TheFocusMarkHidesWithoutKeyboardFocusAndTheRepai
     QWidget window;
     auto* row = new QHBoxLayout(&window);
     auto* other = new QLineEdit(&window);
-    auto* board = new AssignmentBoardView(model.get(), &service(), AssignmentBoard({a1, a2, b1}, {}, false),
+    auto* board = new AssignmentBoardView(faces(), &service(), AssignmentBoard({a1, a2, b1}, {}, false),
                                           AssignmentGrouping::none, &window);
     row->addWidget(other);
     row->addWidget(board, 1);
@@ -608,7 +615,7 @@ TEST_F(AssignmentBoardViewTest, HoveringShowsTheCheckAndADropMovesOnlyWhenEveryC
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model->calls.clear();
+        changes->calls.clear();
         auto board = boardOf(entries, false);
         board->setDragging(c.dragging);
         QMimeData data;
@@ -636,10 +643,10 @@ TEST_F(AssignmentBoardViewTest, HoveringShowsTheCheckAndADropMovesOnlyWhenEveryC
         EXPECT_FALSE(column->isTargeted());
         EXPECT_EQ(column->shownLabel(), nullptr);
         EXPECT_EQ(board->dragging(), std::nullopt);
-        ASSERT_TRUE(waitFor([&] { return model->calls.size() == c.moved.size(); }));
+        ASSERT_TRUE(waitFor([&] { return changes->calls.size() == c.moved.size(); }));
         for (qsizetype i = 0; i < c.moved.size(); ++i)
-            EXPECT_EQ(model->calls[i],
-                      (RecordingModel::Call{QStringLiteral("setStatus"), c.moved[i], AssignmentStatus::inProgress}));
+            EXPECT_EQ(changes->calls[i],
+                      (RecordingChanges::Call{QStringLiteral("setStatus"), c.moved[i], AssignmentStatus::inProgress}));
     }
 
     // Leaving clears the target; a drag over a card goes to its column.
@@ -673,7 +680,7 @@ TEST_F(AssignmentBoardViewTest, TheDraggedCardIsItsIdInUpperCaseOverAPictureAtTh
     EXPECT_EQ(AssignmentColumn::droppedIds(dragged.toLower() + QStringLiteral("\r\n{x}\n")), QList<QUuid>{a.id});
     for (const double ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
-        const QPixmap picture = AssignmentBoardView::dragPixmap(model.get(), &service(), solo(a), ratio);
+        const QPixmap picture = AssignmentBoardView::dragPixmap(faces(), &service(), solo(a), ratio);
         EXPECT_EQ(picture.devicePixelRatio(), ratio);
         const QSizeF logical = picture.deviceIndependentSize();
         EXPECT_GE(logical.width(), AssignmentBoardView::dragCardWidth);
@@ -781,7 +788,7 @@ TEST_F(AssignmentBoardViewTest, TheDerivationsColumnsPointIntoTheBoardsOwnListIn
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "team " << c.team << ", grouping " << int(c.grouping));
         const AssignmentBoard board(list, {}, c.team);
-        const AssignmentBoardView::Derived derived = AssignmentBoardView::derive(board, c.grouping, model.get());
+        const AssignmentBoardView::Derived derived = AssignmentBoardView::derive(board, c.grouping, faces());
         // The board value's own columns, which copy the assignments, say
         // what each column holds.
         const QList<AssignmentBoard::Column> expected = board.columns();
@@ -866,7 +873,7 @@ TEST_F(AssignmentBoardViewTest, TheAssignmentsPageShowsTheBoardOfItsRealmOrProje
     put.archived = true;
     service().setEntries({solo(idea), solo(ready), inTeam(teamCard), solo(put)});
 
-    AssignmentsPage page(model->contentPlanFaces(), std::nullopt);
+    AssignmentsPage page(faces(), std::nullopt);
     page.resize(1200, 800);
     ASSERT_NE(page.board(), nullptr);
     EXPECT_NE(page.draftInbox(), nullptr);
@@ -885,7 +892,7 @@ TEST_F(AssignmentBoardViewTest, TheAssignmentsPageShowsTheBoardOfItsRealmOrProje
     EXPECT_EQ(page.board()->columns()[4]->countText(), "1");
     EXPECT_EQ(page.board()->card(idea.id), kept);
 
-    AssignmentsPage project(model->contentPlanFaces(), alpen.id);
+    AssignmentsPage project(faces(), alpen.id);
     ASSERT_EQ(project.board()->columns().size(), 6);
     ASSERT_EQ(project.cards().size(), 1);
     EXPECT_EQ(project.cards().first()->assignment().title, "Teamkarte");

@@ -3,10 +3,10 @@
 // the chips of a day (order, time, colours, tooltip, accessibility), the
 // arrow keys and the week moves, Ctrl with Left or Right on a due chip,
 // drops of ids onto a day (synthesised drag events), the appointment editor
-// a click opens, and pictures of two weeks. The model records every
-// `changeAssignment`, applies the change to a copy a moment later (so a
-// chain that did not wait would show), and registers an undo step for each
-// change it stores.
+// a click opens, and pictures of two weeks. The changes handed to the views
+// record every `changeAssignment`, apply the change to a copy a moment later
+// (so a chain that did not wait would show), and register an undo step for
+// each change they store.
 
 #include "Quorvel/AssignmentViews/Calendar/AssignmentCalendarViews.h"
 #include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
@@ -18,6 +18,7 @@
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/tests/AssignmentViews/RecordingAssignmentChanges.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -87,11 +88,13 @@ private:
 
 /// Records each change; stores it (on a copy of the entry) a moment later
 /// and registers its undo step, or refuses it while `failing`.
-class CalendarRecordingModel : public AppModel {
+class CalendarRecordingChanges : public ForwardingAssignmentChanges {
 public:
-    using AppModel::AppModel;
-    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
-                                   AssignmentService::Change change) override
+    CalendarRecordingChanges(AssignmentChangesModel& model, AssignmentService& service)
+        : ForwardingAssignmentChanges(model), m_service(service)
+    {}
+    AssignmentService& assignments() { return m_service; }
+    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName, Change change) override
     {
         calls << qMakePair(actionName, id);
         ++running;
@@ -122,6 +125,9 @@ public:
     bool failing = false;
     std::optional<Assignment> changed;
     QUndoStack undo;
+
+private:
+    AssignmentService& m_service;
 };
 
 /// A drag with the text entering, moving over and dropped on the widget (or
@@ -169,18 +175,23 @@ protected:
         registerTestFonts();
         defaults().setBool(QStringLiteral("onboardingDone"), true);
         services = std::make_unique<SidebarServices>(tempPath(QStringLiteral("support/arrangement.json")));
-        model = std::make_unique<CalendarRecordingModel>(services.get());
+        model = std::make_unique<AppModel>(services.get());
         model->setUsageMode(kelvast::UsageMode::solo);
+        changes = std::make_unique<CalendarRecordingChanges>(*model->contentPlanFaces().assignmentChanges,
+                                                             model->assignments());
         QCoreApplication::processEvents();
     }
     void TearDown() override
     {
         view.reset();
+        changes.reset();
         model.reset();
         services.reset();
         AppCoreTest::TearDown();
     }
     AssignmentService& service() { return model->assignments(); }
+    /// The model's set with the recorded changes in it.
+    ContentPlanFaces faces() { return changes->in(model->contentPlanFaces()); }
     kelvast::tasks::AssignmentBoard board() { return service().board(false, false); }
     Assignment current(const QUuid& id) { return service().entry(id).value_or(AssignmentEntry{}).assignment; }
 
@@ -193,7 +204,7 @@ protected:
             entries << AssignmentEntry{AssignmentScope::solo(), a};
         service().setEntries(entries);
         view = std::make_unique<AssignmentCalendarView>(
-            model.get(), board(), offset, nullptr, [now] { return now; }, calendarBerlin());
+            faces(), board(), offset, nullptr, [now] { return now; }, calendarBerlin());
         QObject::connect(view.get(), &AssignmentCalendarView::weekOffsetRequested, view.get(),
                          &AssignmentCalendarView::setWeekOffset);
         QObject::connect(&service(), &AssignmentService::entriesChanged, view.get(),
@@ -211,7 +222,8 @@ protected:
     }
 
     std::unique_ptr<SidebarServices> services;
-    std::unique_ptr<CalendarRecordingModel> model;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<CalendarRecordingChanges> changes;
     std::unique_ptr<AssignmentCalendarView> view;
 };
 
@@ -457,14 +469,14 @@ TEST_F(AssignmentCalendarViewsTest, CtrlRightMovesADueChipByADayAtItsTimeAndLeav
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model->calls.clear();
+        changes->calls.clear();
         const Assignment a = calendarAssignment(QStringLiteral("Reel"), c.due, c.due);
         AssignmentCalendarView& calendar = show({a}, 0, c.now);
         calendar.select(calendarKey(a, true));
         key(Qt::Key_Right, Qt::ControlModifier);
         ASSERT_TRUE(waitFor([&] { return current(a.id).due == c.moved; }));
-        EXPECT_EQ(model->calls.size(), 1);
-        EXPECT_EQ(model->calls.first().first, QStringLiteral("Termin ändern"));
+        EXPECT_EQ(changes->calls.size(), 1);
+        EXPECT_EQ(changes->calls.first().first, QStringLiteral("Termin ändern"));
         EXPECT_EQ(calendarBerlin().components(*current(a.id).due)->hour, 10);
         ASSERT_FALSE(current(a.id).activity.isEmpty());
         EXPECT_EQ(current(a.id).activity.last().what,
@@ -481,7 +493,7 @@ TEST_F(AssignmentCalendarViewsTest, CtrlRightMovesADueChipByADayAtItsTimeAndLeav
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
         QApplication::sendEvent(&calendar, &press);
         EXPECT_FALSE(press.isAccepted());
-        EXPECT_EQ(model->calls.size(), 1);
+        EXPECT_EQ(changes->calls.size(), 1);
     }
 }
 
@@ -501,24 +513,24 @@ TEST_F(AssignmentCalendarViewsTest, DroppedIdsGetTheDaysEveningOneAfterTheOtherE
     const QString text = calendarIdText(c) + QStringLiteral("\nkein Auftrag\n") + calendarIdText(a) + QLatin1Char('\n')
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('\n') + calendarIdText(b).toLower();
     EXPECT_TRUE(calendarDrop(tuesday, text));
-    ASSERT_TRUE(waitFor([&] { return model->calls.size() == 4 && model->running == 0; }));
-    EXPECT_EQ(model->mostRunning, 1);
-    EXPECT_EQ(model->calls[0].second, c.id);
-    EXPECT_EQ(model->calls[1].second, a.id);
-    EXPECT_EQ(model->calls[3].second, b.id);
+    ASSERT_TRUE(waitFor([&] { return changes->calls.size() == 4 && changes->running == 0; }));
+    EXPECT_EQ(changes->mostRunning, 1);
+    EXPECT_EQ(changes->calls[0].second, c.id);
+    EXPECT_EQ(changes->calls[1].second, a.id);
+    EXPECT_EQ(changes->calls[3].second, b.id);
     const QDateTime evening = calendarAt(2026, 11, 3, 18);
     for (const Assignment& each : {a, b, c}) {
         EXPECT_EQ(current(each.id).due, evening);
         EXPECT_EQ(current(each.id).activity.last().what, QStringLiteral("Termin: Di., 3. Nov."));
     }
     EXPECT_EQ(current(b.id).postAt, b.postAt);
-    EXPECT_EQ(model->undo.count(), 3);
-    EXPECT_EQ(model->undo.undoText(), QStringLiteral("Termin ändern"));
+    EXPECT_EQ(changes->undo.count(), 3);
+    EXPECT_EQ(changes->undo.undoText(), QStringLiteral("Termin ändern"));
     ASSERT_TRUE(waitFor([&] { return tuesday->chips().size() == 3; }));
     EXPECT_FALSE(tuesday->isTargeted());
 
     // Undo puts the last one back where it was.
-    model->undo.undo();
+    changes->undo.undo();
     ASSERT_TRUE(waitFor([&] { return tuesday->chips().size() == 2; }));
     EXPECT_EQ(current(b.id).due, std::nullopt);
 }
@@ -553,18 +565,18 @@ TEST_F(AssignmentCalendarViewsTest, TextWithoutIdsIsRefusedAndTheCellsColourCome
     QApplication::sendEvent(tuesday, &leave);
     EXPECT_FALSE(tuesday->isTargeted());
     ASSERT_TRUE(waitFor([&] { return tuesday->fillColour() == Palette::well(); }));
-    EXPECT_TRUE(model->calls.isEmpty());
+    EXPECT_TRUE(changes->calls.isEmpty());
 }
 
 TEST_F(AssignmentCalendarViewsTest, AFailingSaveLeavesTheChipWhereItWasWithoutAnUndoStep)
 {
     const Assignment a = calendarAssignment(QStringLiteral("A"), calendarAt(2026, 11, 10, 9));
     AssignmentCalendarView& calendar = show({a});
-    model->failing = true;
+    changes->failing = true;
     EXPECT_TRUE(calendarDrop(calendar.cells()[1], calendarIdText(a)));
-    ASSERT_TRUE(waitFor([&] { return model->calls.size() == 1 && model->running == 0; }));
+    ASSERT_TRUE(waitFor([&] { return changes->calls.size() == 1 && changes->running == 0; }));
     EXPECT_EQ(current(a.id).due, a.due);
-    EXPECT_EQ(model->undo.count(), 0);
+    EXPECT_EQ(changes->undo.count(), 0);
     EXPECT_TRUE(calendar.cells()[1]->chips().isEmpty());
     EXPECT_EQ(calendar.cells()[8]->chips().size(), 1);
 }
@@ -619,7 +631,7 @@ TEST_F(AssignmentCalendarViewsTest, ThePostEditorsHourFollowsTheHomeHour)
             defaults().setInteger(WorkflowStore::homeHourKey(), *c.stored);
         else
             defaults().remove(WorkflowStore::homeHourKey());
-        EventEditor editor(model.get(), AgendaDay::Event{*a.postAt, AgendaDay::Event::Kind::post, a}, {});
+        EventEditor editor(faces(), AgendaDay::Event{*a.postAt, AgendaDay::Event::Kind::post, a}, {});
         editor.picker()->setClock([] { return calendarNow(); }, calendarBerlin());
         EXPECT_EQ(editor.hour(), c.hour);
         EXPECT_EQ(editor.captionLabel()->text(), QStringLiteral("Online"));
@@ -644,8 +656,8 @@ TEST_F(AssignmentCalendarViewsTest, PickingNoneClearsOnlyThatDateAndOeffnenClose
     EXPECT_EQ(thursday->editing(), std::nullopt);
     EXPECT_EQ(current(a.id).due, a.due);
     ASSERT_TRUE(waitFor([&] { return !current(a.id).due; }));
-    EXPECT_EQ(model->calls.size(), 1);
-    EXPECT_EQ(model->calls.first().first, QStringLiteral("Termin ändern"));
+    EXPECT_EQ(changes->calls.size(), 1);
+    EXPECT_EQ(changes->calls.first().first, QStringLiteral("Termin ändern"));
     EXPECT_EQ(current(a.id).postAt, a.postAt);
     EXPECT_EQ(current(a.id).activity, a.activity);
     ASSERT_TRUE(waitFor([&] { return thursday->chips().size() == 1; }));
@@ -657,7 +669,7 @@ TEST_F(AssignmentCalendarViewsTest, PickingNoneClearsOnlyThatDateAndOeffnenClose
     QTest::mouseClick(thursday->editor()->openButton(), Qt::LeftButton);
     EXPECT_EQ(thursday->editing(), std::nullopt);
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::assignment(a.id));
-    EXPECT_EQ(model->calls.size(), 1);
+    EXPECT_EQ(changes->calls.size(), 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -259,7 +259,7 @@ TEST_F(AssignmentCardTest, APersonalCardHasNoAvatarOrProjectAndATeamCardHasBoth)
     Assignment orphan = cardAssignment(QStringLiteral("Verwaist"));
     hold({solo(own), inTeam(shared), {AssignmentScope::team(QUuid::createUuid()), orphan}});
 
-    AssignmentCard personal(model.get(), &service(), solo(own), std::nullopt);
+    AssignmentCard personal(model->contentPlanFaces(), &service(), solo(own), std::nullopt);
     EXPECT_EQ(personal.titleText()->lineLimit(), 2);
     EXPECT_EQ(personal.formatLine()->text(), "Reel · 45 s");
     EXPECT_EQ(personal.avatar(), nullptr);
@@ -268,7 +268,7 @@ TEST_F(AssignmentCardTest, APersonalCardHasNoAvatarOrProjectAndATeamCardHasBoth)
     EXPECT_FALSE(personal.dueLabel()->shown());
 
     // Nobody is assigned: the avatar shows without a member.
-    AssignmentCard teamCard(model.get(), &service(), inTeam(shared), std::nullopt);
+    AssignmentCard teamCard(model->contentPlanFaces(), &service(), inTeam(shared), std::nullopt);
     EXPECT_EQ(teamCard.formatLine()->text(), "Karussell · Alpen");
     ASSERT_NE(teamCard.avatar(), nullptr);
     EXPECT_EQ(teamCard.avatar()->text(), "–");
@@ -277,7 +277,8 @@ TEST_F(AssignmentCardTest, APersonalCardHasNoAvatarOrProjectAndATeamCardHasBoth)
     ASSERT_NE(teamCard.avatar(), nullptr);
     EXPECT_EQ(teamCard.avatar()->text(), "KB");
 
-    AssignmentCard gone(model.get(), &service(), {AssignmentScope::team(QUuid::createUuid()), orphan}, std::nullopt);
+    AssignmentCard gone(model->contentPlanFaces(), &service(), {AssignmentScope::team(QUuid::createUuid()), orphan},
+                        std::nullopt);
     EXPECT_EQ(gone.formatLine()->text(), "Reel · Projekt");
 
     // A card the service no longer holds reads as personal.
@@ -305,7 +306,7 @@ TEST_F(AssignmentCardTest, OnlyAnUnfocusedSingleClickAndEveryDoubleClickOpen)
                      << "focused " << (c.focused ? int(*c.focused) : -1) << " double " << c.doubleClick);
         model->setRequestedSelection(std::nullopt);
         QWidget host;
-        auto* card = new AssignmentCard(model.get(), &service(), solo(assignment), c.focused, &host);
+        auto* card = new AssignmentCard(model->contentPlanFaces(), &service(), solo(assignment), c.focused, &host);
         card->resize(240, card->heightForWidth(240));
         host.show();
         const QPoint inside(30, 20);
@@ -322,7 +323,7 @@ TEST_F(AssignmentCardTest, TheChangerShowsOnlyWhileHoveredOrFocusedAndIsNoAccess
     ReduceMotion::setOn(true);
     const Assignment assignment = cardAssignment(QStringLiteral("Reel"));
     hold({solo(assignment)});
-    AssignmentCard card(model.get(), &service(), solo(assignment), false);
+    AssignmentCard card(model->contentPlanFaces(), &service(), solo(assignment), false);
     card.resize(240, card.heightForWidth(240));
     card.show();
     EXPECT_EQ(card.changer()->shownOpacity(), 0);
@@ -364,7 +365,7 @@ TEST_F(AssignmentCardTest, TheAccessibleCardReadsItsSummaryHintAndStatusActions)
     own.material = {*kelvast::RelativePath::make(QStringLiteral("Tour/a.jpg"))};
     hold({inTeam(late), solo(own)});
 
-    AssignmentCard teamCard(model.get(), &service(), inTeam(late), true);
+    AssignmentCard teamCard(model->contentPlanFaces(), &service(), inTeam(late), true);
     EXPECT_EQ(teamCard.accessibleSummary(cardTime(10)),
               QStringLiteral("Reel, Stand In Arbeit, bis ") + GermanDate::weekdayDayMonth(cardTime(8))
                   + QStringLiteral(", überfällig, für Kai Brand, 3 Dateien"));
@@ -372,7 +373,7 @@ TEST_F(AssignmentCardTest, TheAccessibleCardReadsItsSummaryHintAndStatusActions)
     EXPECT_EQ(teamCard.statusActionNames(),
               (QStringList{"Stand: Idee", "Stand: Geplant", "Stand: Zur Abnahme", "Stand: Fertig", "Stand: Gepostet"}));
 
-    AssignmentCard personal(model.get(), &service(), solo(own), std::nullopt);
+    AssignmentCard personal(model->contentPlanFaces(), &service(), solo(own), std::nullopt);
     EXPECT_EQ(personal.accessibleSummary(cardTime(10)), "Reel, Stand Idee, eine Datei");
     EXPECT_EQ(personal.accessibleHint(), "Öffnet den Auftrag");
     EXPECT_FALSE(personal.statusActionNames().contains("Stand: Zur Abnahme"));
@@ -400,7 +401,7 @@ TEST_F(AssignmentCardTest, StatusRowsFollowScopeFormatAndProfile)
     hold({solo(own), inTeam(shared)});
 
     QMenu personal;
-    StatusRows::fill(personal, *model, service(), own);
+    StatusRows::fill(personal, model->contentPlanFaces(), service(), own);
     EXPECT_EQ(cardMenuTexts(personal), (QStringList{"Idee", "Geplant", "In Arbeit", "Fertig", "Gepostet"}));
     const QAction* current = personal.actions()[1];
     EXPECT_TRUE(current->isChecked());
@@ -409,7 +410,7 @@ TEST_F(AssignmentCardTest, StatusRowsFollowScopeFormatAndProfile)
         EXPECT_TRUE(other->isEnabled() && !other->isChecked());
 
     QMenu teamRows;
-    StatusRows::fill(teamRows, *model, service(), shared);
+    StatusRows::fill(teamRows, model->contentPlanFaces(), service(), shared);
     EXPECT_EQ(cardMenuTexts(teamRows),
               (QStringList{"Idee", "Geplant", "In Arbeit", "Zur Abnahme", "Fertig", "Gepostet"}));
 
@@ -423,7 +424,7 @@ TEST_F(AssignmentCardTest, StatusRowsFollowScopeFormatAndProfile)
         Assignment kind = own;
         kind.format = c.format;
         QMenu rows;
-        StatusRows::fill(rows, *model, service(), kind);
+        StatusRows::fill(rows, model->contentPlanFaces(), service(), kind);
         EXPECT_EQ(rows.actions().last()->text(), QString::fromUtf8(c.word));
     }
 }
@@ -437,7 +438,7 @@ TEST_F(AssignmentCardTest, TheChangerAndTheContextMenuSetTheStatusArchiveAndDele
     ASSERT_EQ(futureError(service().create(made, AssignmentScope::solo())), std::nullopt);
     const auto current = [&] { return service().entry(made.id); };
 
-    AssignmentCard card(model.get(), &service(), *current(), std::nullopt);
+    AssignmentCard card(model->contentPlanFaces(), &service(), *current(), std::nullopt);
     QMenu* changerMenu = card.changer()->menu();
     ASSERT_NE(changerMenu, nullptr);
     QMetaObject::invokeMethod(changerMenu, "aboutToShow");
@@ -449,7 +450,7 @@ TEST_F(AssignmentCardTest, TheChangerAndTheContextMenuSetTheStatusArchiveAndDele
     EXPECT_EQ(undo.undoText(), "Stand ändern");
 
     QMenu context;
-    BoardCardMenu::fill(context, *model, service(), current()->assignment);
+    BoardCardMenu::fill(context, model->contentPlanFaces(), service(), current()->assignment);
     EXPECT_EQ(cardMenuTexts(context), (QStringList{"Öffnen", "Stand", "—", "Archivieren", "Löschen"}));
     QMenu* statuses = context.actions()[1]->menu();
     ASSERT_NE(statuses, nullptr);
@@ -470,7 +471,7 @@ TEST_F(AssignmentCardTest, TheChangerAndTheContextMenuSetTheStatusArchiveAndDele
     ASSERT_TRUE(waitFor([&] { return current() && !current()->assignment.archived; }));
 
     QMenu again;
-    BoardCardMenu::fill(again, *model, service(), current()->assignment);
+    BoardCardMenu::fill(again, model->contentPlanFaces(), service(), current()->assignment);
     again.actions()[4]->trigger();
     ASSERT_TRUE(waitFor([&] { return !current(); }));
     EXPECT_EQ(undo.undoText(), "Löschen");
@@ -509,7 +510,7 @@ TEST_F(AssignmentCardTest, TheCoverIsTheBriefingCoverElseTheFirstMaterialInsideT
     Assignment covered = cardAssignment(QStringLiteral("Mit Titelbild"));
     covered.material = {path("Tour/a.jpg")};
     hold({solo(covered)});
-    AssignmentCard card(model.get(), &service(), solo(covered), std::nullopt);
+    AssignmentCard card(model->contentPlanFaces(), &service(), solo(covered), std::nullopt);
     ASSERT_NE(card.cover(), nullptr);
     EXPECT_EQ(card.cover()->size(), QSize(22, 22));
 }

@@ -14,6 +14,7 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/tests/AssignmentViews/RecordingAssignmentChanges.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -77,10 +78,11 @@ public:
     }
 };
 
-/// The model with the status, archive and trash actions recorded.
-class ListRecordingModel : public AppModel {
+/// The assignment changes with the status, archive and trash actions
+/// recorded.
+class ListRecordingChanges : public ForwardingAssignmentChanges {
 public:
-    using AppModel::AppModel;
+    using ForwardingAssignmentChanges::ForwardingAssignmentChanges;
     QStringList calls;
     QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) override
     {
@@ -147,8 +149,9 @@ protected:
         ReduceMotion::setOn(true);
         defaults().setBool(QStringLiteral("onboardingDone"), true);
         services = std::make_unique<ListViewServices>(tempPath(QStringLiteral("support/arrangement.json")));
-        model = std::make_unique<ListRecordingModel>(services.get());
+        model = std::make_unique<AppModel>(services.get());
         model->setUndoManager(&undo);
+        changes = std::make_unique<ListRecordingChanges>(*model->contentPlanFaces().assignmentChanges);
         QCoreApplication::processEvents();
         services->listTeam->members = {TeamMember(QStringLiteral("kai@x.de"), QStringLiteral("Kai Brand"),
                                                   kelvast::team::TeamRole::editor, kelvast::team::MemberStatus::joined),
@@ -165,11 +168,14 @@ protected:
     {
         ReduceMotion::setOn(false);
         QCoreApplication::processEvents();
+        changes.reset();
         model.reset();
         services.reset();
         AppCoreTest::TearDown();
     }
     AssignmentService& service() { return model->assignments(); }
+    /// The model's set with the recorded changes in it.
+    ContentPlanFaces faces() { return changes->in(model->contentPlanFaces()); }
     Assignment make(const QString& title, AssignmentStatus status = AssignmentStatus::planned,
                     AssignmentFormat format = AssignmentFormat::reel)
     {
@@ -201,7 +207,7 @@ protected:
     std::unique_ptr<AssignmentFilterBar> barOver(const QList<AssignmentEntry>& entries)
     {
         service().setEntries(entries);
-        auto bar = std::make_unique<AssignmentFilterBar>(model->contentPlanFaces());
+        auto bar = std::make_unique<AssignmentFilterBar>(faces());
         AssignmentFilterBar* raw = bar.get();
         const auto board = [this, raw] { return AssignmentBoard(allOf(), {}, model->hasTeam()); };
         QObject::connect(raw, &AssignmentFilterBar::filterRequested, raw, [raw, board](const AssignmentFilter& f) {
@@ -227,8 +233,7 @@ protected:
                                                  bool team = false)
     {
         service().setEntries(entries);
-        auto list = std::make_unique<AssignmentListView>(model->contentPlanFaces(), AssignmentBoard(allOf(), {}, team),
-                                                         grouping);
+        auto list = std::make_unique<AssignmentListView>(faces(), AssignmentBoard(allOf(), {}, team), grouping);
         list->resize(900, list->sizeHint().height());
         list->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
@@ -237,7 +242,8 @@ protected:
 
     QUndoStack undo;
     std::unique_ptr<ListViewServices> services;
-    std::unique_ptr<ListRecordingModel> model;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<ListRecordingChanges> changes;
     TeamConnection alpen;
     bool brandsBound = false;
 };
@@ -523,8 +529,7 @@ TEST_F(AssignmentListViewTest, SummariesMenusAndTheRowsActions)
         entries.append(c.team ? inAlpen(c.assignment) : solo(c.assignment));
     service().setEntries(entries);
     for (const auto& c : cases)
-        EXPECT_EQ(AssignmentListView::summaryFor(c.assignment, model->contentPlanFaces()), c.summary)
-            << c.assignment.title.toStdString();
+        EXPECT_EQ(AssignmentListView::summaryFor(c.assignment, faces()), c.summary) << c.assignment.title.toStdString();
 
     auto list = listOver(entries, AssignmentGrouping::none, true);
     ASSERT_TRUE(waitFor([&] { return list->rows().size() == 3; }));
@@ -543,7 +548,7 @@ TEST_F(AssignmentListViewTest, SummariesMenusAndTheRowsActions)
     EXPECT_FALSE(current->isEnabled());
     EXPECT_TRUE(listEntry(menu, QStringLiteral("Zur Abnahme")));
     listEntry(menu, QStringLiteral("In Arbeit"))->trigger();
-    EXPECT_EQ(model->calls.last(), QStringLiteral("setStatus inProgress ") + full.id.toString());
+    EXPECT_EQ(changes->calls.last(), QStringLiteral("setStatus inProgress ") + full.id.toString());
 
     // Context menu: "Öffnen", divider, "Archivieren", "Löschen".
     QMenu context;
@@ -552,9 +557,9 @@ TEST_F(AssignmentListViewTest, SummariesMenusAndTheRowsActions)
               (QStringList{QStringLiteral("Öffnen"), QStringLiteral("—"), QStringLiteral("Archivieren"),
                            QStringLiteral("Löschen")}));
     listEntry(&context, QStringLiteral("Archivieren"))->trigger();
-    EXPECT_EQ(model->calls.last(), QStringLiteral("archive ") + full.id.toString());
+    EXPECT_EQ(changes->calls.last(), QStringLiteral("archive ") + full.id.toString());
     listEntry(&context, QStringLiteral("Löschen"))->trigger();
-    EXPECT_EQ(model->calls.last(), QStringLiteral("trash ") + full.id.toString());
+    EXPECT_EQ(changes->calls.last(), QStringLiteral("trash ") + full.id.toString());
 
     // A click, and the row's accessible press action, open the assignment.
     QSignalSpy requested(&model->windowState(), &WindowState::requestedSelectionChanged);
@@ -579,8 +584,7 @@ TEST_F(AssignmentListViewTest, ALongBoardMakesRowsOnlyNearTheVisiblePart)
     service().setEntries(entries);
     QScrollArea area;
     area.setWidgetResizable(true);
-    auto* list = new AssignmentListView(model->contentPlanFaces(), AssignmentBoard(allOf(), {}, false),
-                                        AssignmentGrouping::none);
+    auto* list = new AssignmentListView(faces(), AssignmentBoard(allOf(), {}, false), AssignmentGrouping::none);
     area.setWidget(list);
     area.resize(900, 600);
     area.show();
@@ -649,7 +653,7 @@ TEST_F(AssignmentListViewTest, TheGroupedListPicture)
 
 TEST_F(AssignmentListViewTest, OpenWishesShowOnlyWhileTheBoardHoldsOne)
 {
-    OpenShotRequests wishes(model->contentPlanFaces());
+    OpenShotRequests wishes(faces());
     wishes.setBoard(AssignmentBoard({}, {}, false));
     EXPECT_TRUE(wishes.isHidden());
     EXPECT_EQ(wishes.header(), nullptr);
@@ -725,7 +729,7 @@ TEST_F(AssignmentListViewTest, AWishRowsSubtitleSymbolAndAction)
         entries.append(ShotEntry{c.team ? AssignmentScope::team(alpen.id) : AssignmentScope::solo(), c.request});
     service().setShots(entries);
     for (const auto& c : cases) {
-        ShotRequestRow row(model->contentPlanFaces(), c.request, AssignmentBoard());
+        ShotRequestRow row(faces(), c.request, AssignmentBoard());
         EXPECT_EQ(row.subtitle(), c.subtitle) << c.name;
         EXPECT_EQ(row.action()->text(), c.action) << c.name;
         EXPECT_EQ(row.symbol(), c.symbol) << c.name;
@@ -734,9 +738,9 @@ TEST_F(AssignmentListViewTest, AWishRowsSubtitleSymbolAndAction)
             EXPECT_TRUE(row.suggestions().isEmpty()) << c.name;
         }
     }
-    ShotRequestRow one(model->contentPlanFaces(), placed, AssignmentBoard());
+    ShotRequestRow one(faces(), placed, AssignmentBoard());
     EXPECT_EQ(one.action()->toolTip(), QStringLiteral("Übernimmt die neuen Aufnahmen aus dem Abenteuer als Verweise."));
-    ShotRequestRow none(model->contentPlanFaces(), bare, AssignmentBoard());
+    ShotRequestRow none(faces(), bare, AssignmentBoard());
     EXPECT_EQ(none.action()->toolTip(), QStringLiteral("Markiert den Wunsch als erfüllt."));
     EXPECT_EQ(ShotRequestRow::subtitleFor(model->assignments(), bare, AssignmentScope::solo(), 1234),
               QStringLiteral("1.234 Dateien neu aus dem Abenteuer"));
@@ -768,20 +772,20 @@ TEST_F(AssignmentListViewTest, FulfillingTwiceAddsEachRecordingOnceAndReopeningK
     ASSERT_TRUE(waitFor([&] { return service().shotSuggestions(service().shots().at(0).request).size() == 3; }));
 
     const auto stored = [&] { return service().shots().at(0).request; };
-    auto fulfil = std::make_unique<ShotRequestRow>(model->contentPlanFaces(), stored(), AssignmentBoard());
+    auto fulfil = std::make_unique<ShotRequestRow>(faces(), stored(), AssignmentBoard());
     EXPECT_EQ(fulfil->action()->text(), QStringLiteral("Mit 3 erfüllen"));
     fulfil->action()->click();
     ASSERT_TRUE(waitFor([&] { return stored().isFulfilled(); }));
     EXPECT_EQ(stored().material.size(), 3);
 
-    auto reopen = std::make_unique<ShotRequestRow>(model->contentPlanFaces(), stored(), AssignmentBoard());
+    auto reopen = std::make_unique<ShotRequestRow>(faces(), stored(), AssignmentBoard());
     EXPECT_EQ(reopen->action()->text(), QStringLiteral("Wieder öffnen"));
     reopen->action()->click();
     ASSERT_TRUE(waitFor([&] { return !stored().isFulfilled(); }));
     EXPECT_EQ(stored().material.size(), 3);
 
     // The same recordings again: each path stays once.
-    auto again = std::make_unique<ShotRequestRow>(model->contentPlanFaces(), stored(), AssignmentBoard());
+    auto again = std::make_unique<ShotRequestRow>(faces(), stored(), AssignmentBoard());
     again->action()->click();
     ASSERT_TRUE(waitFor([&] { return stored().isFulfilled(); }));
     EXPECT_EQ(stored().material.size(), 3);
@@ -797,7 +801,7 @@ TEST_F(AssignmentListViewTest, TheOpenWishesPicture)
     const ShotRequest second(QUuid::createUuid(), QStringLiteral("Hütte von innen"), QStringLiteral("ich"),
                              listViewTime(4));
     service().setShots({ShotEntry{AssignmentScope::team(alpen.id), first}, ShotEntry{AssignmentScope::solo(), second}});
-    OpenShotRequests wishes(model->contentPlanFaces());
+    OpenShotRequests wishes(faces());
     wishes.setBoard(AssignmentBoard({}, {first, second}, true));
     wishes.resize(900, wishes.sizeHint().height());
     wishes.show();

@@ -215,7 +215,8 @@ TEST_F(AssignmentWiringTest, TheAdventureOfThePaths)
         {"no path", {}, QStringLiteral("2026")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AddToAssignmentMenu::adventure(wiringPaths(c.paths), *model), c.adventure) << c.name;
+        EXPECT_EQ(AddToAssignmentMenu::adventure(wiringPaths(c.paths), *model->contentPlanFaces().display), c.adventure)
+            << c.name;
         // The menu asks the model: one rule for the menu and the Unsplash drafts.
         EXPECT_EQ(model->adventureID(wiringPaths(c.paths)), c.adventure) << c.name;
     }

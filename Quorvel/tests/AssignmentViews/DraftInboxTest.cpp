@@ -383,7 +383,7 @@ TEST_F(DraftInboxTest, TheBarItemCountsOpenDraftsAndNamesItself)
     bind();
     const ContentDraft first = added(inboxDraft(QStringLiteral("Eins"), 1));
     ASSERT_EQ(futureError(brands().reject(first.id)), std::nullopt);
-    DraftInboxBarItem item(model.get(), &model->brands(), &model->brands());
+    DraftInboxBarItem item(model->contentPlanFaces(), &model->brands(), &model->brands());
     QSignalSpy requests(&item, &DraftInboxBarItem::isOpenRequested);
 
     // Only a rejected draft.
@@ -513,7 +513,7 @@ TEST_F(DraftInboxTest, TheFormAddsThroughTheBrandServiceAndOpensTheInbox)
     int added = 0;
     int dismissed = 0;
     NewDraftForm form(
-        model.get(), &model->brands(), &model->brands(), [&] { ++dismissed; }, [&] { ++added; });
+        model->contentPlanFaces(), &model->brands(), &model->brands(), [&] { ++dismissed; }, [&] { ++added; });
     EXPECT_EQ(form.format(), AssignmentFormat::reel);
     EXPECT_EQ(form.formatBox()->count(), 8);
     EXPECT_EQ(form.titleField()->placeholderText(), QStringLiteral("z. B. Reel Kyoto bei Nacht"));
@@ -544,7 +544,7 @@ TEST_F(DraftInboxTest, TheFormAddsThroughTheBrandServiceAndOpensTheInbox)
 
 TEST_F(DraftInboxTest, WithoutALibraryThePopoverClosesTheInboxOpensAndSaysWhy)
 {
-    DraftInboxBarItem item(model.get(), &model->brands(), &model->brands());
+    DraftInboxBarItem item(model->contentPlanFaces(), &model->brands(), &model->brands());
     item.show();
     QSignalSpy requests(&item, &DraftInboxBarItem::isOpenRequested);
     item.openForm();

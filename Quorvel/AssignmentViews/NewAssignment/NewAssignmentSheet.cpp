@@ -15,6 +15,8 @@
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamPostsModel.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/GermanFormat.h"
 #include "core/KelvastError.h"
 #include "core/MediaKind.h"

@@ -163,8 +163,10 @@ int main(int argc, char** argv)
     services.library->setFolder(home.filePath(QStringLiteral("Bibliothek")));
     services.library->setTrips({trip, small});
     model.ratings().setOwn(own);
-    AdventurePage::showStage(0, trip, model);
-    AdventurePage::showStage(0, small, model);
+    // The page's surfaces are the model's members and do not change once it is built.
+    const AdventurePageFaces faces = model.adventurePageFaces();
+    AdventurePage::showStage(0, trip, faces);
+    AdventurePage::showStage(0, small, faces);
 
     QWidget window;
     window.resize(1200, 900);
@@ -182,7 +184,7 @@ int main(int argc, char** argv)
         settle();
         return longestPass(
             [&] {
-                page = std::make_unique<AdventurePage>(&model, shown, &window);
+                page = std::make_unique<AdventurePage>(faces, shown, &window);
                 page->resize(1200, 2400);
                 page->show();
             },
@@ -208,7 +210,7 @@ int main(int argc, char** argv)
     };
     // One step switch of the page until the new step shows.
     const auto switchStep = [&](const kelvast::Trip& shown, int to, bool& ok) {
-        return longestPass([&] { AdventurePage::showStage(to, shown, model); },
+        return longestPass([&] { AdventurePage::showStage(to, shown, faces); },
                            [&] { return page->shownIndex() == to; }, ok);
     };
     const bench::Summary build = bench::compare(
@@ -264,14 +266,14 @@ int main(int argc, char** argv)
         [&] {
             next = next == 2 ? 0 : 2;
             return bench::measure([&](bench::Run& run) {
-                AdventurePage::showStage(next, trip, model);
+                AdventurePage::showStage(next, trip, faces);
                 settle();
                 run.ok = built && page->shownIndex() == next;
             });
         },
         [&] {
             return bench::measure([&](bench::Run& run) {
-                const int index = AdventurePage::stageIndex(trip, model);
+                const int index = AdventurePage::stageIndex(trip, faces);
                 run.ok = index >= 0;
             });
         });

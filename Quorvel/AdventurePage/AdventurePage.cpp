@@ -10,7 +10,6 @@
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripArrangeMenu.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/AdventureStepper.h"
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/KeyCommands.h"
@@ -19,8 +18,7 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Protection/Protection.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/Protection/CopyRunModel.h"
 
 #include <QBoxLayout>
 #include <QGraphicsEffect>
@@ -118,13 +116,13 @@ bool isEmptyTrip(const kelvast::Trip& trip)
 
 using namespace detail_adventurepage;
 
-AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent)
+AdventurePage::AdventurePage(const AdventurePageFaces& model, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
-    if (model)
-        if (const std::optional<kelvast::Trip> now = model->library().trip(m_trip.folder))
+    if (m_model)
+        if (const std::optional<kelvast::Trip> now = model.adventure.library->trip(m_trip.folder))
             m_trip = *now;
-    const AdventureFaces faces = model ? model->adventureFaces() : AdventureFaces{};
+    const AdventureFaces faces = m_model.adventure();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(32);
@@ -228,14 +226,14 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     // The stage keys (Ctrl and the stage's own number) are the main menu's
     // "Weg" items: they set the shown stage, which the page follows.
 
-    if (model) {
-        connect(&model->library(), &LibraryStore::tripsChanged, this, &AdventurePage::refresh);
-        connect(model, &AppModel::usageModeChanged, this, &AdventurePage::refresh);
-        connect(&model->workflow(), &WorkflowStore::shownStageChanged, this, &AdventurePage::refresh);
-        connect(&model->workflow(), &WorkflowStore::summitShownChanged, this, &AdventurePage::refresh);
+    if (m_model) {
+        const auto follow = [this] { refresh(); };
+        model.adventure.library->connectTripsChanges(this, follow);
+        model.adventure.workingMode->connectUsageModeChanges(this, follow);
+        model.adventure.workflow->connectShownStageChanges(this, follow);
         // The trail's marks follow the copies and the adventure's assignments.
-        connect(&model->protection(), &Protection::copiesChanged, this, &AdventurePage::refresh);
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AdventurePage::refresh);
+        model.copyRun->connectCopiesChanges(this, follow);
+        model.adventure.assignments->connectEntryChanges(this, follow);
     }
     refreshHeader(true);
     refresh();
@@ -251,7 +249,7 @@ AdventurePage::~AdventurePage()
 std::unique_ptr<QMenu> AdventurePage::makeHeaderMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
-    TripArrangeMenu::addEntries(*menu, m_model ? m_model->adventureFaces() : AdventureFaces{}, m_trip);
+    TripArrangeMenu::addEntries(*menu, m_model.adventure(), m_trip);
     return menu;
 }
 
@@ -292,15 +290,16 @@ QList<std::optional<QString>> AdventurePage::stageShortcuts(const QList<kelvast:
 void AdventurePage::choose(int index)
 {
     if (m_model)
-        showStage(index, m_trip, *m_model);
+        showStage(index, m_trip, m_model.faces());
 }
 
 void AdventurePage::refresh()
 {
     if (!m_model)
         return;
+    const AdventureFaces faces = m_model.adventure();
     bool tripChanged = false;
-    if (const std::optional<kelvast::Trip> now = m_model->library().trip(m_trip.folder); now && !(*now == m_trip)) {
+    if (const std::optional<kelvast::Trip> now = faces.library->trip(m_trip.folder); now && !(*now == m_trip)) {
         m_trip = *now;
         tripChanged = true;
     }
@@ -310,12 +309,12 @@ void AdventurePage::refresh()
         m_overview->setTrip(m_trip);
         m_knowledge->setTrip(m_trip);
     }
-    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
+    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(faces.workingMode->usageMode());
     const QList<kelvast::WorkflowStage> stages = kelvast::workflowStages(profile);
     // One stage summary (a pass over the adventure's files) for the step
     // and the trail.
     const kelvast::StageSummary summary = m_model->stageSummary(m_trip);
-    const int selected = stageIndex(stages, m_trip.folder, m_model->workflow(), summary);
+    const int selected = stageIndex(stages, m_trip.folder, *faces.workflow, summary);
     m_stepper->setTrail(summary.trail(m_model->singleCopyCount(m_trip), profile));
     m_stepper->setShortcuts(stageShortcuts(stages));
     m_stepper->setSelected(selected);
@@ -385,18 +384,17 @@ void AdventurePage::placeHeader()
 
 QWidget* AdventurePage::makeStepView(std::optional<kelvast::WorkflowStage> stage)
 {
-    const AdventureFaces faces = m_model ? m_model->adventureFaces() : AdventureFaces{};
+    const AdventureFaces faces = m_model.adventure();
     if (!stage)
         return new SummitStation(faces, m_trip, m_stepSection);
     switch (*stage) {
     case kelvast::WorkflowStage::secure:
         return new SecureStation(
-            m_model, m_trip, [this](int index, const kelvast::Trip&) { choose(index); }, m_stepSection);
+            m_model.faces(), m_trip, [this](int index, const kelvast::Trip&) { choose(index); }, m_stepSection);
     case kelvast::WorkflowStage::select:
         // Its burst switch is the stored view choice of the best of bursts.
-        return new SelectStageView(m_model ? m_model->mediaGridFaces() : MediaGridFaces{}, faces,
-                                   m_model ? &m_model->edited() : nullptr,
-                                   m_model ? &m_model->rejectSuggestions() : nullptr, m_trip, m_stepSection);
+        return new SelectStageView(m_model.mediaGrid(), faces, m_model.edited(), m_model.rejects(), m_trip,
+                                   m_stepSection);
     case kelvast::WorkflowStage::handoff:
         return new HandoffStageView(faces, m_trip, m_stepSection);
     case kelvast::WorkflowStage::publish:
@@ -470,10 +468,11 @@ void AdventurePage::settleStep()
     m_lastIndex = m_shownIndex;
     if (!m_model || m_viewStage == kelvast::WorkflowStage::select)
         return;
-    if (m_model->workflow().shownDay().contains(m_trip.folder)) {
-        WorkflowStore::ShownDays days = m_model->workflow().shownDay();
+    WorkflowReadingsModel& workflow = *m_model.adventure().workflow;
+    if (workflow.shownDay().contains(m_trip.folder)) {
+        WorkflowReadingsModel::ShownDays days = workflow.shownDay();
         days.remove(m_trip.folder);
-        m_model->workflow().setShownDay(days);
+        workflow.setShownDay(days);
     }
 }
 
@@ -510,14 +509,14 @@ void AdventurePage::showEvent(QShowEvent* event)
     settleStep();
 }
 
-int AdventurePage::stageIndex(const kelvast::Trip& trip, const AppModel& model)
+int AdventurePage::stageIndex(const kelvast::Trip& trip, const AdventurePageFaces& model)
 {
-    return stageIndex(kelvast::workflowStages(kelvast::ModeProfile::forMode(model.usageMode())), trip.folder,
-                      model.workflow(), model.stageSummary(trip));
+    return stageIndex(kelvast::workflowStages(kelvast::ModeProfile::forMode(model.adventure.workingMode->usageMode())),
+                      trip.folder, *model.adventure.workflow, model.lists->stageSummary(trip));
 }
 
 int AdventurePage::stageIndex(const QList<kelvast::WorkflowStage>& stages, const QString& folder,
-                              const WorkflowStore& workflow, const kelvast::StageSummary& summary)
+                              const WorkflowReadingsModel& workflow, const kelvast::StageSummary& summary)
 {
     // A stage the profile does not show is passed over and kept for later.
     if (const auto shown = workflow.shownStage().constFind(folder); shown != workflow.shownStage().cend())
@@ -533,16 +532,16 @@ int AdventurePage::stageIndex(const QList<kelvast::WorkflowStage>& stages, const
     return int(std::find_if_not(stages.cbegin(), stages.cend(), isDone) - stages.cbegin());
 }
 
-void AdventurePage::showStage(int index, const kelvast::Trip& trip, AppModel& model)
+void AdventurePage::showStage(int index, const kelvast::Trip& trip, const AdventurePageFaces& model)
 {
-    showStage(index, kelvast::workflowStages(kelvast::ModeProfile::forMode(model.usageMode())), trip.folder,
-              model.workflow());
+    showStage(index, kelvast::workflowStages(kelvast::ModeProfile::forMode(model.adventure.workingMode->usageMode())),
+              trip.folder, *model.adventure.workflow);
 }
 
 void AdventurePage::showStage(int index, const QList<kelvast::WorkflowStage>& stages, const QString& folder,
-                              WorkflowStore& workflow)
+                              WorkflowReadingsModel& workflow)
 {
-    WorkflowStore::ShownStages shown = workflow.shownStage();
+    WorkflowReadingsModel::ShownStages shown = workflow.shownStage();
     QSet<QString> summit = workflow.summitShown();
     // The field that decides is written first (a chosen stage wins over the
     // summit mark), so a page that redraws between the two writes never

@@ -13,6 +13,7 @@
 // change its direction, and what it built its sections from, so only a
 // changed section is rebuilt.
 
+#include "Quorvel/AppModel/AdventurePageFaces.h"
 #include "library/TripCatalog.h"
 #include "workflow/StageSummary.h"
 #include "workflow/WorkflowStage.h"
@@ -41,7 +42,6 @@ class AdventureKnowledgeSection;
 class AdventureMergeHint;
 class AdventureMosaic;
 class AdventureStepper;
-class AppModel;
 class FadeShiftEffect;
 class HandoffStageView;
 class IllustrationView;
@@ -53,7 +53,7 @@ class StepSlideEffect;
 class SummitStation;
 class TripFactsRow;
 class TripOverviewSource;
-class WorkflowStore;
+class WorkflowReadingsModel;
 
 /// The adventure's title: at most two lines, broken at word boundaries or
 /// anywhere a word is too long, the last one cut with "…"; assistive
@@ -75,7 +75,7 @@ public:
     /// The header's greatest width.
     static constexpr int headerWidth = 1440;
 
-    AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    AdventurePage(const AdventurePageFaces& model, kelvast::Trip trip, QWidget* parent = nullptr);
     ~AdventurePage() override;
     const kelvast::Trip& trip() const { return m_trip; }
 
@@ -131,16 +131,16 @@ public:
     /// profile does not show it), then the summit when that was chosen, then
     /// the summit when every stage is done, then the current stage, then the
     /// first stage not done.
-    static int stageIndex(const kelvast::Trip& trip, const AppModel& model);
+    static int stageIndex(const kelvast::Trip& trip, const AdventurePageFaces& model);
     /// Chooses a step for the adventure: a stage index stores that stage and
     /// takes the adventure off the summit; any other index removes the stage
     /// and marks the summit. Each of the two fields tells its change once.
-    static void showStage(int index, const kelvast::Trip& trip, AppModel& model);
+    static void showStage(int index, const kelvast::Trip& trip, const AdventurePageFaces& model);
     /// The same two rules over a given stage list.
     static int stageIndex(const QList<kelvast::WorkflowStage>& stages, const QString& folder,
-                          const WorkflowStore& workflow, const kelvast::StageSummary& summary);
+                          const WorkflowReadingsModel& workflow, const kelvast::StageSummary& summary);
     static void showStage(int index, const QList<kelvast::WorkflowStage>& stages, const QString& folder,
-                          WorkflowStore& workflow);
+                          WorkflowReadingsModel& workflow);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -166,7 +166,7 @@ private:
     void settleStep();
     void choose(int index);
 
-    QPointer<AppModel> m_model;
+    AdventurePageFacesPointer m_model;
     kelvast::Trip m_trip;
     TripOverviewSource* m_overview = nullptr;
     AdventureMosaic* m_mosaic = nullptr;

@@ -1,8 +1,8 @@
 #include "Quorvel/AdventurePage/SecureStation.h"
 
-#include "KelvastCloud/CloudTargetsService.h"
 #include "Quorvel/AdventurePage/SecureDevices.h"
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/SetupPlacesModel.h"
+#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -12,6 +12,9 @@
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/Protection/CopyRunModel.h"
+#include "Quorvel/WindowState/SetupWindowModel.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
 
@@ -384,27 +387,26 @@ void WaitingBand::setBand(const QString& line, std::optional<double> fraction, b
 
 // ---- PlaceRows ----------------------------------------------------------------
 
-PlaceRows::PlaceRows(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+PlaceRows::PlaceRows(const AdventurePageFaces& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
 }
 
-QList<PlaceRows::Row> PlaceRows::rows(AppModel& model, const kelvast::Trip& trip, bool offersSetup)
+QList<PlaceRows::Row> PlaceRows::rows(const AdventurePageFaces& model, const kelvast::Trip& trip, bool offersSetup)
 {
     const qint64 total = qint64(trip.photos.size()) + qint64(trip.videos.size());
     QList<Row> rows;
-    for (const AppModel::Place& place : model.today().statusPlaces(trip)) {
+    for (const StatusPlace& place : model.today->statusPlaces(trip)) {
         Row row{place.name, place.detail, place.coverage, {}};
         // The library always counts as holding everything.
         if (place.name == libraryName)
             row.coverage = kelvast::PlaceCoverage{total, total};
         if (!row.coverage) {
-            if (place.name == backupName && offersSetup && !model.protection().backupFolder())
+            if (place.name == backupName && offersSetup && !model.places->backupFolder())
                 row.offer = setUpOffer;
-            else if (place.name == oneDriveName
-                     && model.oneDrive().state() != kelvast::OneDriveService::State::connected)
+            else if (place.name == oneDriveName && !model.oneDrive->oneDriveReading().connected)
                 row.offer = connectOffer;
         }
         rows.append(row);
@@ -441,8 +443,8 @@ void PlaceRows::show(const QList<Row>& rows)
                 offer->setObjectName(QStringLiteral("placeOffer"));
                 const SetupSheet sheet = row.offer == setUpOffer ? SetupSheet::backup() : SetupSheet::oneDrive();
                 connect(offer, &QAbstractButton::clicked, this, [this, sheet] {
-                    if (m_model)
-                        m_model->windowState().setSetupSheet(sheet);
+                    if (SetupWindowModel* window = m_model.setupWindow())
+                        window->setSetupSheet(sheet);
                 });
                 line->addWidget(offer, 0, Qt::AlignVCenter);
             }
@@ -471,7 +473,7 @@ LinkButton* PlaceRows::offerButton(qsizetype index) const
 
 // ---- SecureStation --------------------------------------------------------------
 
-SecureStation::SecureStation(AppModel* model, kelvast::Trip trip, ShowStage showStage, QWidget* parent)
+SecureStation::SecureStation(const AdventurePageFaces& model, kelvast::Trip trip, ShowStage showStage, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip)), m_showStage(std::move(showStage))
 {
     setObjectName(QStringLiteral("SecureStation"));
@@ -505,33 +507,20 @@ SecureStation::SecureStation(AppModel* model, kelvast::Trip trip, ShowStage show
     column->addSpacing(20);
     m_places = new PlaceRows(model, this);
     column->addWidget(m_places);
-    m_devices = new SecureDevices(model ? &model->recordingCopies() : nullptr, m_trip, this);
+    m_devices = new SecureDevices(m_model.copies(), m_trip, this);
     column->addWidget(m_devices);
 
-    if (model) {
-        Protection* protection = &model->protection();
-        for (auto signal : {&Protection::copiesChanged, &Protection::compareChanged, &Protection::phaseChanged,
-                            &Protection::remainingChanged, &Protection::backupChanged})
-            connect(protection, signal, this, &SecureStation::refresh);
-        for (auto signal : {&Protection::copiesChanged, &Protection::backupChanged, &Protection::inventoryChanged})
-            connect(protection, signal, this, &SecureStation::refreshPlaces);
-        connect(&model->oneDrive(), &kelvast::OneDriveService::stateChanged, this, [this] {
+    if (m_model) {
+        model.copyRun->connectSecuringChanges(this, [this] { refresh(); });
+        // The places follow the copies, the backup, the further destinations,
+        // the work side and the library.
+        model.today->connectStatusPlacesChanges(this, [this] { refreshPlaces(); });
+        model.oneDrive->connectConnectionChanges(this, [this] {
             refresh();
             refreshPlaces();
         });
-        // Further destinations are places of their own.
-        connect(&model->cloudTargets(), &kelvast::CloudTargetsService::listChanged, this,
-                &SecureStation::refreshPlaces);
-        connect(&model->cloudTargets(), &kelvast::CloudTargetsService::statusesChanged, this,
-                &SecureStation::refreshPlaces);
-        // So is the work side, with its listing or the reason it has none.
-        for (auto signal : {&WorkCloudService::targetChanged, &WorkCloudService::routingChanged,
-                            &WorkCloudService::remoteChanged, &WorkCloudService::lastErrorChanged})
-            connect(&model->workCloud(), signal, this, &SecureStation::refreshPlaces);
-        connect(&model->library(), &LibraryStore::stateChanged, this, &SecureStation::refreshPlaces);
-        connect(&model->library(), &LibraryStore::folderChanged, this, &SecureStation::refreshPlaces);
-        connect(&model->library(), &LibraryStore::tripsChanged, this, &SecureStation::refresh);
-        connect(model, &AppModel::usageModeChanged, this, &SecureStation::refresh);
+        model.adventure.library->connectTripsChanges(this, [this] { refresh(); });
+        model.adventure.workingMode->connectUsageModeChanges(this, [this] { refresh(); });
     }
     refresh();
     refreshPlaces();
@@ -547,43 +536,45 @@ void SecureStation::setTrip(const kelvast::Trip& trip)
     refreshPlaces();
 }
 
-kelvast::SecureStatus SecureStation::status(AppModel& model, const kelvast::Trip& trip)
+kelvast::SecureStatus SecureStation::status(const AdventurePageFaces& model, const kelvast::Trip& trip)
 {
-    return kelvast::SecureStatus::of(model.singleCopyCount(trip), model.protection().hasSecondPlace());
+    return kelvast::SecureStatus::of(model.lists->singleCopyCount(trip), model.today->hasSecondPlace());
 }
 
-std::optional<Protection::CompareProgress> SecureStation::shownCompare(AppModel& model, const kelvast::Trip& trip)
+std::optional<Protection::CompareProgress> SecureStation::shownCompare(const AdventurePageFaces& model,
+                                                                       const kelvast::Trip& trip)
 {
-    if (model.singleCopyCount(trip))
+    if (model.lists->singleCopyCount(trip))
         return std::nullopt;
-    return model.protection().compare();
+    return model.copyRun->compare();
 }
 
-std::optional<SecureStation::Waiting> SecureStation::waiting(AppModel& model, const kelvast::Trip& trip)
+std::optional<SecureStation::Waiting> SecureStation::waiting(const AdventurePageFaces& model, const kelvast::Trip& trip)
 {
     if (const std::optional<Protection::CompareProgress> compare = shownCompare(model, trip))
         return compareWaiting(model, *compare);
-    const std::optional<qint64> count = model.singleCopyCount(trip);
-    if ((!count || *count > 0) && model.protection().hasSecondPlace())
+    const std::optional<qint64> count = model.lists->singleCopyCount(trip);
+    if ((!count || *count > 0) && model.today->hasSecondPlace())
         return securingWaiting(model);
     return std::nullopt;
 }
 
-SecureStation::Waiting SecureStation::compareWaiting(AppModel& model, const Protection::CompareProgress& progress)
+SecureStation::Waiting SecureStation::compareWaiting(const AdventurePageFaces& model,
+                                                     const Protection::CompareProgress& progress)
 {
     const QString lead =
         progress.isFirst ? QStringLiteral("Quorvel richtet sich ein.") : QStringLiteral("Ich vergleiche …");
-    return {lead + QLatin1Char(' ') + model.compareLine(progress), compareFraction(progress)};
+    return {lead + QLatin1Char(' ') + model.today->compareLine(progress), compareFraction(progress)};
 }
 
-std::optional<SecureStation::Waiting> SecureStation::securingWaiting(AppModel& model)
+std::optional<SecureStation::Waiting> SecureStation::securingWaiting(const AdventurePageFaces& model)
 {
     using kelvast::GermanFormat::Case;
     using kelvast::GermanFormat::files;
     using kelvast::GermanFormat::number;
-    const Protection& protection = model.protection();
+    const CopyRunModel& protection = *model.copyRun;
     if (const std::optional<Protection::CompareProgress>& compare = protection.compare()) {
-        const QString line = model.compareLine(*compare);
+        const QString line = model.today->compareLine(*compare);
         return Waiting{line.isEmpty() ? QStringLiteral("Sichern wartet auf den Vergleich …")
                                       : QStringLiteral("Sichern wartet auf den Vergleich: ") + line,
                        compareFraction(*compare)};
@@ -615,16 +606,18 @@ std::optional<SecureStation::Waiting> SecureStation::securingWaiting(AppModel& m
     return std::nullopt;
 }
 
-SecureStation::NextStep SecureStation::nextStep(AppModel& model, const kelvast::Trip& trip)
+SecureStation::NextStep SecureStation::nextStep(const AdventurePageFaces& model, const kelvast::Trip& trip)
 {
-    if (!model.protection().hasSecondPlace())
+    if (!model.today->hasSecondPlace())
         return NextStep::setUp;
-    const std::optional<qint64> count = model.singleCopyCount(trip);
+    const std::optional<qint64> count = model.lists->singleCopyCount(trip);
     if (!count)
         return NextStep::compare;
     if (*count > 0)
         return NextStep::secure;
-    return kelvast::ModeProfile::forMode(model.usageMode()).stations.size() >= 2 ? NextStep::nextStage : NextStep::none;
+    return kelvast::ModeProfile::forMode(model.adventure.workingMode->usageMode()).stations.size() >= 2
+        ? NextStep::nextStage
+        : NextStep::none;
 }
 
 QString SecureStation::title(NextStep step, qint64 count)
@@ -669,7 +662,7 @@ void SecureStation::refresh()
 {
     if (!m_model)
         return;
-    AppModel& model = *m_model;
+    const AdventurePageFaces model = m_model.faces();
     m_pill->setStatus(status(model, m_trip));
 
     const std::optional<Waiting> now = waiting(model, m_trip);
@@ -681,7 +674,7 @@ void SecureStation::refresh()
     fadeStationPart(m_band, now.has_value());
 
     m_step = nextStep(model, m_trip);
-    const qint64 count = model.singleCopyCount(m_trip).value_or(0);
+    const qint64 count = model.lists->singleCopyCount(m_trip).value_or(0);
     if (m_step != NextStep::none) {
         m_button->setText(title(m_step, count));
         m_button->setToolTip(help(m_step, count));
@@ -695,28 +688,29 @@ void SecureStation::refreshPlaces()
 {
     if (!m_model)
         return;
-    m_places->show(PlaceRows::rows(*m_model, m_trip, m_model->protection().hasSecondPlace()));
+    const AdventurePageFaces model = m_model.faces();
+    m_places->show(PlaceRows::rows(model, m_trip, model.today->hasSecondPlace()));
 }
 
 void SecureStation::act()
 {
     if (!m_model)
         return;
-    AppModel& model = *m_model;
+    const AdventurePageFaces model = m_model.faces();
     // The step of what the station shows now, not of a later change.
     switch (m_step) {
     case NextStep::compare:
-        model.protection().startCompare();
+        model.copyRun->compareNow();
         break;
     case NextStep::secure:
-        model.protection().startSecuring(scope(m_trip), scope(m_trip));
+        model.copyRun->secure(scope(m_trip), scope(m_trip));
         break;
     case NextStep::nextStage:
         if (m_showStage)
             m_showStage(1, m_trip);
         break;
     case NextStep::setUp:
-        model.windowState().setSetupSheet(SetupSheet::backup());
+        model.setupWindow->setSetupSheet(SetupSheet::backup());
         break;
     case NextStep::none:
         break;

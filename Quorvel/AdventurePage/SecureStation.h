@@ -10,6 +10,7 @@
 // of what it observes; it keeps nothing but the stored open state of the
 // device list.
 
+#include "Quorvel/AppModel/AdventurePageFaces.h"
 #include "Quorvel/Protection/Protection.h"
 #include "core/PlaceCoverage.h"
 #include "library/TripCatalog.h"
@@ -30,7 +31,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ActivitySpinner;
-class AppModel;
 class LinkButton;
 class NumberRoll;
 class PrimaryButton;
@@ -186,10 +186,10 @@ public:
         QString offer;
         bool operator==(const Row&) const = default;
     };
-    explicit PlaceRows(AppModel* model, QWidget* parent = nullptr);
+    explicit PlaceRows(const AdventurePageFaces& model, QWidget* parent = nullptr);
     /// The rows of the adventure; the backup row offers its setup only with
     /// `offersSetup` (OneDrive offers to connect whatever it says).
-    static QList<Row> rows(AppModel& model, const kelvast::Trip& trip, bool offersSetup);
+    static QList<Row> rows(const AdventurePageFaces& model, const kelvast::Trip& trip, bool offersSetup);
     void show(const QList<Row>& rows);
     const QList<Row>& shownRows() const { return m_rows; }
     QList<CoverageRow*> rowWidgets() const { return m_widgets; }
@@ -197,7 +197,7 @@ public:
     LinkButton* offerButton(qsizetype index) const;
 
 private:
-    QPointer<AppModel> m_model;
+    AdventurePageFacesPointer m_model;
     QVBoxLayout* m_column;
     QList<Row> m_rows;
     QList<CoverageRow*> m_widgets;
@@ -219,21 +219,22 @@ public:
     /// Shows the stage at an index of the usage profile's stages for the trip.
     using ShowStage = std::function<void(int index, const kelvast::Trip& trip)>;
 
-    SecureStation(AppModel* model, kelvast::Trip trip, ShowStage showStage, QWidget* parent = nullptr);
+    SecureStation(const AdventurePageFaces& model, kelvast::Trip trip, ShowStage showStage, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
     const kelvast::Trip& trip() const { return m_trip; }
 
-    static kelvast::SecureStatus status(AppModel& model, const kelvast::Trip& trip);
+    static kelvast::SecureStatus status(const AdventurePageFaces& model, const kelvast::Trip& trip);
     /// The running compare pass while the adventure has no count yet; once
     /// it has been compared, a new pass no longer takes over the band.
-    static std::optional<Protection::CompareProgress> shownCompare(AppModel& model, const kelvast::Trip& trip);
-    static std::optional<Waiting> waiting(AppModel& model, const kelvast::Trip& trip);
+    static std::optional<Protection::CompareProgress> shownCompare(const AdventurePageFaces& model,
+                                                                   const kelvast::Trip& trip);
+    static std::optional<Waiting> waiting(const AdventurePageFaces& model, const kelvast::Trip& trip);
     /// "Ich vergleiche …" (or "Quorvel richtet sich ein." on the very first
     /// pass), a blank and the compare line; the library's share hashed.
-    static Waiting compareWaiting(AppModel& model, const Protection::CompareProgress& progress);
+    static Waiting compareWaiting(const AdventurePageFaces& model, const Protection::CompareProgress& progress);
     /// What securing waits for or does now; none while idle.
-    static std::optional<Waiting> securingWaiting(AppModel& model);
-    static NextStep nextStep(AppModel& model, const kelvast::Trip& trip);
+    static std::optional<Waiting> securingWaiting(const AdventurePageFaces& model);
+    static NextStep nextStep(const AdventurePageFaces& model, const kelvast::Trip& trip);
     /// The button's title; empty for none.
     static QString title(NextStep step, qint64 count);
     /// The button's hover help; empty for none.
@@ -260,7 +261,7 @@ private:
     void refreshPlaces();
     void act();
 
-    QPointer<AppModel> m_model;
+    AdventurePageFacesPointer m_model;
     kelvast::Trip m_trip;
     ShowStage m_showStage;
     SecurePill* m_pill;

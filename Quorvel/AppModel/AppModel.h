@@ -19,6 +19,7 @@
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/SecuringValues.h"
+#include "Quorvel/AppModel/AdventurePageFaces.h"
 #include "Quorvel/AppModel/AdventureSurface.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/AssignmentChanges.h"
@@ -369,6 +370,9 @@ public:
     void keep(const QString& key);
     /// The adventure page's surfaces: the adventure surface and the modules' own.
     AdventureFaces adventureFaces();
+    /// The adventure page's and its back-up station's surfaces: the stage
+    /// views' set and the modules' own faces they read beside it.
+    AdventurePageFaces adventurePageFaces();
     /// The planning views' surfaces: this model's and the modules' own.
     ContentPlanFaces contentPlanFaces();
     /// The undoable changes of the manual collections' references.

@@ -7,7 +7,9 @@
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/Handoff/HandoffLinks.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Protection/RecordingCopies.h"
 #include "Quorvel/Ratings/Ratings.h"
+#include "Quorvel/RejectService/RejectSuggestions.h"
 
 namespace quorvel {
 
@@ -62,6 +64,19 @@ AdventureFaces AppModel::adventureFaces()
     faces.selection = m_windowState.get();
     faces.items = m_libraryItems.get();
     faces.access = libraryPagesFaces().access;
+    return faces;
+}
+
+AdventurePageFaces AppModel::adventurePageFaces()
+{
+    AdventurePageFaces faces{m_sidebarLists.get(), adventureFaces(), mediaGridFaces(), m_edited.get(),
+                             m_rejectSuggestions.get()};
+    faces.today = m_today.get();
+    faces.copyRun = m_copyRun.get();
+    faces.oneDrive = m_oneDriveConnection.get();
+    faces.places = m_setupPlaces.get();
+    faces.setupWindow = m_windowState.get();
+    faces.copies = m_recordingCopies.get();
     return faces;
 }
 

@@ -7,8 +7,7 @@ namespace quorvel {
 
 QString AppModel::compareLine(const Protection::CompareProgress& progress) const
 {
-    return TodayReadings::compareLine(progress.line([this](const QString& folder) { return tripTitle(folder); }),
-                                      m_protection->remaining());
+    return m_today->compareLine(progress);
 }
 
 CardSheetState AppModel::cardSheetState(CardSession* session) const

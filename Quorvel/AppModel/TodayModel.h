@@ -14,6 +14,7 @@
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/NightOrganize/NightOrganize.h"
+#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/ModelPointer.h"
 #include "core/PlaceCoverage.h"
@@ -92,6 +93,14 @@ public:
     /// Library, backup, OneDrive, every further destination the adventure is
     /// routed to and the work destination, in that order.
     virtual QList<StatusPlace> statusPlaces(const kelvast::Trip& trip) const = 0;
+    /// Calls `changed` on each change of what the places read (the copies,
+    /// the backup and its inventory, the further destinations and their
+    /// states, the work side, the library's folder and state) while
+    /// `context` lives.
+    virtual void connectStatusPlacesChanges(QObject* context, std::function<void()> changed) = 0;
+    /// The line of a compare pass: what it does now and the time it still
+    /// needs.
+    virtual QString compareLine(const Protection::CompareProgress& progress) const = 0;
     /// The adventure lies in both backup scopes.
     virtual bool isTripIncluded(const kelvast::Trip& trip) const = 0;
     /// Puts the adventure into both scopes or takes it out of both.

@@ -437,6 +437,27 @@ kelvast::MacSecureAnswer::Outcome TodaySurface::secureNow()
     return outcome;
 }
 
+void TodaySurface::connectStatusPlacesChanges(QObject* context, std::function<void()> changed)
+{
+    for (auto signal : {&Protection::copiesChanged, &Protection::backupChanged, &Protection::inventoryChanged})
+        connect(&m_links.protection, signal, context, changed);
+    // Further destinations are places of their own.
+    connect(&m_links.cloudTargets, &kelvast::CloudTargetsService::listChanged, context, changed);
+    connect(&m_links.cloudTargets, &kelvast::CloudTargetsService::statusesChanged, context, changed);
+    // So is the work side, with its listing or the reason it has none.
+    for (auto signal : {&WorkCloudService::targetChanged, &WorkCloudService::routingChanged,
+                        &WorkCloudService::remoteChanged, &WorkCloudService::lastErrorChanged})
+        connect(&m_links.workCloud, signal, context, changed);
+    connect(&m_links.library, &LibraryStore::stateChanged, context, changed);
+    connect(&m_links.library, &LibraryStore::folderChanged, context, changed);
+}
+
+QString TodaySurface::compareLine(const Protection::CompareProgress& progress) const
+{
+    return TodayReadings::compareLine(progress.line([this](const QString& folder) { return tripTitle(folder); }),
+                                      m_links.protection.remaining());
+}
+
 bool TodaySurface::isTripIncluded(const kelvast::Trip& trip) const
 {
     return SyncDetails::included(trip.folder, m_links.protection.cloudScope(), m_links.protection.backupScope());

@@ -103,6 +103,10 @@ public:
     /// Library, backup, OneDrive, every further destination the adventure is
     /// routed to and the work destination, in that order. Recomputed on every call.
     QList<StatusPlace> statusPlaces(const kelvast::Trip& trip) const override;
+    void connectStatusPlacesChanges(QObject* context, std::function<void()> changed) override;
+    /// What the compare pass does now (adventures by their titles), with the
+    /// time the protection still needs.
+    QString compareLine(const Protection::CompareProgress& progress) const override;
     /// The adventure lies in both backup scopes, the backup disk's and OneDrive's.
     bool isTripIncluded(const kelvast::Trip& trip) const override;
     /// Puts the adventure into both scopes or takes it out of both, OneDrive's first.

@@ -424,7 +424,7 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::today:
         return makeToday(model);
     case Kind::adventure:
-        return new AdventurePage(model, *page.trip);
+        return new AdventurePage(model ? model->adventurePageFaces() : AdventurePageFaces{}, *page.trip);
     case Kind::preparedAdventure:
         return new PreparedAdventurePage(model ? model->adventureFaces() : AdventureFaces{},
                                          model ? &model->adventurePlans() : nullptr,

@@ -69,4 +69,56 @@ void CopyRun::connectDepartureChanges(QObject* context, std::function<void()> ch
         connect(&m_protection, signal, context, changed);
 }
 
+const std::optional<Protection::CompareProgress>& CopyRun::compare() const
+{
+    return m_protection.compare();
+}
+
+std::optional<double> CopyRun::remaining() const
+{
+    return m_protection.remaining();
+}
+
+Protection::Phase CopyRun::phase() const
+{
+    return m_protection.phase();
+}
+
+QString CopyRun::phasePlace() const
+{
+    return m_protection.phasePlace();
+}
+
+qint64 CopyRun::phaseDone() const
+{
+    return m_protection.phaseDone();
+}
+
+qint64 CopyRun::phaseTotal() const
+{
+    return m_protection.phaseTotal();
+}
+
+qint64 CopyRun::phaseBytesDone() const
+{
+    return m_protection.phaseBytesDone();
+}
+
+qint64 CopyRun::phaseBytesTotal() const
+{
+    return m_protection.phaseBytesTotal();
+}
+
+void CopyRun::connectCopiesChanges(QObject* context, std::function<void()> changed)
+{
+    connect(&m_protection, &Protection::copiesChanged, context, std::move(changed));
+}
+
+void CopyRun::connectSecuringChanges(QObject* context, std::function<void()> changed)
+{
+    for (auto signal : {&Protection::copiesChanged, &Protection::compareChanged, &Protection::phaseChanged,
+                        &Protection::remainingChanged, &Protection::backupChanged})
+        connect(&m_protection, signal, context, changed);
+}
+
 } // namespace quorvel

@@ -3,9 +3,11 @@
 // What the today page and its sheets read and call of the protection's run:
 // whether it copies or waits, the copy's figures, the copy status, the
 // uploads next in line, the departure check and the two commands they offer
-// (compare now, bring what is pending to the places), with hooks for their changes. The
+// (compare now, bring what is pending to the places), with hooks for their changes;
+// the back-up station reads the running compare pass and phase beside these. The
 // protection's `CopyRun` implements it; the model hands it in `TodayFaces`.
 
+#include "Quorvel/Protection/Protection.h"
 #include "core/ModelPointer.h"
 #include "sync/CopyStatus.h"
 #include "sync/DepartureCheck.h"
@@ -14,6 +16,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -51,12 +54,29 @@ public:
     /// for none, within each place's own.
     virtual void secure(const std::optional<kelvast::SyncScope>& backupScope,
                         const std::optional<kelvast::SyncScope>& cloudScope) = 0;
+    /// The compare pass under way; none while no pass runs.
+    virtual const std::optional<Protection::CompareProgress>& compare() const = 0;
+    /// The time the running work still needs, once it can be told.
+    virtual std::optional<double> remaining() const = 0;
+    /// The phase of the work under way, the place it works on ("Backup",
+    /// "OneDrive", a drive name) and its files and bytes.
+    virtual Protection::Phase phase() const = 0;
+    virtual QString phasePlace() const = 0;
+    virtual qint64 phaseDone() const = 0;
+    virtual qint64 phaseTotal() const = 0;
+    virtual qint64 phaseBytesDone() const = 0;
+    virtual qint64 phaseBytesTotal() const = 0;
     /// Calls `checked` after each finished comparison while `context` lives.
     virtual void connectCompareChecks(QObject* context, std::function<void()> checked) = 0;
     /// Calls `changed` when the run's step or the network changes while `context` lives.
     virtual void connectRunChanges(QObject* context, std::function<void()> changed) = 0;
     /// Calls `changed` when what the departure check reads changes while `context` lives.
     virtual void connectDepartureChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Calls `changed` on each new count of the copies while `context` lives.
+    virtual void connectCopiesChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Calls `changed` on each change of the copies, the compare pass, the
+    /// phase, the time still needed or the backup while `context` lives.
+    virtual void connectSecuringChanges(QObject* context, std::function<void()> changed) = 0;
 
 protected:
     ~CopyRunModel() = default;

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -21,8 +22,22 @@ namespace quorvel {
 
 class WorkflowReadingsModel {
 public:
+    using ShownStages = QHash<QString, kelvast::WorkflowStage>;
+    using ShownDays = QHash<QString, QDateTime>;
+
     /// The object behind the surface, held weakly by the views.
     virtual QObject* workflowReadingsObject() = 0;
+
+    /// Adventure folder → the stage its page shows, as last chosen.
+    virtual const ShownStages& shownStage() const = 0;
+    virtual void setShownStage(const ShownStages& shown) = 0;
+    /// Adventures whose page shows the summit.
+    virtual const QSet<QString>& summitShown() const = 0;
+    virtual void setSummitShown(const QSet<QString>& shown) = 0;
+    /// Adventure folder → the day its pages are narrowed to; the distant
+    /// future stands for the recordings without capture date.
+    virtual const ShownDays& shownDay() const = 0;
+    virtual void setShownDay(const ShownDays& shown) = 0;
 
     /// The stage the adventure's page shows, as last chosen; none before a choice.
     virtual std::optional<kelvast::WorkflowStage> shownStageOf(const QString& adventure) const = 0;

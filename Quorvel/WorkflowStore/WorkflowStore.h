@@ -49,8 +49,6 @@ struct EditedCopyCounts {
 class WorkflowStore : public QObject, public WorkflowReadingsModel {
     Q_OBJECT
 public:
-    using ShownStages = QHash<QString, kelvast::WorkflowStage>;
-    using ShownDays = QHash<QString, QDateTime>;
     using ShownDevices = QHash<QString, kelvast::TripDevices::Pick>;
     using Aesthetics = QHash<QString, float>;
 
@@ -69,19 +67,19 @@ public:
     void setLegacy(const kelvast::WorkflowState& legacy);
 
     /// Adventure folder → the stage its page shows, as last chosen.
-    const ShownStages& shownStage() const { return m_shownStage; }
-    void setShownStage(const ShownStages& shown);
+    const ShownStages& shownStage() const override { return m_shownStage; }
+    void setShownStage(const ShownStages& shown) override;
     /// Sets one adventure's entry.
     void setShownStage(const QString& adventure, kelvast::WorkflowStage stage) override;
 
     /// Adventures whose page shows the summit.
-    const QSet<QString>& summitShown() const { return m_summitShown; }
-    void setSummitShown(const QSet<QString>& shown);
+    const QSet<QString>& summitShown() const override { return m_summitShown; }
+    void setSummitShown(const QSet<QString>& shown) override;
 
     /// Adventure folder → the day its pages are narrowed to; the distant
     /// future stands for the recordings without capture date.
-    const ShownDays& shownDay() const { return m_shownDay; }
-    void setShownDay(const ShownDays& shown);
+    const ShownDays& shownDay() const override { return m_shownDay; }
+    void setShownDay(const ShownDays& shown) override;
 
     /// Adventure folder → the device its pages are narrowed to.
     const ShownDevices& shownDevice() const { return m_shownDevice; }

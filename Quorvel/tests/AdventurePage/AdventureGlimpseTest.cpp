@@ -404,7 +404,7 @@ TEST_F(AdventureGlimpseTest, TheAdventurePageShowsMosaicAndDaysAndTheSelectStage
 {
     const kelvast::Trip trip = glimpseTrip(3);
     show(trip);
-    AdventurePage page(model.get(), trip);
+    AdventurePage page(model->adventurePageFaces(), trip);
     page.resize(1000, 1400);
     page.show();
     QCoreApplication::processEvents();
@@ -416,7 +416,7 @@ TEST_F(AdventureGlimpseTest, TheAdventurePageShowsMosaicAndDaysAndTheSelectStage
 
     page.days()->rows().first()->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(page.stageIndex(trip, *model), 1);
+    EXPECT_EQ(page.stageIndex(trip, model->adventurePageFaces()), 1);
     // The days fade out.
     KELVAST_WAIT_TRUE(!page.days()->isVisible());
     ASSERT_NE(page.selectStage(), nullptr);

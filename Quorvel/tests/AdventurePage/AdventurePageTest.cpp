@@ -480,8 +480,8 @@ TEST_F(AdventurePageTest, ThePageShowsTheFactsRowAndTheSummitStationOnTheSummit)
     const Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg", "b.jpg"}, {"c.mp4"});
     setTrips({alpen});
     model->setUsageMode(kelvast::UsageMode::solo);
-    AdventurePage::showStage(0, alpen, *model);
-    AdventurePage page(model.get(), alpen);
+    AdventurePage::showStage(0, alpen, model->adventurePageFaces());
+    AdventurePage page(model->adventurePageFaces(), alpen);
     page.resize(800, 500);
     page.show();
     ASSERT_NE(page.factsRow(), nullptr);
@@ -489,7 +489,7 @@ TEST_F(AdventurePageTest, ThePageShowsTheFactsRowAndTheSummitStationOnTheSummit)
     EXPECT_EQ(page.summitStation(), nullptr);
 
     const int summit = int(kelvast::workflowStages(kelvast::ModeProfile::forMode(model->usageMode())).size());
-    AdventurePage::showStage(summit, alpen, *model);
+    AdventurePage::showStage(summit, alpen, model->adventurePageFaces());
     ASSERT_NE(page.summitStation(), nullptr);
     EXPECT_EQ(page.summitStation()->titleLabel()->text(), QStringLiteral("Alpen ist fertig."));
 
@@ -512,8 +512,8 @@ TEST_F(AdventurePageTest, TheStepperLeadsToTheSummitStationOnceTheSummitIsReache
     setTrips({alpen});
     model->setUsageMode(kelvast::UsageMode::solo);
     const QString posted = kelvast::profile(kelvast::UsageMode::solo).words.posted.toLower();
-    AdventurePage::showStage(0, alpen, *model);
-    AdventurePage page(model.get(), alpen);
+    AdventurePage::showStage(0, alpen, model->adventurePageFaces());
+    AdventurePage page(model->adventurePageFaces(), alpen);
     page.resize(900, 600);
     page.show();
     AdventureStepper* stepper = page.stepper();
@@ -568,7 +568,7 @@ TEST_F(AdventurePageTest, TheKnowledgeNoteIsWrittenInPlaceAndKeptInTheNotesFile)
     model->brands().useLibrary(library());
     const QString written = QStringLiteral("## Orte\n- Hütte am Grat");
     {
-        AdventurePage page(model.get(), alpen);
+        AdventurePage page(model->adventurePageFaces(), alpen);
         page.resize(800, 900);
         page.show();
         AdventureKnowledgeSection* knowledge = page.knowledge();
@@ -589,7 +589,7 @@ TEST_F(AdventurePageTest, TheKnowledgeNoteIsWrittenInPlaceAndKeptInTheNotesFile)
     }
     // Another visit of the page shows it again, and the notes file holds it.
     {
-        AdventurePage again(model.get(), alpen);
+        AdventurePage again(model->adventurePageFaces(), alpen);
         EXPECT_EQ(again.knowledge()->summaryLabel()->text(), QStringLiteral("Hütte am Grat"));
         BrandService fresh;
         fresh.useLibrary(library());
@@ -619,7 +619,7 @@ TEST_F(AdventurePageTest, AFreshAdventureSelectsTheFirstStageAndAllDoneSelectsTh
     setTrips({alpen});
     model->setUsageMode(kelvast::UsageMode::solo);
     {
-        AdventurePage page(model.get(), alpen);
+        AdventurePage page(model->adventurePageFaces(), alpen);
         page.resize(1100, 900);
         page.show();
         EXPECT_EQ(page.shownIndex(), 0);
@@ -634,10 +634,10 @@ TEST_F(AdventurePageTest, AFreshAdventureSelectsTheFirstStageAndAllDoneSelectsTh
         copies.insert(file.path, 2);
     services->protection->setCopies(copies);
     QCoreApplication::processEvents();
-    AdventurePage page(model.get(), alpen);
+    AdventurePage page(model->adventurePageFaces(), alpen);
     page.resize(1100, 900);
     page.show();
-    EXPECT_EQ(AdventurePage::stageIndex(alpen, *model), 1);
+    EXPECT_EQ(AdventurePage::stageIndex(alpen, model->adventurePageFaces()), 1);
     ASSERT_NE(page.summitStation(), nullptr);
     EXPECT_EQ(page.secureStation(), nullptr);
 
@@ -652,9 +652,9 @@ TEST_F(AdventurePageTest, AFreshAdventureSelectsTheFirstStageAndAllDoneSelectsTh
     EXPECT_NE(page.summitStation(), nullptr);
 
     // Index 1 of the one-stage profile is the summit; so is 0 of an empty list.
-    AdventurePage::showStage(0, alpen, *model);
+    AdventurePage::showStage(0, alpen, model->adventurePageFaces());
     EXPECT_NE(page.secureStation(), nullptr);
-    AdventurePage::showStage(1, alpen, *model);
+    AdventurePage::showStage(1, alpen, model->adventurePageFaces());
     EXPECT_NE(page.summitStation(), nullptr);
     WorkflowStore workflow;
     AdventurePage::showStage(0, {}, alpen.folder, workflow);
@@ -667,12 +667,12 @@ TEST_F(AdventurePageTest, AStepChangeSlidesFromTheSideOfTheStepItComesFromOrOnly
     const Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg"});
     setTrips({alpen});
     model->setUsageMode(kelvast::UsageMode::solo);
-    AdventurePage page(model.get(), alpen);
+    AdventurePage page(model->adventurePageFaces(), alpen);
     page.resize(1100, 900);
     page.show();
     ASSERT_EQ(page.lastIndex(), 0);
 
-    AdventurePage::showStage(2, alpen, *model);
+    AdventurePage::showStage(2, alpen, model->adventurePageFaces());
     EXPECT_TRUE(page.isStepChanging());
     EXPECT_EQ(page.stepEntryOffset(), 16.0) << "0 → 2 enters from the right";
     EXPECT_EQ(page.lastIndex(), 2);
@@ -680,14 +680,14 @@ TEST_F(AdventurePageTest, AStepChangeSlidesFromTheSideOfTheStepItComesFromOrOnly
     KELVAST_WAIT_TRUE(!page.isStepChanging());
     EXPECT_EQ(page.stepView()->graphicsEffect(), nullptr);
 
-    AdventurePage::showStage(0, alpen, *model);
+    AdventurePage::showStage(0, alpen, model->adventurePageFaces());
     EXPECT_EQ(page.stepEntryOffset(), -16.0) << "2 → 0 enters from the left";
     ASSERT_NE(page.leavingView(), nullptr);
     EXPECT_NE(page.leavingView(), page.stepView());
     KELVAST_WAIT_TRUE(!page.isStepChanging());
 
     ReduceMotion::setOn(true);
-    AdventurePage::showStage(3, alpen, *model);
+    AdventurePage::showStage(3, alpen, model->adventurePageFaces());
     EXPECT_EQ(page.stepEntryOffset(), 0.0) << "a fade only";
     EXPECT_EQ(page.stepAnimation().duration(), Motion::reducedMs);
     EXPECT_EQ(page.stepAnimation().easingCurve(), Motion::reduced().curve);
@@ -701,19 +701,19 @@ TEST_F(AdventurePageTest, TheSelectStageHidesTheDaysAndKeepsItsDayWhichLeavingCl
     const Trip lofoten = withFacts(2, 0, dates);
     setTrips({lofoten});
     model->setUsageMode(kelvast::UsageMode::solo);
-    AdventurePage page(model.get(), lofoten);
+    AdventurePage page(model->adventurePageFaces(), lofoten);
     page.resize(1100, 1200);
     page.show();
     KELVAST_WAIT_TRUE(page.days()->isVisible());
 
     model->workflow().setShownDay({{lofoten.folder, dates[1]}});
-    AdventurePage::showStage(1, lofoten, *model);
+    AdventurePage::showStage(1, lofoten, model->adventurePageFaces());
     ASSERT_NE(page.selectStage(), nullptr);
     EXPECT_TRUE(page.hidesDays());
     KELVAST_WAIT_TRUE(!page.days()->isVisible());
     EXPECT_TRUE(model->workflow().shownDay().contains(lofoten.folder)) << "the select stage keeps its day";
 
-    AdventurePage::showStage(2, lofoten, *model);
+    AdventurePage::showStage(2, lofoten, model->adventurePageFaces());
     EXPECT_FALSE(model->workflow().shownDay().contains(lofoten.folder));
     EXPECT_FALSE(page.hidesDays());
     KELVAST_WAIT_TRUE(page.days()->isVisible());
@@ -724,7 +724,7 @@ TEST_F(AdventurePageTest, AnEmptyAdventureShowsTheIllustrationUntilItsFirstPhoto
 {
     const Trip bare = adventure(QStringLiteral("2026/Leer"), QStringLiteral("Leer"));
     setTrips({bare});
-    AdventurePage page(model.get(), bare);
+    AdventurePage page(model->adventurePageFaces(), bare);
     page.resize(1100, 900);
     page.show();
     ASSERT_NE(page.illustration(), nullptr);
@@ -745,7 +745,7 @@ TEST_F(AdventurePageTest, ANarrowPagePutsTheStepperBelowTheTitle)
     const Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg"});
     setTrips({alpen});
     model->setUsageMode(kelvast::UsageMode::solo);
-    AdventurePage page(model.get(), alpen);
+    AdventurePage page(model->adventurePageFaces(), alpen);
     page.resize(1400, 900);
     page.show();
     KELVAST_WAIT_TRUE(page.isHeaderWide());
@@ -775,7 +775,7 @@ TEST_F(AdventurePageTest, TheHeaderAsksForTheSameNarrowestWidthInBothForms)
                                      {"a.jpg", "b.jpg"}, {"c.mov"});
         setTrips({alpen});
         model->setUsageMode(mode);
-        AdventurePage page(model.get(), alpen);
+        AdventurePage page(model->adventurePageFaces(), alpen);
         page.resize(1400, 900);
         page.show();
         KELVAST_WAIT_TRUE(page.isHeaderWide());
@@ -805,7 +805,7 @@ TEST_F(AdventurePageTest, TheShortcutsKeepTheStageNumbersAndAStageSetElsewhereSh
     // The page in a window with the main menu, whose "Weg" items own the keys.
     QMainWindow window;
     KelvastCommands commands(model.get(), &window, nullptr, nullptr, nullptr);
-    auto* shown = new AdventurePage(model.get(), alpen);
+    auto* shown = new AdventurePage(model->adventurePageFaces(), alpen);
     AdventurePage& page = *shown;
     window.setCentralWidget(shown);
     window.resize(1100, 900);
@@ -832,7 +832,7 @@ TEST_F(AdventurePageTest, EveryStepOfTheFullPageIsDrawn)
     setTrips({lofoten});
     model->setUsageMode(kelvast::UsageMode::solo);
     model->brands().useLibrary(library());
-    AdventurePage page(model.get(), lofoten);
+    AdventurePage page(model->adventurePageFaces(), lofoten);
     page.resize(1200, 1400);
     page.show();
     ASSERT_NE(page.knowledge(), nullptr);
@@ -840,7 +840,7 @@ TEST_F(AdventurePageTest, EveryStepOfTheFullPageIsDrawn)
     const qsizetype steps = shownStages(*model).size() + 1;
     const QStringList names{"Sichern", "Auswaehlen", "Uebergeben", "Posten", "Gipfel"};
     for (int step = 0; step < steps; ++step) {
-        AdventurePage::showStage(step, lofoten, *model);
+        AdventurePage::showStage(step, lofoten, model->adventurePageFaces());
         EXPECT_EQ(page.shownIndex(), step);
         KELVAST_WAIT_TRUE(!page.isStepChanging());
         KELVAST_WAIT_TRUE(page.stepSection()->graphicsEffect() == nullptr);

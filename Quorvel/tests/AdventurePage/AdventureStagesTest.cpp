@@ -244,32 +244,32 @@ TEST_F(AdventureStagesTest, ShowStageChangesStageAndSummitTogether)
     services->assignments->setEntries({assignmentOf(alpen, Status::posted, true)});
     WorkflowStore& workflow = model->workflow();
     workflow.setShownStage(QStringLiteral("2026/Wald"), WorkflowStage::handoff);
-    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 4);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, model->adventurePageFaces()), 4);
 
     QSignalSpy stages(&workflow, &WorkflowStore::shownStageChanged);
     QSignalSpy summit(&workflow, &WorkflowStore::summitShownChanged);
-    AdventurePage::showStage(1, trip, *model);
+    AdventurePage::showStage(1, trip, model->adventurePageFaces());
     EXPECT_EQ(workflow.shownStage().value(alpen), WorkflowStage::select);
-    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 1);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, model->adventurePageFaces()), 1);
     EXPECT_EQ(stages.count(), 1);
     EXPECT_EQ(summit.count(), 0);
 
-    AdventurePage::showStage(4, trip, *model);
+    AdventurePage::showStage(4, trip, model->adventurePageFaces());
     EXPECT_FALSE(workflow.shownStage().contains(alpen));
     EXPECT_EQ(workflow.shownStage().value(QStringLiteral("2026/Wald")), WorkflowStage::handoff);
     EXPECT_EQ(workflow.summitShown(), QSet<QString>{alpen});
-    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 4);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, model->adventurePageFaces()), 4);
     EXPECT_EQ(stages.count(), 2);
     EXPECT_EQ(summit.count(), 1);
 
-    AdventurePage::showStage(0, trip, *model);
+    AdventurePage::showStage(0, trip, model->adventurePageFaces());
     EXPECT_EQ(workflow.shownStage().value(alpen), WorkflowStage::secure);
     EXPECT_TRUE(workflow.summitShown().isEmpty());
     EXPECT_EQ(stages.count(), 3);
     EXPECT_EQ(summit.count(), 2);
 
     // The same step again changes nothing and tells nothing.
-    AdventurePage::showStage(0, trip, *model);
+    AdventurePage::showStage(0, trip, model->adventurePageFaces());
     EXPECT_EQ(stages.count(), 3);
     EXPECT_EQ(summit.count(), 2);
 
@@ -283,23 +283,23 @@ TEST_F(AdventureStagesTest, ProfileChangesPassOverAStageWithoutForgettingIt)
 {
     const kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), {QStringLiteral("a.jpg")});
     setTrips({trip});
-    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 0);
-    AdventurePage::showStage(2, trip, *model);
-    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 2);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, model->adventurePageFaces()), 0);
+    AdventurePage::showStage(2, trip, model->adventurePageFaces());
+    EXPECT_EQ(AdventurePage::stageIndex(trip, model->adventurePageFaces()), 2);
 
     // Backing up only shows one stage: the remembered hand-off is passed over.
     model->setUsageMode(kelvast::UsageMode::backupOnly);
-    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 0);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, model->adventurePageFaces()), 0);
     EXPECT_EQ(model->workflow().shownStage().value(alpen), WorkflowStage::handoff);
     model->setUsageMode(kelvast::UsageMode::solo);
-    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 2);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, model->adventurePageFaces()), 2);
 
     // Index 1 of a one-stage profile is its summit.
     model->setUsageMode(kelvast::UsageMode::backupOnly);
-    AdventurePage::showStage(1, trip, *model);
+    AdventurePage::showStage(1, trip, model->adventurePageFaces());
     EXPECT_TRUE(model->workflow().summitShown().contains(alpen));
     EXPECT_FALSE(model->workflow().shownStage().contains(alpen));
-    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 1);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, model->adventurePageFaces()), 1);
 }
 
 TEST_F(AdventureStagesTest, MediaItemsFollowTheRequestedPaths)

@@ -114,9 +114,10 @@ protected:
     }
     std::unique_ptr<SecureStation> station()
     {
-        auto made = std::make_unique<SecureStation>(model.get(), trip, [this](int index, const Trip& shown) {
-            AdventurePage::showStage(index, shown, *model);
-        });
+        auto made =
+            std::make_unique<SecureStation>(model->adventurePageFaces(), trip, [this](int index, const Trip& shown) {
+                AdventurePage::showStage(index, shown, model->adventurePageFaces());
+            });
         made->resize(900, made->sizeHint().height());
         made->show();
         QCoreApplication::processEvents();
@@ -415,10 +416,10 @@ TEST_F(SecureStationTest, StatusWaitingAndButtonFollowTheCountTheSecondPlaceTheC
         protection().setRemaining(c.remaining);
         QCoreApplication::processEvents();
 
-        EXPECT_EQ(SecureStation::status(*model, trip).label(), c.label) << c.what;
+        EXPECT_EQ(SecureStation::status(model->adventurePageFaces(), trip).label(), c.label) << c.what;
         EXPECT_EQ(shown->pill()->text(), c.label) << c.what;
         EXPECT_EQ(shown->pill()->accessibleName(), QStringLiteral("Stand: ") + c.label) << c.what;
-        EXPECT_EQ(SecureStation::waiting(*model, trip), c.waiting) << c.what;
+        EXPECT_EQ(SecureStation::waiting(model->adventurePageFaces(), trip), c.waiting) << c.what;
         EXPECT_EQ(shown->shownWaiting(), c.waiting) << c.what;
         EXPECT_EQ(shown->band()->isHidden(), !c.waiting) << c.what;
         if (c.waiting) {
@@ -555,7 +556,7 @@ TEST_F(SecureStationTest, PlaceRowsOfferTheSetupThatIsMissingAndTheLibraryAlways
     // connected but no backup folder, the backup row offers "Einrichten …".
     connectOneDrive(true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(summary(PlaceRows::rows(*model, trip, true))[1],
+    EXPECT_EQ(summary(PlaceRows::rows(model->adventurePageFaces(), trip, true))[1],
               QStringLiteral("Backup | noch nicht eingerichtet | Einrichten …"));
     EXPECT_EQ(summary(shown->placeRows()->shownRows())[1],
               QStringLiteral("Backup | noch nicht eingerichtet | Einrichten …"));
@@ -798,8 +799,8 @@ TEST_F(SecureStationTest, TheAdventurePageShowsTheStationWhileTheStageSichernIsC
     model->setUsageMode(kelvast::UsageMode::solo);
     setSecond(true);
     setSingle(2);
-    AdventurePage::showStage(0, trip, *model);
-    AdventurePage page(model.get(), trip);
+    AdventurePage::showStage(0, trip, model->adventurePageFaces());
+    AdventurePage page(model->adventurePageFaces(), trip);
     page.resize(1000, 800);
     page.show();
     QCoreApplication::processEvents();
@@ -817,7 +818,7 @@ TEST_F(SecureStationTest, TheAdventurePageShowsTheStationWhileTheStageSichernIsC
     EXPECT_EQ(page.secureStation(), nullptr);
 
     // A new recording of the adventure reaches the station.
-    AdventurePage::showStage(0, trip, *model);
+    AdventurePage::showStage(0, trip, model->adventurePageFaces());
     Trip grown = trip;
     grown.photos.append(secureStationFile(trip.folder + QStringLiteral("/neu.jpg")));
     services->library->setTrips({grown});

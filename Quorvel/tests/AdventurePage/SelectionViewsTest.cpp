@@ -891,13 +891,13 @@ TEST_F(RejectStackSectionTest, ATileIsOneElementWithThreeActionsAndItsNameShorte
 TEST_F(RejectStackSectionTest, TheAdventurePageShowsTheSectionOnTheSelectStage)
 {
     suggest({QStringLiteral("a.jpg")});
-    AdventurePage page(model.get(), trip);
+    AdventurePage page(model->adventurePageFaces(), trip);
     page.resize(1000, 900);
     page.show();
     EXPECT_EQ(page.selectStage(), nullptr);
     AdventurePage::showStage(int(kelvast::workflowStages(kelvast::ModeProfile::forMode(model->usageMode()))
                                      .indexOf(kelvast::WorkflowStage::select)),
-                             trip, *model);
+                             trip, model->adventurePageFaces());
     KELVAST_WAIT_TRUE(page.selectStage() != nullptr);
     SelectStageView* stage = page.selectStage();
     // Shown, the stage starts the analysis of the adventure.
@@ -907,7 +907,7 @@ TEST_F(RejectStackSectionTest, TheAdventurePageShowsTheSectionOnTheSelectStage)
     ASSERT_NE(stage->rejectStack(), nullptr);
     EXPECT_FALSE(stage->rejectStack()->isHidden());
     EXPECT_EQ(stage->rejectStack()->shown().size(), 1);
-    AdventurePage::showStage(0, trip, *model);
+    AdventurePage::showStage(0, trip, model->adventurePageFaces());
     KELVAST_WAIT_TRUE(page.selectStage() == nullptr);
 }
 

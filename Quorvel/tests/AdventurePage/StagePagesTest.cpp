@@ -615,20 +615,20 @@ TEST_F(StagePagesTest, AdventurePageShowsThePageOfTheChosenStage)
     ASSERT_GE(handoff, 0);
     ASSERT_GE(publish, 0);
 
-    AdventurePage page(model.get(), trip);
-    AdventurePage::showStage(handoff, trip, *model);
+    AdventurePage page(model->adventurePageFaces(), trip);
+    AdventurePage::showStage(handoff, trip, model->adventurePageFaces());
     QCoreApplication::processEvents();
     ASSERT_NE(page.handoffStage(), nullptr);
     EXPECT_EQ(page.publishStage(), nullptr);
     EXPECT_EQ(stagePageRowTitles(*page.handoffStage()->list()), QStringList{QStringLiteral("Reel")});
 
-    AdventurePage::showStage(publish, trip, *model);
+    AdventurePage::showStage(publish, trip, model->adventurePageFaces());
     QCoreApplication::processEvents();
     EXPECT_EQ(page.handoffStage(), nullptr);
     ASSERT_NE(page.publishStage(), nullptr);
     EXPECT_EQ(stagePageRowTitles(*page.publishStage()->list()), QStringList{QStringLiteral("Post")});
 
-    AdventurePage::showStage(0, trip, *model);
+    AdventurePage::showStage(0, trip, model->adventurePageFaces());
     QCoreApplication::processEvents();
     EXPECT_EQ(page.publishStage(), nullptr);
     EXPECT_EQ(page.handoffStage(), nullptr);

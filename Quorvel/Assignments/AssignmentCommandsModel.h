@@ -3,8 +3,10 @@
 // What the assignment pages and views change of the assignments directly:
 // the draft that opens the new-assignment sheet, the status line, a new
 // assignment, material references, a new or changed shot wish, the
-// finished versions and the reload of every scope. `AssignmentService` implements it; the changes
-// the user may undo go through the planning surface instead.
+// finished versions and the reload of every scope, a record's plain change
+// and its move to the trash, and an adopted cover or crop.
+// `AssignmentService` implements it; the changes the user may undo go
+// through `AssignmentChangesModel` instead.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "core/ModelPointer.h"

@@ -5,7 +5,8 @@
 // adventure, the statuses an entry may take and whether a drag may move it
 // there, the scope's title, its people (the assignee as a member, a label
 // and a name, the members, the user's own address), the status line for the
-// user, and the changes of the entries and of the line. `AssignmentService`
+// user, the changes of the entries and of the line, and the team posts for
+// the user that no assignment stands for yet. `AssignmentService`
 // implements it; the views take the service as this surface.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"

@@ -3,8 +3,10 @@
 // What the assignment pages and views change of the assignments directly:
 // the draft that opens the new-assignment sheet, the status line, a new
 // assignment, material references, a new or changed shot wish, the
-// finished versions and the reload of every scope. `AssignmentService` implements it; the changes
-// the user may undo go through the planning surface instead.
+// finished versions and the reload of every scope, a record's plain change
+// and its move to the trash, and an adopted cover or crop.
+// `AssignmentService` implements it; the changes the user may undo go
+// through `AssignmentChangesModel` instead.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "core/ModelPointer.h"
@@ -29,6 +31,9 @@ public:
     /// scope; it runs on a pool thread, once per attempt on the freshly read
     /// wish, and may throw to leave it unwritten.
     using ShotChange = std::function<void(kelvast::tasks::ShotRequest&, const QString& me)>;
+    /// Changes an assignment in place, given the user's own address in its
+    /// scope (the type of `AssignmentService::Change`).
+    using Change = std::function<void(kelvast::tasks::Assignment&, const QString& me)>;
 
     /// The object behind the surface, held weakly by the views.
     virtual QObject* assignmentCommandsObject() = 0;
@@ -60,6 +65,16 @@ public:
     virtual QFuture<void> recordNewVersions(QUuid id) = 0;
     /// Reads the personal scope, then every team scope, again.
     virtual QFuture<void> reloadAll() = 0;
+    /// Changes the assignment in its store; the future carries the record as written.
+    virtual QFuture<kelvast::tasks::Assignment> update(QUuid id, Change change) = 0;
+    /// Moves the assignment to the trash and removes its entry; the future carries its scope.
+    virtual QFuture<AssignmentScope> delete_(QUuid id) = 0;
+    /// Records a cover suggestion (an empty profile keeps the stored one). Never fails.
+    virtual QFuture<void> adoptCover(kelvast::tasks::BriefingCover cover, std::optional<QString> safeZoneProfile,
+                                     QUuid id) = 0;
+    /// Records a crop suggestion, replacing one of the same photo and aspect. Never fails.
+    virtual QFuture<void> adoptCrop(kelvast::tasks::BriefingCrop crop, std::optional<QString> safeZoneProfile,
+                                    QUuid id) = 0;
 
 protected:
     ~AssignmentCommandsModel() = default;

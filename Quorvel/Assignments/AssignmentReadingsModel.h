@@ -5,12 +5,15 @@
 // adventure, the statuses an entry may take and whether a drag may move it
 // there, the scope's title, its people (the assignee as a member, a label
 // and a name, the members, the user's own address), the status line for the
-// user, and the changes of the entries and of the line. `AssignmentService`
+// user, the changes of the entries and of the line, and the team posts for
+// the user that no assignment stands for yet. `AssignmentService`
 // implements it; the views take the service as this surface.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "core/ModelPointer.h"
 #include "tasks/AssignmentBoard.h"
+#include "team/TeamConnection.h"
+#include "team/TeamPost.h"
 #include "team/TeamProject.h"
 
 #include <QList>
@@ -20,6 +23,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -63,6 +67,10 @@ public:
     virtual const std::optional<QString>& message() const = 0;
     /// Calls `changed` on each change of the status line while `context` lives.
     virtual void connectMessageChanges(QObject* context, std::function<void()> changed) = 0;
+    /// A team post and the connection it belongs to.
+    using TeamPostPair = std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>;
+    /// The team posts for the user that no assignment stands for yet, per connection.
+    virtual QList<TeamPostPair> teamPosts() const = 0;
 
 protected:
     ~AssignmentReadingsModel() = default;

@@ -215,7 +215,7 @@ public:
     using TeamPostPair = std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>;
     /// The team posts for the user that no assignment stands for yet, per
     /// connection in the team service's order.
-    QList<TeamPostPair> teamPosts() const;
+    QList<TeamPostPair> teamPosts() const override;
     QList<TeamPostPair> teamPosts(const kelvast::team::TeamConnection& connection) const;
     /// The rule behind both, over given entries: each connection's posts
     /// for its known address that no unarchived assignment of its scope
@@ -308,7 +308,7 @@ public:
     /// Changes the assignment in its store; the future carries the record as
     /// written, which is then in the entries. Unknown id or no repository
     /// for its scope: AssignmentError::notFound, without touching a store.
-    virtual QFuture<kelvast::tasks::Assignment> update(QUuid id, Change change);
+    QFuture<kelvast::tasks::Assignment> update(QUuid id, Change change) override;
     /// Puts a written record into the entries: in place of the entry with its
     /// id, else at the end. A record that carries a deletion mark (the
     /// assignment went to the trash while the write was under way) removes
@@ -316,7 +316,7 @@ public:
     void put(const kelvast::tasks::Assignment& assignment, const AssignmentScope& scope);
     /// Moves the assignment to the trash (its file stays, marked deleted) and
     /// removes its entry; the future carries the scope it was in.
-    QFuture<AssignmentScope> delete_(QUuid id);
+    QFuture<AssignmentScope> delete_(QUuid id) override;
     /// Takes the assignment out of the trash of the scope and puts it into
     /// the entries.
     QFuture<void> restore(QUuid id, AssignmentScope scope);
@@ -364,9 +364,11 @@ public:
     /// Adds material references (the recordings stay where they lie).
     QFuture<void> addMaterial(QList<kelvast::RelativePath> paths, QUuid id) override;
     /// Records a cover suggestion; an empty profile keeps the stored one.
-    QFuture<void> adoptCover(kelvast::tasks::BriefingCover cover, std::optional<QString> safeZoneProfile, QUuid id);
+    QFuture<void> adoptCover(kelvast::tasks::BriefingCover cover, std::optional<QString> safeZoneProfile,
+                             QUuid id) override;
     /// Records a crop suggestion, replacing one of the same photo and aspect.
-    QFuture<void> adoptCrop(kelvast::tasks::BriefingCrop crop, std::optional<QString> safeZoneProfile, QUuid id);
+    QFuture<void> adoptCrop(kelvast::tasks::BriefingCrop crop, std::optional<QString> safeZoneProfile,
+                            QUuid id) override;
 
 signals:
     void entriesChanged();

@@ -20,6 +20,7 @@
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "tasks/AssignmentBoard.h"
 
 #include <QApplication>
@@ -354,12 +355,12 @@ void FeedGrid::make(int index)
         return;
     const FeedPreview::Tile& tile = m_tiles[index];
     const QUuid id = tile.id();
-    const ContentPlanPointer model = m_model.data();
+    const SelectionRequestPointer requests = m_model.selectionRequests();
     auto* view = new FeedTileView(
         m_model.library(), m_exports, tile, m_ratio,
-        [model, id] {
-            if (model)
-                model->setRequestedSelection(SidebarSelection::assignment(id));
+        [requests, id] {
+            if (requests)
+                requests->setRequestedSelection(SidebarSelection::assignment(id));
         },
         this);
     connect(view, &FeedTileView::dropped, this, [this, view](const QMimeData* data, bool* accepted) {

@@ -1,6 +1,7 @@
 #include "Quorvel/CropEditor/CoverPanel.h"
 
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
+#include "Quorvel/Assignments/AssignmentCommandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -185,12 +186,12 @@ void CoverPanel::rebuildMenu()
     draft.material = {*path};
     draft.cover = cover;
     draft.safeZoneProfile = m_values.safeZoneProfile;
-    ContentPlanFacesPointer model(m_model);
+    const AssignmentCommandsPointer commands(m_model.assignmentCommands());
     const std::optional<QString> profile = m_values.safeZoneProfile;
     m_menu = new AdoptIntoAssignmentMenu(
         m_model.faces(), *path,
-        [model, cover, profile](QUuid id) {
-            return model ? model->assignments().adoptCover(cover, profile, id) : QtFuture::makeReadyFuture();
+        [commands, cover, profile](QUuid id) {
+            return commands ? commands->adoptCover(cover, profile, id) : QtFuture::makeReadyFuture();
         },
         draft, this);
     m_row->addWidget(m_menu);

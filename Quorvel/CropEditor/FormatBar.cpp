@@ -1,6 +1,7 @@
 #include "Quorvel/CropEditor/FormatBar.h"
 
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
+#include "Quorvel/Assignments/AssignmentCommandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -264,12 +265,12 @@ void FormatBar::rebuildMenu(const std::optional<Adoption>& adoption)
     draft.material = {adoption->first.path()};
     draft.crop = adoption->first;
     draft.safeZoneProfile = adoption->second;
-    ContentPlanFacesPointer model(m_model);
+    const AssignmentCommandsPointer commands(m_model.assignmentCommands());
     const Adoption pair = *adoption;
     m_menu = new AdoptIntoAssignmentMenu(
         m_model.faces(), adoption->first.path(),
-        [model, pair](QUuid id) {
-            return model ? model->assignments().adoptCrop(pair.first, pair.second, id) : QtFuture::makeReadyFuture();
+        [commands, pair](QUuid id) {
+            return commands ? commands->adoptCrop(pair.first, pair.second, id) : QtFuture::makeReadyFuture();
         },
         draft, this);
     m_row->addWidget(m_menu);

@@ -1,5 +1,6 @@
 #include "Quorvel/PostEditor/PostEditor.h"
 
+#include "Quorvel/Assignments/AssignmentCommandsModel.h"
 #include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -137,30 +138,31 @@ PostEditor::Services PostEditor::Services::of(const ContentPlanFaces& faces, Bra
     Services services;
     ContentPlanPointer guarded(faces.plan);
     AssignmentReadingsPointer readings(faces.assignments);
+    AssignmentCommandsPointer commands(faces.assignmentCommands);
     BrandsPointer named(brands);
     PostPublishingPointer posting(publishing);
     PostExportsPointer watched(exports);
     services.entry = [readings](const QUuid& id) -> std::optional<AssignmentEntry> {
         return readings ? readings->entry(id) : std::nullopt;
     };
-    services.update = [guarded](QUuid id, AssignmentService::Change change) {
-        if (!guarded)
+    services.update = [commands](QUuid id, AssignmentService::Change change) {
+        if (!commands)
             return QFuture<Assignment>();
-        return guarded->assignments().update(id, std::move(change));
+        return commands->update(id, std::move(change));
     };
-    services.create = [guarded](Assignment post, AssignmentScope scope) {
-        if (!guarded)
+    services.create = [commands](Assignment post, AssignmentScope scope) {
+        if (!commands)
             return QFuture<void>();
-        return guarded->assignments().create(std::move(post), scope);
+        return commands->create(std::move(post), scope);
     };
-    services.remove = [guarded](QUuid id) {
-        if (!guarded)
+    services.remove = [commands](QUuid id) {
+        if (!commands)
             return QFuture<AssignmentScope>();
-        return guarded->assignments().delete_(id);
+        return commands->delete_(id);
     };
-    services.setMessage = [guarded](const std::optional<QString>& message) {
-        if (guarded)
-            guarded->assignments().setMessage(message);
+    services.setMessage = [commands](const std::optional<QString>& message) {
+        if (commands)
+            commands->setMessage(message);
     };
     services.brand = [named](const std::optional<QUuid>& id) -> std::optional<kelvast::tasks::BrandProfile> {
         return named ? named->brand(id) : std::nullopt;

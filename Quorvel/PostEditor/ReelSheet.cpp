@@ -1,5 +1,6 @@
 #include "Quorvel/PostEditor/ReelSheet.h"
 
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/SymbolGlyph.h"
@@ -263,13 +264,14 @@ QFuture<bool> ReelSheet::save()
 {
     const std::optional<kelvast::tasks::Assignment>& draft = m_session->draft();
     const std::optional<kelvast::tasks::Assignment> reel = stored();
-    if (!m_model || !draft || !reel || reel->status == kelvast::tasks::AssignmentStatus::posted)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!m_model || !changes || !draft || !reel || reel->status == kelvast::tasks::AssignmentStatus::posted)
         return detail_reelsheet::readyReel(false);
     if (draft->caption == reel->caption && draft->postAt == reel->postAt)
         return detail_reelsheet::readyReel(false);
     const QString caption = draft->caption;
     const std::optional<QDateTime> postAt = draft->postAt;
-    return m_model->changeAssignment(m_id, detail_reelsheet::reelChangeName,
+    return changes->changeAssignment(m_id, detail_reelsheet::reelChangeName,
                                      [caption, postAt](kelvast::tasks::Assignment& a, const QString&) {
                                          a.caption = caption;
                                          a.postAt = postAt;

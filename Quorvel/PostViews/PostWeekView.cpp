@@ -1,6 +1,7 @@
 #include "Quorvel/PostViews/PostWeekView.h"
 
 #include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -576,8 +577,9 @@ bool PostWeekView::movePost(const QUuid& id, const QDateTime& target)
         const QDateTime date = move.date;
         // The card moves when the service publishes the stored record; a
         // failed save is told by the service's message.
-        m_model->changeAssignment(id, actionName(),
-                                  [date](Assignment& changed, const QString&) { changed.postAt = date; });
+        if (AssignmentChangesModel* changes = m_model.assignmentChanges())
+            changes->changeAssignment(id, actionName(),
+                                      [date](Assignment& changed, const QString&) { changed.postAt = date; });
         return true;
     }
     case PostWeek::Move::Kind::refused:

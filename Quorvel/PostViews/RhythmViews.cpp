@@ -12,6 +12,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 
 #include "tasks/Rhythm.h"
 
@@ -180,8 +181,8 @@ RhythmEditor::RhythmEditor(const ContentPlanFaces& faces, BrandProfile brand, QW
     column->addWidget(pillars);
     column->addStretch(1);
 
-    if (faces.plan)
-        faces.plan->connectUsageModeChanges(this, [this] { rebuildRows(); });
+    if (faces.workingMode)
+        faces.workingMode->connectUsageModeChanges(this, [this] { rebuildRows(); });
     rebuildRows();
     rebuildPillars();
     updateAddButton();
@@ -299,7 +300,8 @@ void RhythmEditor::rebuildRows()
     m_steppers.clear();
     m_rowLabels.clear();
     m_rowFormats = {std::nullopt};
-    const kelvast::UsageMode mode = m_model ? m_model->usageMode() : kelvast::standardUsageMode;
+    WorkingModeModel* working = m_model.workingMode();
+    const kelvast::UsageMode mode = m_model && working ? working->usageMode() : kelvast::standardUsageMode;
     for (AssignmentFormat format : rowFormats(kelvast::profile(mode)))
         m_rowFormats.append(format);
     for (const std::optional<AssignmentFormat>& format : m_rowFormats) {

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Assignments/AssignmentCommandsModel.h"
 #include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/Headers.h"
@@ -26,6 +27,8 @@
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Surfaces/DataTable.h"
 #include "Quorvel/WindowState/PlanWindowModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/GermanFormat.h"
 #include "core/Json.h"
 #include "core/RunDetached.h"
@@ -229,8 +232,8 @@ ProjectPage::ProjectPage(const ContentPlanFaces& faces, const MediaGridFaces& gr
     m_allAssignments = new LinkButton(QStringLiteral("Alle Aufträge"));
     m_allAssignments->setObjectName(QStringLiteral("allAssignments"));
     connect(m_allAssignments, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_model->setRequestedSelection(SidebarSelection::assignments());
+        if (SelectionRequestModel* requests = m_model.selectionRequests())
+            requests->setRequestedSelection(SidebarSelection::assignments());
     });
     m_assignHeader = new CampaignSectionHeader(QStringLiteral("Aufträge"), std::nullopt, m_allAssignments, assignBlock);
     assignColumn->addWidget(m_assignHeader);
@@ -288,8 +291,8 @@ ProjectPage::ProjectPage(const ContentPlanFaces& faces, const MediaGridFaces& gr
     m_newAssignment->setIcon(Symbols::icon(QStringLiteral("plus"), Palette::inkMuted()));
     m_newAssignment->setToolTip(QStringLiteral("Neuer Auftrag in diesem Projekt"));
     connect(m_newAssignment, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_model->assignments().setDraft(newDraft(m_project.id));
+        if (AssignmentCommandsModel* commands = m_model.assignmentCommands())
+            commands->setDraft(newDraft(m_project.id));
     });
     pageBarItem(this, QStringLiteral("auftrag"), m_newAssignment);
 
@@ -316,7 +319,7 @@ ProjectPage::ProjectPage(const ContentPlanFaces& faces, const MediaGridFaces& gr
         plan->followCollectionFacts(this, [this] { scheduleRefresh(); });
         faces.library->connectFolderChanges(this, [this] { scheduleRefresh(); });
         faces.assignments->connectEntryChanges(this, [this] { scheduleRefresh(); });
-        plan->connectUsageModeChanges(this, [this] { scheduleRefresh(); });
+        faces.workingMode->connectUsageModeChanges(this, [this] { scheduleRefresh(); });
     }
     refresh();
 }
@@ -426,8 +429,9 @@ void ProjectPage::showBreadcrumb()
 
 void ProjectPage::openCrumb(int index)
 {
-    if (m_model && index >= 0 && index < m_crumbIDs.size())
-        m_model->setRequestedSelection(SidebarSelection::project(m_crumbIDs.at(index)));
+    SelectionRequestModel* requests = m_model.selectionRequests();
+    if (requests && index >= 0 && index < m_crumbIDs.size())
+        requests->setRequestedSelection(SidebarSelection::project(m_crumbIDs.at(index)));
 }
 
 void ProjectPage::showSubprojects()
@@ -474,8 +478,8 @@ void ProjectPage::showSubprojects()
         auto* row = new DataTableRow(
             index,
             [this, id] {
-                if (m_model)
-                    m_model->setRequestedSelection(SidebarSelection::project(id));
+                if (SelectionRequestModel* requests = m_model.selectionRequests())
+                    requests->setRequestedSelection(SidebarSelection::project(id));
             },
             {{nameCell, columns.at(0)}, {media, columns.at(1)}, {open, columns.at(2)}}, m_subBlock);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -500,7 +504,7 @@ void ProjectPage::showAssignments()
     if (!m_model)
         return;
     const kelvast::CampaignProjectList& list = m_model.projects()->list();
-    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
+    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model.workingMode()->usageMode());
     const QList<DataColumn> columns{
         {QStringLiteral("Auftrag"), QStringLiteral("Auftrag"), std::nullopt, Qt::AlignLeft | Qt::AlignVCenter},
         {QStringLiteral("Termin"), QStringLiteral("Termin"), 96, Qt::AlignLeft | Qt::AlignVCenter},
@@ -551,8 +555,8 @@ void ProjectPage::showAssignments()
         auto* row = new DataTableRow(
             index,
             [this, id] {
-                if (m_model)
-                    m_model->setRequestedSelection(SidebarSelection::assignment(id));
+                if (SelectionRequestModel* requests = m_model.selectionRequests())
+                    requests->setRequestedSelection(SidebarSelection::assignment(id));
             },
             {{titleCell, columns.at(0)}, {due, columns.at(1)}, {pill, columns.at(2)}}, this);
         m_assignRowsLayout->addWidget(row);

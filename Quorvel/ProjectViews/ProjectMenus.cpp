@@ -7,6 +7,7 @@
 #include "Quorvel/ProjectStore/ProjectChangesModel.h"
 #include "Quorvel/ProjectStore/ProjectListModel.h"
 #include "Quorvel/WindowState/PlanWindowModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/UsageMode.h"
 
 #include <QMenu>
@@ -112,9 +113,9 @@ QString AddToProjectMenu::title(qsizetype paths)
 
 QMenu* AddToProjectMenu::add(QMenu& menu, const ContentPlanFaces& faces, const QStringList& paths)
 {
-    if (!faces.plan)
+    if (!faces.plan || !faces.workingMode)
         return nullptr;
-    const QList<kelvast::Workspace> workspaces = kelvast::profile(faces.plan->usageMode()).workspaces;
+    const QList<kelvast::Workspace> workspaces = kelvast::profile(faces.workingMode->usageMode()).workspaces;
     if (!workspaces.contains(kelvast::Workspace::marketing))
         return nullptr;
     QMenu* submenu = menu.addMenu(title(paths.size()));

@@ -7,6 +7,7 @@
 #include "Quorvel/ProjectStore/ProjectChangesModel.h"
 #include "Quorvel/ProjectStore/ProjectListModel.h"
 #include "Quorvel/WindowState/PlanWindowModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -78,7 +79,8 @@ void ProjectPromptModifier::commit()
                        m_model.projects()->create(name(), prompt.parent)) {
             if (!prompt.paths.isEmpty())
                 m_model.projectChanges()->addToProject(prompt.paths, made->id);
-            m_model->setRequestedSelection(SidebarSelection::project(made->id));
+            if (SelectionRequestModel* requests = m_model.selectionRequests())
+                requests->setRequestedSelection(SidebarSelection::project(made->id));
         }
     }
     if (m_model)

@@ -1,12 +1,15 @@
 #include "Quorvel/TeamViews/TeamSharing.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentCommandsModel.h"
+#include "Quorvel/Assignments/AssignmentDisplayModel.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamPostWorkModel.h"
 #include "Quorvel/Team/TeamPostsModel.h"
@@ -98,7 +101,8 @@ TeamShareLink::TeamShareLink(const ContentPlanFaces& faces, AssignmentEntry entr
             posts->connectStateChanges(this, [this] { refresh(); });
             posts->connectConnectionChanges(this, [this] { refresh(); });
         }
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &TeamShareLink::followEntries);
+        if (AssignmentReadingsModel* readings = m_model.assignments())
+            readings->connectEntryChanges(this, [this] { followEntries(); });
     }
     refresh();
 }
@@ -113,9 +117,10 @@ void TeamShareLink::setEntry(const AssignmentEntry& entry)
 
 void TeamShareLink::followEntries()
 {
-    if (!m_model)
+    AssignmentReadingsModel* readings = m_model.assignments();
+    if (!m_model || !readings)
         return;
-    if (const std::optional<AssignmentEntry> current = m_model->assignments().entry(m_entry.id()))
+    if (const std::optional<AssignmentEntry> current = readings->entry(m_entry.id()))
         setEntry(*current);
 }
 
@@ -201,9 +206,10 @@ ShareToTeamSheet::ShareToTeamSheet(const ContentPlanFaces& faces, AssignmentEntr
             });
             posts->connectConnectionChanges(this, [this] { fillSummary(); });
         }
-        LibraryStore& library = m_model->library();
-        connect(&library, &LibraryStore::stateChanged, this, &ShareToTeamSheet::refreshProblem);
-        connect(&library, &LibraryStore::needsAccessChanged, this, &ShareToTeamSheet::refreshProblem);
+        if (LibraryReadingsModel* library = m_model.library()) {
+            library->connectStateChanges(this, [this] { refreshProblem(); });
+            library->connectNeedsAccessChanges(this, [this] { refreshProblem(); });
+        }
         // Shown from now on: nothing the service told before belongs to this share.
         if (TeamPostWorkModel* work = m_model.teamWork())
             work->clearTeamMessage();
@@ -225,10 +231,10 @@ QString ShareToTeamSheet::finishTitle(qsizetype files)
     return kelvast::GermanFormat::number(files) + QStringLiteral(" Dateien teilen");
 }
 
-std::optional<QString> ShareToTeamSheet::libraryProblem(LibraryStore::State state, bool needsAccess)
+std::optional<QString> ShareToTeamSheet::libraryProblem(LibraryReadingsModel::State state, bool needsAccess)
 {
     // A library being scanned is there: only a missing folder or disk is a problem.
-    if (state != LibraryStore::State::offline && state != LibraryStore::State::notChosen)
+    if (state != LibraryReadingsModel::State::offline && state != LibraryReadingsModel::State::notChosen)
         return std::nullopt;
     return needsAccess ? QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen.")
                        : QStringLiteral("Die SSD ist nicht angesteckt.");
@@ -250,7 +256,8 @@ StepTrail ShareToTeamSheet::prepared()
             else if (!connections.isEmpty())
                 m_connectionID = connections.constFirst().id;
         }
-        m_files = m_model->materialItems(m_entry).size();
+        if (AssignmentDisplayModel* display = m_model.display())
+            m_files = display->materialItems(m_entry).size();
     }
     QSet<QString> answered;
     if (m_connectionID)
@@ -373,22 +380,25 @@ std::optional<QString> ShareToTeamSheet::shownProblem() const
         return m_problem;
     if (m_shareFailure)
         return m_shareFailure;
-    if (!m_model)
+    LibraryReadingsModel* library = m_model.library();
+    if (!m_model || !library)
         return std::nullopt;
-    return libraryProblem(m_model->library().state(), m_model->library().needsAccess());
+    return libraryProblem(library->state(), library->needsAccess());
 }
 
 bool ShareToTeamSheet::offersAccess() const
 {
-    return !m_problem && m_model && libraryProblem(m_model->library().state(), false).has_value()
-        && m_model->library().needsAccess();
+    LibraryReadingsModel* library = m_model.library();
+    return !m_problem && m_model && library && libraryProblem(library->state(), false).has_value()
+        && library->needsAccess();
 }
 
 void ShareToTeamSheet::allowAccess()
 {
     if (!offersAccess())
         return;
-    m_problem = m_model->grantMissingAccess();
+    const AccessRequestCommands access = m_model.access();
+    m_problem = access.grantMissingAccess ? access.grantMissingAccess() : std::nullopt;
     refreshProblem();
 }
 
@@ -417,8 +427,9 @@ void ShareToTeamSheet::finish()
     // Everything the share needs is taken now; the sheet's later answers do not reach it.
     const std::optional<TeamMember> member = posts->member(m_assignee, *connection);
     QStringList files;
-    for (const MediaItem& item : m_model->materialItems(m_entry))
-        files.append(item.url());
+    if (AssignmentDisplayModel* display = m_model.display())
+        for (const MediaItem& item : display->materialItems(m_entry))
+            files.append(item.url());
     const AssignmentEntry entry = m_entry;
     const QFuture<bool> shared =
         work->sharePost(entry.assignment, files, *connection, member, m_due, platforms(entry.assignment.format));
@@ -435,7 +446,8 @@ void ShareToTeamSheet::finish()
                 if (sheet)
                     sheet->endShare(succeeded);
             };
-            if (!succeeded || !model || !model.teamPosts() || entry.scope != AssignmentScope::team(connectionID)) {
+            if (!succeeded || !model || !model.teamPosts() || !model.assignmentCommands()
+                || entry.scope != AssignmentScope::team(connectionID)) {
                 end();
                 return;
             }
@@ -445,7 +457,7 @@ void ShareToTeamSheet::finish()
                 return;
             }
             const QUuid postID = post->second.id;
-            AssignmentService& assignments = model->assignments();
+            AssignmentCommandsModel& assignments = *model.assignmentCommands();
             QFuture<kelvast::tasks::Assignment> linked;
             try {
                 linked = assignments.update(entry.assignment.id,
@@ -457,8 +469,8 @@ void ShareToTeamSheet::finish()
                 end();
                 return;
             }
-            QPointer<AssignmentService> service(&assignments);
-            kelvast::whenFinished(&assignments, linked,
+            AssignmentCommandsPointer service(&assignments);
+            kelvast::whenFinished(assignments.assignmentCommandsObject(), linked,
                                   [service, end](const QFuture<kelvast::tasks::Assignment>& written) {
                                       try {
                                           QFuture<kelvast::tasks::Assignment>(written).waitForFinished();

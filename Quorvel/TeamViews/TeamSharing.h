@@ -14,7 +14,7 @@
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/Trail.h"
 #include "tasks/AssignmentFormat.h"
@@ -93,7 +93,7 @@ public:
     static QString finishTitle(qsizetype files);
     /// The library's problem line: only while the library is away (no
     /// folder, or its disk offline); none while it is scanned or ready.
-    static std::optional<QString> libraryProblem(LibraryStore::State state, bool needsAccess);
+    static std::optional<QString> libraryProblem(LibraryReadingsModel::State state, bool needsAccess);
 
     const AssignmentEntry& entry() const { return m_entry; }
     const kelvast::StepTrail& trail() const;

@@ -1,6 +1,6 @@
 #include "Quorvel/TeamViews/TeamViews.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -393,7 +393,8 @@ ProjectPostsSection::ProjectPostsSection(const ContentPlanFaces& faces, const Te
     if (m_model) {
         if (TeamPostsModel* posts = m_model.teamPosts())
             posts->connectStateChanges(this, [this] { follow(); });
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &ProjectPostsSection::follow);
+        if (AssignmentReadingsModel* readings = m_model.assignments())
+            readings->connectEntryChanges(this, [this] { follow(); });
     }
     follow();
 }
@@ -402,10 +403,11 @@ void ProjectPostsSection::follow()
 {
     using namespace detail_TeamViews;
     QList<TeamPost> shown;
-    if (TeamPostsModel* posts = m_model.teamPosts(); m_model && posts) {
+    AssignmentReadingsModel* readings = m_model.assignments();
+    if (TeamPostsModel* posts = m_model.teamPosts(); m_model && posts && readings) {
         const auto state = posts->projectState(m_connection);
         if (state)
-            shown = TeamPostLists::projectPosts(state->posts, TeamPostLists::carried(m_model->assignments().entries()));
+            shown = TeamPostLists::projectPosts(state->posts, TeamPostLists::carried(readings->entries()));
     }
     setVisible(!shown.isEmpty());
     if (shown == m_shown && m_rows.size() == shown.size())
@@ -462,7 +464,8 @@ MyTeamPostsSection::MyTeamPostsSection(const ContentPlanFaces& faces, QWidget* p
             posts->connectStateChanges(this, [this] { follow(); });
             posts->connectConnectionChanges(this, [this] { follow(); });
         }
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &MyTeamPostsSection::follow);
+        if (AssignmentReadingsModel* readings = m_model.assignments())
+            readings->connectEntryChanges(this, [this] { follow(); });
     }
     follow();
 }
@@ -472,8 +475,9 @@ void MyTeamPostsSection::follow()
     using namespace detail_TeamViews;
     QList<Pair> shown;
     QSet<QUuid> fresh;
-    if (TeamPostsModel* posts = m_model.teamPosts(); m_model && posts) {
-        shown = m_model->assignments().teamPosts();
+    AssignmentReadingsModel* readings = m_model.assignments();
+    if (TeamPostsModel* posts = m_model.teamPosts(); m_model && posts && readings) {
+        shown = readings->teamPosts();
         for (const TeamConnection& connection : posts->teamConnections()) {
             const auto state = posts->projectState(connection);
             if (state)

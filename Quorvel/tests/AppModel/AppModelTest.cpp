@@ -1896,18 +1896,18 @@ TEST_F(AppModelTest, AWorkSetupIsWrittenBeforeTheUsageModeItLeadsTo)
     EXPECT_EQ(defaults().string(QStringLiteral("usageMode")), kelvast::toString(built.usageMode()));
 }
 
-TEST_F(AppModelTest, TheContentPlanSurfaceTellsUsageModeChangesWhileItsContextLives)
+TEST_F(AppModelTest, TheWorkingModeFaceTellsUsageModeChangesWhileItsContextLives)
 {
     AppModel& built = build();
     built.setUsageMode(kelvast::UsageMode::solo);
-    ContentPlanModel& plan = built;
+    WorkingModeModel& mode = built.workingMode();
     int told = 0;
     auto context = std::make_unique<QObject>();
-    plan.connectUsageModeChanges(context.get(), [&told] { ++told; });
+    mode.connectUsageModeChanges(context.get(), [&told] { ++told; });
 
     built.setUsageMode(kelvast::UsageMode::backupOnly);
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(plan.usageMode(), kelvast::UsageMode::backupOnly);
+    EXPECT_EQ(mode.usageMode(), kelvast::UsageMode::backupOnly);
     // The same mode again tells nobody.
     built.setUsageMode(kelvast::UsageMode::backupOnly);
     EXPECT_EQ(told, 1);

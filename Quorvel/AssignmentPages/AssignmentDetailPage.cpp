@@ -22,6 +22,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 
 #include <QEvent>
@@ -113,10 +114,10 @@ void AssignmentDetailPage::showMissing()
     if (!m_hero) {
         auto* all = new PrimaryButton(QStringLiteral("Alle Aufträge"));
         all->setObjectName(QStringLiteral("allAssignments"));
-        ContentPlanPointer model(m_model.data());
+        const ContentPlanFacesPointer model = m_model;
         connect(all, &QAbstractButton::clicked, all, [model] {
-            if (model)
-                model->setRequestedSelection(SidebarSelection::assignments());
+            if (SelectionRequestModel* requests = model.selectionRequests())
+                requests->setRequestedSelection(SidebarSelection::assignments());
         });
         m_hero = new StatusHero(MarkState::empty(), QStringLiteral("Diesen Auftrag gibt es hier nicht."), QString(),
                                 all, this);

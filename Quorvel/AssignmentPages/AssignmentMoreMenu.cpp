@@ -1,6 +1,8 @@
 #include "Quorvel/AssignmentPages/AssignmentMoreMenu.h"
 
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Design/BrandMenu.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/RunDetached.h"
 
@@ -11,12 +13,12 @@ namespace quorvel {
 namespace detail_assignmentmoremenu {
 
 /// Shows the assignments page once the action has returned.
-void thenAssignments(ContentPlanModel* model, const QFuture<void>& action)
+void thenAssignments(const ContentPlanFacesPointer& model, const QFuture<void>& action)
 {
-    ContentPlanPointer guarded(model);
+    const ContentPlanFacesPointer guarded = model;
     kelvast::whenFinished(guarded.object(), action, [guarded](const QFuture<void>&) {
-        if (guarded)
-            guarded->setRequestedSelection(SidebarSelection::assignments());
+        if (SelectionRequestModel* requests = guarded.selectionRequests())
+            requests->setRequestedSelection(SidebarSelection::assignments());
     });
 }
 
@@ -54,24 +56,25 @@ void AssignmentMoreMenu::rebuild()
 
 void AssignmentMoreMenu::restore()
 {
-    if (!m_model)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!changes)
         return;
     // The page stays open.
-    m_model->changeAssignment(
+    changes->changeAssignment(
         m_entry.assignment.id, QStringLiteral("Zurückholen"),
         [](kelvast::tasks::Assignment& assignment, const QString&) { assignment.archived = false; });
 }
 
 void AssignmentMoreMenu::archive()
 {
-    if (m_model)
-        detail_assignmentmoremenu::thenAssignments(m_model, m_model->archive(m_entry.assignment.id));
+    if (AssignmentChangesModel* changes = m_model.assignmentChanges())
+        detail_assignmentmoremenu::thenAssignments(m_model, changes->archive(m_entry.assignment.id));
 }
 
 void AssignmentMoreMenu::remove()
 {
-    if (m_model)
-        detail_assignmentmoremenu::thenAssignments(m_model, m_model->trash(m_entry.assignment.id));
+    if (AssignmentChangesModel* changes = m_model.assignmentChanges())
+        detail_assignmentmoremenu::thenAssignments(m_model, changes->trash(m_entry.assignment.id));
 }
 
 } // namespace quorvel

@@ -18,8 +18,9 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/PostViews/RhythmViews.h"
-#include "Quorvel/Team/TeamService.h"
+#include "Quorvel/Team/TeamPostsModel.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "tasks/ContentDraft.h"
 
 #include <QHBoxLayout>
@@ -249,7 +250,8 @@ AssignmentsPage::AssignmentsPage(const ContentPlanFaces& faces, std::optional<QU
     faces.assignmentBoards->connectProblemChanges(this, [this] { refresh(); });
     faces.assignments->connectMessageChanges(this, [this] { refresh(); });
     model->connectRealmChanges(this, [this] { refresh(); });
-    connect(&model->team(), &TeamService::connectionsChanged, this, &AssignmentsPage::refresh);
+    if (faces.teamPosts)
+        faces.teamPosts->connectConnectionChanges(this, [this] { refresh(); });
     if (drafts) {
         drafts->connectDraftChanges(this, [this] { refresh(); });
         drafts->connectMessageChanges(this, [this] { refresh(); });
@@ -267,7 +269,8 @@ AssignmentsPage::~AssignmentsPage()
     QObject::disconnect(m_followsChoices);
     if (m_model) {
         QObject::disconnect(m_model.assignments()->assignmentsObject(), nullptr, this, nullptr);
-        QObject::disconnect(&m_model->team(), nullptr, this, nullptr);
+        if (TeamPostsModel* team = m_model.teamPosts())
+            team->disconnectTeamChanges(this);
         QObject::disconnect(m_model.object(), nullptr, this, nullptr);
     }
     if (m_drafts)
@@ -384,10 +387,11 @@ void AssignmentsPage::applyEntryContext()
 
 void AssignmentsPage::refreshAll()
 {
-    if (!m_model)
+    TeamPostsModel* team = m_model.teamPosts();
+    if (!team)
         return;
     const QPointer<AssignmentsPage> self(this);
-    m_model->team().refreshAll().then(m_model.object(), [self] {
+    team->refreshAll().then(m_model.object(), [self] {
         if (self && self->m_model)
             self->m_model.assignmentCommands()->reloadAll();
     });
@@ -477,7 +481,8 @@ void AssignmentsPage::rebuildModeView(bool animated)
     case AssignmentViewMode::board: {
         auto* view = new AssignmentBoardView(m_model.faces(), m_model.assignments(), m_shown, m_grouping, this);
         // Column words, covers and people's names are read anew.
-        m_model->connectUsageModeChanges(view, [view] { view->refresh(); });
+        if (WorkingModeModel* mode = m_model.workingMode())
+            mode->connectUsageModeChanges(view, [view] { view->refresh(); });
         m_model.library()->connectFolderChanges(view, [view] { view->refresh(); });
         m_modeView = view;
         break;
@@ -508,7 +513,7 @@ void AssignmentsPage::rebuildModeView(bool animated)
 void AssignmentsPage::rebuildProjectParts()
 {
     const std::optional<kelvast::team::TeamConnection> connection =
-        m_project ? m_model->team().connection(*m_project) : std::nullopt;
+        m_project && m_model.teamPosts() ? m_model.teamPosts()->teamConnection(*m_project) : std::nullopt;
     if (m_built && m_builtProject == m_project && m_builtWithConnection == connection.has_value())
         return;
     m_built = true;

@@ -3,6 +3,7 @@
 #include "Quorvel/AssignmentViews/Detail/BriefingCoverPreview.h"
 #include "Quorvel/AssignmentViews/Detail/ChooseOtherMenu.h"
 #include "Quorvel/AssignmentViews/Detail/CropField.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
@@ -192,10 +193,11 @@ void CoverField::requestSuggestion()
 void CoverField::adoptProposal()
 {
     const std::optional<kelvast::RelativePath> first = candidate(m_entry.assignment.material);
-    if (!m_model || !first)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!changes || !first)
         return;
     const std::optional<kelvast::tasks::BriefingCover> cover = proposal(*first);
-    m_model->changeAssignment(
+    changes->changeAssignment(
         m_entry.id(), QStringLiteral("Cover übernehmen"),
         [cover](kelvast::tasks::Assignment& assignment, const QString&) { assignment.briefing.cover = cover; });
 }
@@ -203,19 +205,21 @@ void CoverField::adoptProposal()
 void CoverField::choose(const QString& path)
 {
     const std::optional<kelvast::RelativePath> relative = kelvast::RelativePath::make(path);
-    if (!m_model || !relative)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!changes || !relative)
         return;
     const std::optional<kelvast::tasks::BriefingCover> cover = proposal(*relative);
-    m_model->changeAssignment(
+    changes->changeAssignment(
         m_entry.id(), QStringLiteral("Cover ändern"),
         [cover](kelvast::tasks::Assignment& assignment, const QString&) { assignment.briefing.cover = cover; });
 }
 
 void CoverField::removeCover()
 {
-    if (!m_model)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!changes)
         return;
-    m_model->changeAssignment(
+    changes->changeAssignment(
         m_entry.id(), QStringLiteral("Cover entfernen"),
         [](kelvast::tasks::Assignment& assignment, const QString&) { assignment.briefing.cover.reset(); });
 }

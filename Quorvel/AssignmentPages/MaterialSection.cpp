@@ -447,16 +447,17 @@ void MaterialSection::showMenu(const QPoint& at)
 void MaterialSection::suggestCover(const QString& path)
 {
     const std::optional<kelvast::RelativePath> relative = kelvast::RelativePath::make(path);
-    if (!m_app || !relative)
+    AssignmentChangesModel* changes = m_app.assignmentChanges();
+    if (!changes || !relative)
         return;
     const QString name = relative->name();
     // A frame chosen earlier goes with the old cover.
-    m_app->changeAssignment(m_entry.id(), QStringLiteral("Cover setzen"),
-                            [cover = *relative, name](kelvast::tasks::Assignment& assignment, const QString& me) {
-                                assignment.briefing.cover = kelvast::tasks::BriefingCover{cover, std::nullopt};
-                                assignment.log(QStringLiteral("Cover-Vorschlag: ") + name, me,
-                                               QDateTime::currentDateTimeUtc());
-                            });
+    changes->changeAssignment(m_entry.id(), QStringLiteral("Cover setzen"),
+                              [cover = *relative, name](kelvast::tasks::Assignment& assignment, const QString& me) {
+                                  assignment.briefing.cover = kelvast::tasks::BriefingCover{cover, std::nullopt};
+                                  assignment.log(QStringLiteral("Cover-Vorschlag: ") + name, me,
+                                                 QDateTime::currentDateTimeUtc());
+                              });
 }
 
 void MaterialSection::revealFile(const QString& url)

@@ -31,6 +31,8 @@ public:
     virtual void rename(const QUuid& id, const QString& name) = 0;
     /// Moves the project under `parent` (or to the top); whether it moved.
     virtual bool move(const QUuid& id, const std::optional<QUuid>& parent) = 0;
+    /// The names down to the project, joined by " › "; "Gelöschtes Projekt" for a deleted or unknown one.
+    virtual QString breadcrumb(const QUuid& id) const = 0;
 
 protected:
     ~ProjectListModel() = default;

@@ -56,7 +56,7 @@ public:
     std::optional<kelvast::CampaignProject> project(const QString& idOrName) const;
     /// The names from the top down to the project, joined by " › ";
     /// "Gelöschtes Projekt" for a deleted or unknown one.
-    QString breadcrumb(const QUuid& id) const;
+    QString breadcrumb(const QUuid& id) const override;
 
     // These save every time, also when nothing changed.
     /// None (and nothing made) under a parent that is not live.

@@ -82,6 +82,16 @@ void TeamPlanConnection::connectAllTeamChanges(QObject* context, std::function<v
     connect(&m_team, &TeamService::changed, context, std::move(changed));
 }
 
+QFuture<void> TeamPlanConnection::refreshAll()
+{
+    return m_team.refreshAll();
+}
+
+void TeamPlanConnection::disconnectTeamChanges(QObject* receiver)
+{
+    QObject::disconnect(&m_team, nullptr, receiver, nullptr);
+}
+
 // ---- the work on a post -------------------------------------------------------------
 
 TeamWorkReading TeamPlanConnection::workReading() const

@@ -37,6 +37,8 @@ public:
     void connectConnectionChanges(QObject* context, std::function<void()> changed) override;
     void connectStateChanges(QObject* context, std::function<void()> changed) override;
     void connectAllTeamChanges(QObject* context, std::function<void()> changed) override;
+    QFuture<void> refreshAll() override;
+    void disconnectTeamChanges(QObject* receiver) override;
 
     // TeamPostWorkModel
     QObject* teamPostWorkObject() override { return this; }

@@ -14,6 +14,7 @@
 #include "team/TeamProjectState.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -69,6 +70,10 @@ public:
     /// Calls `changed` after every change of the team's state while
     /// `context` lives.
     virtual void connectAllTeamChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Reads every connected team project again; the future ends once all are read.
+    virtual QFuture<void> refreshAll() = 0;
+    /// Ends every connection from the team's changes to `receiver`.
+    virtual void disconnectTeamChanges(QObject* receiver) = 0;
 
 protected:
     ~TeamPostsModel() = default;

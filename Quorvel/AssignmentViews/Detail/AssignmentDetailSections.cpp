@@ -1,6 +1,7 @@
 #include "Quorvel/AssignmentViews/Detail/AssignmentDetailSections.h"
 
 #include "Quorvel/AssignmentViews/Detail/AssignmentDocumentRows.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -126,7 +127,7 @@ using namespace detail_assignmentdetailsections;
 // ---- VersionCard -------------------------------------------------------------
 
 VersionCard::VersionCard(const ContentPlanFaces& faces, const QUuid& id, qint64 number, QWidget* parent)
-    : QWidget(parent), m_faces(faces), m_model(*faces.plan), m_id(id), m_number(number), m_column(new QVBoxLayout(this))
+    : QWidget(parent), m_faces(faces), m_id(id), m_number(number), m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(12, 12, 12, 12);
     m_faces.assignments->connectEntryChanges(this, [this] { refresh(); });
@@ -204,9 +205,10 @@ void VersionCard::refresh()
 
 void VersionCard::withdrawApproval()
 {
-    m_model.changeAssignment(m_id, QStringLiteral("Abnahme zurücknehmen"), [](Assignment& a, const QString& me) {
-        a.revokeApproval(me, QDateTime::currentDateTimeUtc());
-    });
+    if (m_faces.assignmentChanges)
+        m_faces.assignmentChanges->changeAssignment(
+            m_id, QStringLiteral("Abnahme zurücknehmen"),
+            [](Assignment& a, const QString& me) { a.revokeApproval(me, QDateTime::currentDateTimeUtc()); });
 }
 
 void VersionCard::paintEvent(QPaintEvent*)
@@ -249,7 +251,7 @@ VersionsPanel::FileChooser VersionsPanel::fileDialog()
 }
 
 VersionsPanel::VersionsPanel(const ContentPlanFaces& faces, const QUuid& id, QWidget* parent)
-    : QWidget(parent), m_faces(faces), m_model(*faces.plan), m_id(id), m_chooser(fileDialog()), m_list(new QVBoxLayout)
+    : QWidget(parent), m_faces(faces), m_id(id), m_chooser(fileDialog()), m_list(new QVBoxLayout)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -375,8 +377,7 @@ std::optional<double> VersionNoteButton::parseTimecode(const QString& text)
 }
 
 VersionNoteButton::VersionNoteButton(const ContentPlanFaces& faces, const QUuid& id, QWidget* parent)
-    : QWidget(parent), m_faces(faces), m_model(*faces.plan), m_id(id),
-      m_button(new LinkButton(QStringLiteral("Anmerkung …"), false, this))
+    : QWidget(parent), m_faces(faces), m_id(id), m_button(new LinkButton(QStringLiteral("Anmerkung …"), false, this))
 {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
@@ -484,10 +485,11 @@ void VersionNoteButton::save()
         m_popover->finish();
     }
 
-    m_model.changeAssignment(m_id, QStringLiteral("Anmerkung"),
-                             [number, seconds, text](Assignment& a, const QString& me) {
-                                 a.addNote(number, seconds, text, me, QDateTime::currentDateTimeUtc());
-                             });
+    if (m_faces.assignmentChanges)
+        m_faces.assignmentChanges->changeAssignment(
+            m_id, QStringLiteral("Anmerkung"), [number, seconds, text](Assignment& a, const QString& me) {
+                a.addNote(number, seconds, text, me, QDateTime::currentDateTimeUtc());
+            });
 }
 
 } // namespace quorvel

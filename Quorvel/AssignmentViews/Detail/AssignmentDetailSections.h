@@ -46,7 +46,6 @@ private:
     void refresh();
 
     ContentPlanFaces m_faces;
-    ContentPlanModel& m_model;
     QUuid m_id;
     qint64 m_number;
     QVBoxLayout* m_column;
@@ -86,7 +85,6 @@ private:
     void upload(const QString& file);
 
     ContentPlanFaces m_faces;
-    ContentPlanModel& m_model;
     QUuid m_id;
     bool m_adding = false;
     FileChooser m_chooser;
@@ -133,7 +131,6 @@ private:
     void updateSaveButton();
 
     ContentPlanFaces m_faces;
-    ContentPlanModel& m_model;
     QUuid m_id;
     LinkButton* m_button;
     QString m_note;

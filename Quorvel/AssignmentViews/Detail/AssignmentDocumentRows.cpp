@@ -1,6 +1,7 @@
 #include "Quorvel/AssignmentViews/Detail/AssignmentDocumentRows.h"
 
 #include "Quorvel/AssignmentViews/Detail/AssignmentDetailSections.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -194,8 +195,8 @@ void FinishedFilesRow::refresh()
 
 // ---- steps ---------------------------------------------------------------------
 
-StepsList::StepsList(ContentPlanModel& model, const AssignmentEntry& entry, QWidget* parent)
-    : QWidget(parent), m_model(&model), m_entry(entry)
+StepsList::StepsList(const ContentPlanFaces& faces, const AssignmentEntry& entry, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_entry(entry)
 {
     setObjectName(QStringLiteral("stepsList"));
     auto* column = new QVBoxLayout(this);
@@ -278,8 +279,8 @@ void StepsList::refresh()
 
 void StepsList::toggle(const QUuid& step)
 {
-    if (m_model)
-        m_model->changeAssignment(m_entry.id(), QStringLiteral("Schritt abhaken"),
+    if (AssignmentChangesModel* changes = m_model.assignmentChanges())
+        changes->changeAssignment(m_entry.id(), QStringLiteral("Schritt abhaken"),
                                   [step](kelvast::tasks::Assignment& a, const QString&) { a.toggleStep(step); });
 }
 
@@ -289,8 +290,8 @@ void StepsList::submit()
     if (title.isEmpty())
         return;
     m_field->clear();
-    if (m_model)
-        m_model->changeAssignment(m_entry.id(), QStringLiteral("Schritt hinzufügen"),
+    if (AssignmentChangesModel* changes = m_model.assignmentChanges())
+        changes->changeAssignment(m_entry.id(), QStringLiteral("Schritt hinzufügen"),
                                   [title](kelvast::tasks::Assignment& a, const QString&) { a.addStep(title); });
 }
 

@@ -107,7 +107,7 @@ public:
     static constexpr int fieldMaxWidth = 320;
     static constexpr double barWidth = 64;
 
-    StepsList(ContentPlanModel& model, const AssignmentEntry& entry, QWidget* parent = nullptr);
+    StepsList(const ContentPlanFaces& faces, const AssignmentEntry& entry, QWidget* parent = nullptr);
     /// The page's entry as it is now.
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -128,7 +128,7 @@ public:
 private:
     void refresh();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     QWidget* m_header = nullptr;
     PlaceBar* m_bar = nullptr;

@@ -13,6 +13,7 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/TeamViews/TeamSharing.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/UsageMode.h"
 #include "platform/Clipboard.h"
 #include "tasks/MarkdownBlocks.h"
@@ -89,7 +90,7 @@ HandoffSection::HandoffSection(const ContentPlanFaces& faces, AssignmentEntry en
             },
             content());
         column->addWidget(m_exports);
-        m_steps = new StepsList(*faces.plan, m_entry, content());
+        m_steps = new StepsList(faces, m_entry, content());
         column->addWidget(m_steps);
         faces.workflow->connectExportFolderChanges(this, [this] { refresh(); });
         faces.library->connectFolderChanges(this, [this] { refresh(); });
@@ -176,7 +177,7 @@ PublishSection::PublishSection(const ContentPlanFaces& faces, AssignmentEntry en
     column->addWidget(m_messageLine);
 
     if (faces.plan) {
-        m_postDate = new PostDateRow(faces.plan, m_entry, content());
+        m_postDate = new PostDateRow(faces, m_entry, content());
         column->addWidget(m_postDate);
     }
 
@@ -223,7 +224,8 @@ PublishSection::PublishSection(const ContentPlanFaces& faces, AssignmentEntry en
     if (faces.plan) {
         m_teamLink = new TeamShareLink(faces, m_entry, content());
         column->addWidget(m_teamLink, 0, Qt::AlignLeading);
-        faces.plan->connectUsageModeChanges(this, [this] { refreshTitle(); });
+        if (faces.workingMode)
+            faces.workingMode->connectUsageModeChanges(this, [this] { refreshTitle(); });
     }
     refreshTitle();
     refresh();
@@ -242,7 +244,8 @@ void PublishSection::setEntry(const AssignmentEntry& entry)
 
 void PublishSection::refreshTitle()
 {
-    const bool clients = m_model && kelvast::profile(m_model->usageMode()).shows(kelvast::ModeProfile::Area::clients);
+    const WorkingModeModel* mode = m_model.workingMode();
+    const bool clients = mode && kelvast::profile(mode->usageMode()).shows(kelvast::ModeProfile::Area::clients);
     titleLabel()->setText(clients ? QStringLiteral("Abgeben") : QStringLiteral("Posten"));
 }
 

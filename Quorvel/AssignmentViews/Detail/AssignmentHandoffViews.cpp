@@ -1,5 +1,6 @@
 #include "Quorvel/AssignmentViews/Detail/AssignmentHandoffViews.h"
 
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -198,8 +199,8 @@ void AssignmentExportsLine::adopt()
 
 // ---- PostDateRow -------------------------------------------------------------
 
-PostDateRow::PostDateRow(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_home(WorkflowStore::homeTimeZone()),
+PostDateRow::PostDateRow(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_entry(std::move(entry)), m_home(WorkflowStore::homeTimeZone()),
       m_local(QTimeZone::systemTimeZone())
 {
     setObjectName(QStringLiteral("postDateRow"));
@@ -238,9 +239,10 @@ QDateTime PostDateRow::adjust(const QDateTime& picked) const
 
 void PostDateRow::set(const std::optional<QDateTime>& date)
 {
-    if (!m_model)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!changes)
         return;
-    m_model->changeAssignment(
+    changes->changeAssignment(
         m_entry.assignment.id, QStringLiteral("Posttermin ändern"),
         [date](kelvast::tasks::Assignment& assignment, const QString&) { assignment.postAt = date; });
 }

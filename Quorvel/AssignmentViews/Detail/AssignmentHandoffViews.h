@@ -102,7 +102,7 @@ class PostDateRow : public QWidget {
 public:
     static constexpr int spacing = 6;
 
-    PostDateRow(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    PostDateRow(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
     /// This computer's zone (tests); default: the system's.
@@ -122,7 +122,7 @@ public:
 private:
     void refresh();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     AssignmentEntry m_entry;
     QTimeZone m_home;
     QTimeZone m_local;

@@ -1,14 +1,16 @@
 #include "Quorvel/AssignmentViews/Detail/AssignmentHeader.h"
 
 #include "Quorvel/AssignmentViews/Detail/NextStepButton.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/ProjectStore/ProjectStore.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
+#include "Quorvel/ProjectStore/ProjectListModel.h"
+#include "Quorvel/WindowState/SelectionRequestModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "tasks/AssignmentFormat.h"
 
@@ -144,7 +146,8 @@ AssignmentHeader::AssignmentHeader(const ContentPlanFaces& faces, AssignmentEntr
     connect(m_title, &AssignmentTitleField::returnPressed, this, &AssignmentHeader::commitTitle);
     connect(m_title, &AssignmentTitleField::focusLost, this, &AssignmentHeader::commitTitle);
     if (faces.plan) {
-        connect(&faces.plan->projects(), &ProjectStore::listChanged, this, &AssignmentHeader::refreshCrumbs);
+        if (faces.projects)
+            faces.projects->connectListChanges(this, [this] { refreshCrumbs(); });
         faces.library->connectStateChanges(this, [this] { refreshNote(); });
     }
     refreshCrumbs();
@@ -175,9 +178,10 @@ void AssignmentHeader::commitTitle()
     }
     if (typed == current)
         return;
-    m_model->changeAssignment(
-        m_entry.assignment.id, QStringLiteral("Titel ändern"),
-        [typed](kelvast::tasks::Assignment& assignment, const QString&) { assignment.title = typed; });
+    if (AssignmentChangesModel* changes = m_model.assignmentChanges())
+        changes->changeAssignment(
+            m_entry.assignment.id, QStringLiteral("Titel ändern"),
+            [typed](kelvast::tasks::Assignment& assignment, const QString&) { assignment.title = typed; });
 }
 
 QStringList AssignmentHeader::breadcrumbTitles() const
@@ -189,18 +193,19 @@ void AssignmentHeader::refreshCrumbs()
 {
     if (!m_model)
         return;
-    ContentPlanPointer model(m_model.data());
+    const ContentPlanFacesPointer model = m_model;
     QList<Breadcrumb::Link> links{{QUuid(), QStringLiteral("Aufträge"), [model] {
-                                       if (model)
-                                           model->setRequestedSelection(SidebarSelection::assignments());
+                                       if (SelectionRequestModel* requests = model.selectionRequests())
+                                           requests->setRequestedSelection(SidebarSelection::assignments());
                                    }}};
     // Only a project that is still there.
-    if (const std::optional<QUuid>& projectID = m_entry.assignment.projectID)
-        if (const std::optional<kelvast::CampaignProject> project = m_model->projects().list().project(*projectID)) {
+    const ProjectListModel* projects = m_model.projects();
+    if (const std::optional<QUuid>& projectID = m_entry.assignment.projectID; projectID && projects)
+        if (const std::optional<kelvast::CampaignProject> project = projects->list().project(*projectID)) {
             const QUuid id = project->id;
             links.append({id, project->name, [model, id] {
-                              if (model)
-                                  model->setRequestedSelection(SidebarSelection::project(id));
+                              if (SelectionRequestModel* requests = model.selectionRequests())
+                                  requests->setRequestedSelection(SidebarSelection::project(id));
                           }});
         }
     QString current = kelvast::tasks::label(m_entry.assignment.format);
@@ -244,7 +249,7 @@ void AssignmentHeader::refreshNote()
 {
     const bool shown = m_note && !m_note->isEmpty();
     m_noteLabel->setText(m_note.value_or(QString()));
-    const bool needsAccess = shown && m_model && m_model->libraryNeedsAccess();
+    const bool needsAccess = shown && m_model.library() && m_model.library()->needsAccess();
     if (needsAccess && !m_access) {
         QPointer<AssignmentHeader> self(this);
         m_access = new LibraryAccessButton(

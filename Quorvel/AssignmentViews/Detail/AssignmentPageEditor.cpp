@@ -1,5 +1,6 @@
 #include "Quorvel/AssignmentViews/Detail/AssignmentPageEditor.h"
 
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -61,12 +62,12 @@ QString changeName(const QString& title)
 
 /// Writes the page's text into that assignment, whatever the view shows by
 /// the time the change runs.
-void savePageText(ContentPlanModel* model, const QUuid& assignment, const QUuid& page, const QString& title,
+void savePageText(AssignmentChangesModel* changes, const QUuid& assignment, const QUuid& page, const QString& title,
                   const QString& text)
 {
-    if (!model)
+    if (!changes)
         return;
-    model->changeAssignment(assignment, changeName(title), [page, text](Assignment& a, const QString&) {
+    changes->changeAssignment(assignment, changeName(title), [page, text](Assignment& a, const QString&) {
         a.setPageText(page, text, QDateTime::currentDateTimeUtc());
     });
 }
@@ -485,13 +486,14 @@ void AssignmentDocumentView::startEditing()
 
 void AssignmentDocumentView::addPage(PageKind kind, const std::optional<QString>& title)
 {
-    if (!m_model)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!changes)
         return;
     const QString text = startingText(kind);
     const QUuid id = m_entry.id();
     const ContentPlanFacesPointer model = m_model;
     QPointer<AssignmentDocumentView> self(this);
-    m_model
+    changes
         ->changeAssignment(id, QStringLiteral("Seite hinzufügen"),
                            [kind, title, text](Assignment& a, const QString& me) {
                                // A named page that exists already keeps its text.
@@ -585,12 +587,13 @@ void AssignmentDocumentView::createNamedPage()
 
 void AssignmentDocumentView::removePage(const QUuid& pageID)
 {
-    if (!m_model)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!changes)
         return;
     const QUuid id = m_entry.id();
     const ContentPlanFacesPointer model = m_model;
     QPointer<AssignmentDocumentView> self(this);
-    m_model
+    changes
         ->changeAssignment(id, QStringLiteral("Seite entfernen"),
                            [pageID](Assignment& a, const QString&) { a.removePage(pageID); })
         .then(m_model.object(), [self, model, id](bool) {
@@ -615,7 +618,7 @@ void AssignmentDocumentView::toggle(qint64 line)
         return;
     const QString toggled = kelvast::tasks::MarkdownBlocks::toggleTask(page->body, line);
     if (toggled != page->body)
-        savePageText(m_model.data(), m_entry.id(), page->id, page->title, toggled);
+        savePageText(m_model.assignmentChanges(), m_entry.id(), page->id, page->title, toggled);
 }
 
 void AssignmentDocumentView::showPage(const std::optional<AssignmentPage>& page)
@@ -648,7 +651,7 @@ void AssignmentDocumentView::showPage(const std::optional<AssignmentPage>& page)
     // The save and its target are fixed now: a save that runs after the view
     // moved on still writes into this assignment's page.
     shown.save = [model = m_model, assignment = m_entry.id(), id = page->id, title = page->title](const QString& text) {
-        savePageText(model.data(), assignment, id, title, text);
+        savePageText(model.assignmentChanges(), assignment, id, title, text);
     };
     shown.onToggle = [this](qint64 line) { toggle(line); };
     m_page = new MarkdownPageView(std::move(shown), m_areaBox, m_saveDelay);

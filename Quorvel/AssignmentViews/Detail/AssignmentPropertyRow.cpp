@@ -6,6 +6,7 @@
 #include "Quorvel/AssignmentViews/Detail/FormatCards.h"
 #include "Quorvel/AssignmentViews/List/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
@@ -15,7 +16,9 @@
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
+#include "Quorvel/ProjectStore/ProjectListModel.h"
 #include "Quorvel/Team/TeamPostsModel.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "platform/DefaultsChanges.h"
 
@@ -440,16 +443,17 @@ void AssignmentPill::refresh()
 
 kelvast::ModeProfile AssignmentPill::profile() const
 {
-    return kelvast::profile(m_model ? m_model->usageMode() : kelvast::UsageMode::solo);
+    return kelvast::profile(m_model.workingMode() ? m_model.workingMode()->usageMode() : kelvast::UsageMode::solo);
 }
 
 void AssignmentPill::change(const QString& actionName, AssignmentService::Change change) const
 {
-    if (!m_model)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!changes)
         return;
     // Started and left alone: the stored assignment comes back through the
     // service, never through this pill.
-    m_model->changeAssignment(m_entry.id(), actionName, std::move(change));
+    changes->changeAssignment(m_entry.id(), actionName, std::move(change));
 }
 
 QAction* AssignmentPill::addChoice(QMenu& menu, const QString& title, const QString& actionName,
@@ -462,11 +466,11 @@ QAction* AssignmentPill::addChoice(QMenu& menu, const QString& title, const QStr
     }
     if (!m_model)
         return choice;
-    const ContentPlanPointer on(m_model.data());
+    const ContentPlanFacesPointer on = m_model;
     const QUuid id = m_entry.id();
     QObject::connect(choice, &QAction::triggered, m_model.object(), [on, id, actionName, change] {
-        if (on)
-            on->changeAssignment(id, actionName, change);
+        if (AssignmentChangesModel* changes = on.assignmentChanges())
+            changes->changeAssignment(id, actionName, change);
     });
     return choice;
 }
@@ -478,16 +482,16 @@ FormatPropertyPill::FormatPropertyPill(const ContentPlanFaces& faces, Assignment
     : AssignmentPill(faces, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) -> QWidget* {
-        const ContentPlanPointer on = this->model();
+        const ContentPlanFacesPointer on = this->faces();
         if (!on)
             return nullptr;
         const QUuid id = this->entry().id();
         return new FormatCards(
-            *on, this->entry().assignment.format,
+            on.faces(), this->entry().assignment.format,
             [on, id, close](AssignmentFormat format) {
                 close();
-                if (on)
-                    choose(*on, id, format);
+                if (AssignmentChangesModel* changes = on.assignmentChanges())
+                    choose(*changes, id, format);
             },
             parent);
     });
@@ -504,9 +508,9 @@ PillFace FormatPropertyPill::faceOf(const Assignment& assignment)
                     std::nullopt};
 }
 
-void FormatPropertyPill::choose(ContentPlanModel& model, const QUuid& id, AssignmentFormat format)
+void FormatPropertyPill::choose(AssignmentChangesModel& changes, const QUuid& id, AssignmentFormat format)
 {
-    model.changeAssignment(id, QStringLiteral("Format ändern"), [format](Assignment& a, const QString&) {
+    changes.changeAssignment(id, QStringLiteral("Format ändern"), [format](Assignment& a, const QString&) {
         a.format = format;
         a.briefing.safeZoneProfile = kelvast::tasks::AssignmentDocument::safeZone(format);
     });
@@ -516,13 +520,13 @@ DuePropertyPill::DuePropertyPill(const ContentPlanFaces& faces, AssignmentEntry 
     : AssignmentPill(faces, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) -> QWidget* {
-        const ContentPlanPointer on = this->model();
+        const ContentPlanFacesPointer on = this->faces();
         const QUuid id = this->entry().id();
         const auto store = [on, id, close](std::optional<QDateTime> date) {
             close();
-            if (on)
-                on->changeAssignment(id, QStringLiteral("Termin ändern"),
-                                     [date](Assignment& a, const QString&) { a.due = date; });
+            if (AssignmentChangesModel* changes = on.assignmentChanges())
+                changes->changeAssignment(id, QStringLiteral("Termin ändern"),
+                                          [date](Assignment& a, const QString&) { a.due = date; });
         };
         auto* box = new QWidget(parent);
         box->setFixedWidth(pillDueWidth);
@@ -568,7 +572,7 @@ PostPropertyPill::PostPropertyPill(const ContentPlanFaces& faces, AssignmentEntr
     : AssignmentPill(faces, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) -> QWidget* {
-        const ContentPlanPointer on = this->model();
+        const ContentPlanFacesPointer on = this->faces();
         const QUuid id = this->entry().id();
         const QTimeZone home = WorkflowStore::homeTimeZone();
         const int hour = WorkflowStore::homeHour();
@@ -579,9 +583,9 @@ PostPropertyPill::PostPropertyPill(const ContentPlanFaces& faces, AssignmentEntr
         };
         const auto store = [on, id, close](std::optional<QDateTime> date) {
             close();
-            if (on)
-                on->changeAssignment(id, QStringLiteral("Posttermin ändern"),
-                                     [date](Assignment& a, const QString&) { a.postAt = date; });
+            if (AssignmentChangesModel* changes = on.assignmentChanges())
+                changes->changeAssignment(id, QStringLiteral("Posttermin ändern"),
+                                          [date](Assignment& a, const QString&) { a.postAt = date; });
         };
         auto* picker = new QuickDatePicker(this->entry().assignment.postAt, hour, true, true, adjust, store, parent);
         picker->setFixedWidth(pillPostWidth);
@@ -646,12 +650,13 @@ AssignmentPropertyRow::AssignmentPropertyRow(const ContentPlanFaces& faces, Assi
         pill->hide();
 
     // Everything the pills show or that shows and hides them.
-    ContentPlanModel& model = *faces.plan;
     faces.assignments->connectEntryChanges(this, [this] { refresh(); });
-    model.connectUsageModeChanges(this, [this] { refresh(); });
+    if (faces.workingMode)
+        faces.workingMode->connectUsageModeChanges(this, [this] { refresh(); });
     kelvast::platform::connectKeyChanges(this, {WorkflowStore::homeTimeZoneKey(), WorkflowStore::homeHourKey()},
                                          [this] { refresh(); });
-    connect(&model.projects(), &ProjectStore::listChanged, this, &AssignmentPropertyRow::refresh);
+    if (faces.projects)
+        faces.projects->connectListChanges(this, [this] { refresh(); });
     faces.library->connectTripsChanges(this, [this] { refresh(); });
     faces.library->connectArrangementChanges(this, [this] { refresh(); });
     if (faces.teamPosts) {
@@ -715,8 +720,9 @@ void AssignmentPropertyRow::refresh()
         m_entry = *stored;
     for (const auto& [which, pill] : std::as_const(m_pills))
         pill->setEntry(m_entry);
-    const kelvast::ModeProfile profile = kelvast::profile(m_model->usageMode());
-    const bool hasProjects = !m_model->projects().list().outline().isEmpty();
+    const kelvast::ModeProfile profile =
+        kelvast::profile(m_model.workingMode() ? m_model.workingMode()->usageMode() : kelvast::UsageMode::solo);
+    const bool hasProjects = m_model.projects() && !m_model.projects()->list().outline().isEmpty();
     const auto* brand = static_cast<const BrandPropertyPill*>(pill(Pill::brand));
     const bool showsBrand = BrandPropertyPill::isShown(
         m_brands ? m_brands->activeBrands() : QList<kelvast::tasks::BrandProfile>{}, brand->current());

@@ -198,7 +198,7 @@ public:
     FormatPropertyPill(const ContentPlanFaces& faces, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment);
     /// "Format ändern": the format and the safe-zone profile of its frames.
-    static void choose(ContentPlanModel& model, const QUuid& id, kelvast::tasks::AssignmentFormat format);
+    static void choose(AssignmentChangesModel& changes, const QUuid& id, kelvast::tasks::AssignmentFormat format);
 
 protected:
     PillFace makeFace() const override { return faceOf(entry().assignment); }

@@ -1,6 +1,7 @@
 #include "Quorvel/AssignmentViews/Detail/AssignmentPropertyRowPills.h"
 
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -9,6 +10,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/ProjectStore/ProjectListModel.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 
@@ -145,7 +147,7 @@ PillFace ProjectPropertyPill::makeFace() const
 {
     const std::optional<QUuid>& project = entry().assignment.projectID;
     return PillFace{QStringLiteral("Projekt"),
-                    project ? model()->projects().breadcrumb(*project) : pillNone(),
+                    project && faces().projects() ? faces().projects()->breadcrumb(*project) : pillNone(),
                     QStringLiteral("folder"),
                     std::nullopt,
                     false,
@@ -154,12 +156,13 @@ PillFace ProjectPropertyPill::makeFace() const
 
 void ProjectPropertyPill::fill(QMenu& menu)
 {
-    if (!model())
+    const ProjectListModel* projects = faces().projects();
+    if (!projects)
         return;
     const QString name = QStringLiteral("Projekt ändern");
     addChoice(menu, pillNone(), name, [](Assignment& a, const QString&) { a.projectID = std::nullopt; });
     menu.addSeparator();
-    for (const auto& [project, depth] : model()->projects().list().outline()) {
+    for (const auto& [project, depth] : projects->list().outline()) {
         const QUuid id = project.id;
         addChoice(menu, outlineTitle(project.name, depth), name,
                   [id](Assignment& a, const QString&) { a.projectID = id; });
@@ -274,12 +277,12 @@ QWidget* PersonPropertyPill::build(QWidget* parent, std::function<void()> close)
     column->setSpacing(6);
     if (!model())
         return box;
-    const ContentPlanPointer on = model();
+    const ContentPlanFacesPointer on = faces();
     const QUuid id = entry().id();
     const auto assign = [on, id, close](std::optional<QString> to) {
         close();
-        if (on)
-            on->changeAssignment(id, QStringLiteral("Person ändern"), [to](Assignment& a, const QString& me) {
+        if (AssignmentChangesModel* changes = on.assignmentChanges())
+            changes->changeAssignment(id, QStringLiteral("Person ändern"), [to](Assignment& a, const QString& me) {
                 a.assign(to, me, QDateTime::currentDateTimeUtc());
             });
     };
@@ -340,13 +343,13 @@ QWidget* ClientPropertyPill::build(QWidget* parent, std::function<void()> close)
     column->setSpacing(12);
     if (!model())
         return box;
-    const ContentPlanPointer on = model();
+    const ContentPlanFacesPointer on = faces();
     const QUuid id = entry().id();
     const auto store = [on, id, close](const QString& name) {
         close();
-        if (on)
-            on->changeAssignment(id, QStringLiteral("Kunde ändern"),
-                                 [name](Assignment& a, const QString&) { a.setClient(name); });
+        if (AssignmentChangesModel* changes = on.assignmentChanges())
+            changes->changeAssignment(id, QStringLiteral("Kunde ändern"),
+                                      [name](Assignment& a, const QString&) { a.setClient(name); });
     };
     // The field starts from the stored name each time: text typed and left
     // without Return is dropped with the popover.

@@ -3,6 +3,7 @@
 #include "Quorvel/AssignmentViews/Detail/BriefingCropPreview.h"
 #include "Quorvel/AssignmentViews/Detail/ChooseOtherMenu.h"
 #include "Quorvel/AssignmentViews/Detail/DetailGroup.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -176,15 +177,15 @@ void CropField::removeCrop(Assignment& assignment, const BriefingCrop& crop)
 
 void CropField::adopt(const BriefingCrop& crop)
 {
-    if (m_model)
-        m_model->changeAssignment(m_entry.id(), QStringLiteral("Ausschnitt übernehmen"),
+    if (AssignmentChangesModel* changes = m_model.assignmentChanges())
+        changes->changeAssignment(m_entry.id(), QStringLiteral("Ausschnitt übernehmen"),
                                   [crop](Assignment& assignment, const QString&) { adoptCrop(assignment, crop); });
 }
 
 void CropField::remove(const BriefingCrop& crop)
 {
-    if (m_model)
-        m_model->changeAssignment(m_entry.id(), QStringLiteral("Ausschnitt entfernen"),
+    if (AssignmentChangesModel* changes = m_model.assignmentChanges())
+        changes->changeAssignment(m_entry.id(), QStringLiteral("Ausschnitt entfernen"),
                                   [crop](Assignment& assignment, const QString&) { removeCrop(assignment, crop); });
 }
 

@@ -6,6 +6,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 
 #include "core/UsageMode.h"
 
@@ -117,15 +118,16 @@ void FormatCard::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(0, y, width(), hintMetrics.height()), Qt::AlignCenter, FormatCards::hint(m_format));
 }
 
-FormatCards::FormatCards(ContentPlanModel& model, AssignmentFormat selected, Choose choose, QWidget* parent)
-    : QWidget(parent), m_model(&model), m_selected(selected), m_choose(std::move(choose))
+FormatCards::FormatCards(const ContentPlanFaces& faces, AssignmentFormat selected, Choose choose, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_selected(selected), m_choose(std::move(choose))
 {
     setObjectName(QStringLiteral("FormatCards"));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(spacing);
     // A new usage mode orders the cards anew.
-    model.connectUsageModeChanges(this, [this] { rebuild(); });
+    if (faces.workingMode)
+        faces.workingMode->connectUsageModeChanges(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -158,9 +160,10 @@ void FormatCards::rebuild()
     auto* line = static_cast<QHBoxLayout*>(layout());
     qDeleteAll(m_cards);
     m_cards.clear();
-    if (!m_model)
+    const WorkingModeModel* mode = m_model.workingMode();
+    if (!mode)
         return;
-    for (const AssignmentFormat format : kelvast::tasks::orderedFormats(kelvast::profile(m_model->usageMode()))) {
+    for (const AssignmentFormat format : kelvast::tasks::orderedFormats(kelvast::profile(mode->usageMode()))) {
         auto* card = new FormatCard(format, format == m_selected, this);
         connect(card, &QAbstractButton::clicked, this, [this, format] {
             if (m_choose)

@@ -43,7 +43,8 @@ public:
     using Choose = std::function<void(kelvast::tasks::AssignmentFormat)>;
     static constexpr int spacing = 10;
 
-    FormatCards(ContentPlanModel& model, kelvast::tasks::AssignmentFormat selected, Choose choose,
+    /// The usage mode comes from `faces`.
+    FormatCards(const ContentPlanFaces& faces, kelvast::tasks::AssignmentFormat selected, Choose choose,
                 QWidget* parent = nullptr);
 
     /// The symbol, title and hint of a format's card ("photo", "Foto", "4:5").
@@ -59,7 +60,7 @@ public:
 private:
     void rebuild();
 
-    ContentPlanPointer m_model;
+    ContentPlanFacesPointer m_model;
     kelvast::tasks::AssignmentFormat m_selected;
     Choose m_choose;
     QList<FormatCard*> m_cards;

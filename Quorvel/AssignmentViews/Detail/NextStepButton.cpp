@@ -2,12 +2,14 @@
 
 #include "Quorvel/AssignmentViews/Detail/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Assignments/AssignmentDisplayModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/WindowState/WorkingModeModel.h"
 #include "core/Calendar.h"
 #include "core/RunDetached.h"
 #include "core/UsageMode.h"
@@ -97,7 +99,8 @@ NextStepButton::NextStepButton(const ContentPlanFaces& faces, AssignmentEntry en
             if (const std::optional<AssignmentEntry> now = m_model.assignments()->entry(m_entry.assignment.id))
                 setEntry(*now);
         });
-        faces.plan->connectUsageModeChanges(this, [this] { refresh(); });
+        if (faces.workingMode)
+            faces.workingMode->connectUsageModeChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -115,11 +118,11 @@ void NextStepButton::setEntry(const AssignmentEntry& entry)
     refresh();
 }
 
-QString NextStepButton::markPostedLabel(const kelvast::tasks::Assignment& assignment, const ContentPlanModel& model)
+QString NextStepButton::markPostedLabel(const kelvast::tasks::Assignment& assignment, const WorkingModeModel& mode)
 {
     if (assignment.format == kelvast::tasks::AssignmentFormat::delivery)
         return QStringLiteral("Abgegeben");
-    if (kelvast::profile(model.usageMode()).shows(kelvast::ModeProfile::Area::clients))
+    if (kelvast::profile(mode.usageMode()).shows(kelvast::ModeProfile::Area::clients))
         return QStringLiteral("Als abgegeben markieren");
     return QStringLiteral("Als gepostet markieren");
 }
@@ -129,7 +132,9 @@ void NextStepButton::refresh()
     if (!m_model)
         return;
     const std::optional<NextAction> step = m_model.display()->nextAction(m_entry);
-    const QString label = step == NextAction::markPosted ? markPostedLabel(m_entry.assignment, *m_model) : QString();
+    const QString label = step == NextAction::markPosted && m_model.workingMode()
+        ? markPostedLabel(m_entry.assignment, *m_model.workingMode())
+        : QString();
     if (!m_built || step != m_step || label != m_shownLabel) {
         m_step = step;
         m_shownLabel = label;
@@ -282,15 +287,17 @@ void NextStepButton::build()
 void NextStepButton::press(NextAction step)
 {
     const std::optional<kelvast::tasks::AssignmentStatus> status = detail_nextstepbutton::statusOf(step);
-    if (m_model && status)
-        m_model->setStatus(*status, m_entry.assignment.id);
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (changes && status)
+        changes->setStatus(*status, m_entry.assignment.id);
 }
 
 void NextStepButton::accept()
 {
-    if (!m_model)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!changes)
         return;
-    m_model->changeAssignment(m_entry.assignment.id, QStringLiteral("Annehmen"),
+    changes->changeAssignment(m_entry.assignment.id, QStringLiteral("Annehmen"),
                               [](kelvast::tasks::Assignment& assignment, const QString& me) {
                                   assignment.accept(me.trimmed().toLower(), QDateTime::currentDateTimeUtc());
                               });
@@ -298,23 +305,24 @@ void NextStepButton::accept()
 
 void NextStepButton::approve()
 {
-    if (!m_model || m_entry.assignment.versions.isEmpty())
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (!changes || m_entry.assignment.versions.isEmpty())
         return;
     // The list is sorted by number: the last is the newest.
     const qint64 number = m_entry.assignment.versions.last().number;
     const QUuid id = m_entry.assignment.id;
-    ContentPlanPointer model(m_model.data());
+    const ContentPlanFacesPointer model = m_model;
     // The move follows whatever the approval returned; a team refuses it
     // unless the newest version is approved, and says so.
     kelvast::whenFinished(
         m_model.object(),
-        m_model->changeAssignment(id, QStringLiteral("Abnehmen"),
+        changes->changeAssignment(id, QStringLiteral("Abnehmen"),
                                   [number](kelvast::tasks::Assignment& assignment, const QString& me) {
                                       assignment.approve(number, me, QDateTime::currentDateTimeUtc());
                                   }),
         [model, id](const QFuture<bool>&) {
-            if (model)
-                model->setStatus(kelvast::tasks::AssignmentStatus::readyToPost, id);
+            if (AssignmentChangesModel* later = model.assignmentChanges())
+                later->setStatus(kelvast::tasks::AssignmentStatus::readyToPost, id);
         });
 }
 

@@ -69,7 +69,7 @@ public:
     /// The label of the status button for "posted": "Abgegeben" for a
     /// delivery, "Als abgegeben markieren" while the usage profile shows
     /// clients, else "Als gepostet markieren".
-    static QString markPostedLabel(const kelvast::tasks::Assignment& assignment, const ContentPlanModel& model);
+    static QString markPostedLabel(const kelvast::tasks::Assignment& assignment, const WorkingModeModel& mode);
 
 private:
     void refresh();

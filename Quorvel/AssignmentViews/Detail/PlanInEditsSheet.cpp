@@ -1,5 +1,6 @@
 #include "Quorvel/AssignmentViews/Detail/PlanInEditsSheet.h"
 
+#include "Quorvel/Assignments/AssignmentChangesModel.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -256,7 +257,8 @@ void PlanInEditsSheet::refreshText()
 
 void PlanInEditsSheet::plan()
 {
-    if (m_busy || !m_model)
+    AssignmentChangesModel* changes = m_model.assignmentChanges();
+    if (m_busy || !changes)
         return;
     const std::optional<QDateTime> postAt = m_postAt;
     const QString caption = m_caption;
@@ -266,7 +268,7 @@ void PlanInEditsSheet::plan()
     // The model carries every step on, so a sheet closed meanwhile still
     // saves, hands off and reports; the sheet hears of the end only while
     // it is there.
-    ContentPlanPointer model(m_model.data());
+    const ContentPlanFacesPointer model = m_model;
     AssignmentHandoffPointer handoffs(m_model.handoff());
     QPointer<PlanInEditsSheet> sheet(this);
     const AssignmentEntry entry = m_entry;
@@ -284,7 +286,7 @@ void PlanInEditsSheet::plan()
     };
     // Whether the change was stored is the assignment side's to tell; the
     // hand-off runs either way.
-    kelvast::whenFinished(model.object(), model->changeAssignment(entry.id(), planUndoName, change),
+    kelvast::whenFinished(model.object(), changes->changeAssignment(entry.id(), planUndoName, change),
                           [model, handoffs, sheet, entry, caption, report, handOff](const QFuture<bool>&) {
                               if (!model)
                                   return;

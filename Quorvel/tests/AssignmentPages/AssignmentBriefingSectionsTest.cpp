@@ -25,6 +25,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/AssignmentPages/RecordingAssignmentChanges.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/TestPaths.h"
@@ -62,23 +63,23 @@ namespace detail_briefingsectionstest {
 /// Records the names of the undoable changes; a personal assignment's
 /// change runs as the application runs it, a team one is applied to the
 /// service's entries.
-class SectionsModel : public AppModel {
-public:
-    using AppModel::AppModel;
-    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
-                                   AssignmentService::Change change) override
-    {
-        actions << actionName;
-        const std::optional<AssignmentEntry> entry = assignments().entry(id);
+std::unique_ptr<RecordingAssignmentChanges> sectionsChanges(AppModel& model)
+{
+    auto made = std::make_unique<RecordingAssignmentChanges>(model.assignmentChanges());
+    RecordingAssignmentChanges& changes = *made;
+    changes.changing = [&model, &changes](const QUuid& id, const QString& actionName,
+                                          AssignmentChangesModel::Change change) {
+        AssignmentService& assignments = model.assignments();
+        const std::optional<AssignmentEntry> entry = assignments.entry(id);
         if (!entry || entry->scope.isSolo())
-            return AppModel::changeAssignment(id, actionName, std::move(change));
+            return changes.real().changeAssignment(id, actionName, std::move(change));
         Assignment copy = entry->assignment;
-        change(copy, assignments().myAddress(entry->scope));
-        assignments().put(copy, entry->scope);
+        change(copy, assignments.myAddress(entry->scope));
+        assignments.put(copy, entry->scope);
         return QtFuture::makeReadyFuture(true);
-    }
-    QStringList actions;
-};
+    };
+    return made;
+}
 
 /// A frame sampler that counts, can be held and answers with a picture of
 /// the largest size asked for.
@@ -148,8 +149,9 @@ protected:
         registerTestFonts();
         defaults().setBool(QStringLiteral("onboardingDone"), true);
         services = std::make_unique<SidebarServices>(tempPath(QStringLiteral("support/arrangement.json")));
-        model = std::make_unique<SectionsModel>(services.get());
+        model = std::make_unique<AppModel>(services.get());
         model->setUndoManager(&undo);
+        changes = sectionsChanges(*model);
         QCoreApplication::processEvents();
         library = tempPath(QStringLiteral("Bibliothek"));
         ASSERT_TRUE(QDir().mkpath(library + QStringLiteral("/2026/Alpen")));
@@ -165,12 +167,20 @@ protected:
         if (cache)
             cache->waitForIdle();
         QCoreApplication::processEvents();
+        changes.reset();
         model.reset();
         cache.reset();
         services.reset();
         AppCoreTest::TearDown();
     }
     AssignmentService& service() { return model->assignments(); }
+    /// The model's planning set with the recording changes in it.
+    ContentPlanFaces faces()
+    {
+        ContentPlanFaces made = model->contentPlanFaces();
+        made.assignmentChanges = changes.get();
+        return made;
+    }
     Assignment current(const QUuid& id) { return service().entry(id).value_or(AssignmentEntry{}).assignment; }
     AssignmentEntry entryOf(const QUuid& id) { return service().entry(id).value_or(AssignmentEntry{}); }
     static Assignment make(const QString& title, AssignmentFormat format = AssignmentFormat::reel,
@@ -209,7 +219,8 @@ protected:
 
     QUndoStack undo;
     std::unique_ptr<SidebarServices> services;
-    std::unique_ptr<SectionsModel> model;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<RecordingAssignmentChanges> changes;
     std::unique_ptr<ThumbnailCache> cache;
     QString library;
     AssignmentScope teamScope = AssignmentScope::team(QUuid::createUuid());
@@ -237,7 +248,7 @@ TEST_F(AssignmentBriefingSectionsTest, MaterialTitlesCountTheFilesInGermanDigits
     // In a scroll area of one screen, as on the page.
     QScrollArea area;
     area.setWidgetResizable(true);
-    auto* made = new MaterialSection(model->contentPlanFaces(), entryOf(id), [&adds] { ++adds; });
+    auto* made = new MaterialSection(faces(), entryOf(id), [&adds] { ++adds; });
     MaterialSection& section = *made;
     section.setThumbnailCache(cache.get());
     area.setWidget(made);
@@ -279,7 +290,7 @@ TEST_F(AssignmentBriefingSectionsTest, WithoutMaterialTheEmptySentenceOffersAddi
         Assignment a = make(QStringLiteral("Leer"));
         a.status = status;
         const QUuid id = storeSolo(a);
-        MaterialSection section(model->contentPlanFaces(), entryOf(id), [] {});
+        MaterialSection section(faces(), entryOf(id), [] {});
         section.show();
         EXPECT_EQ(section.titleLabel()->text(), QStringLiteral("Material"));
         EXPECT_FALSE(section.addAccessory()->isVisibleTo(&section));
@@ -307,7 +318,7 @@ TEST_F(AssignmentBriefingSectionsTest, TilesMarkVideosAndTheCoverAndTheMenuSugge
         {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.MOV"), QStringLiteral("2026/Alpen/C.jpg")});
     a.briefing.cover = BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/B.MOV")), 4.5};
     const QUuid id = storeSolo(a);
-    MaterialSection section(model->contentPlanFaces(), entryOf(id), [] {});
+    MaterialSection section(faces(), entryOf(id), [] {});
     section.setThumbnailCache(cache.get());
     QStringList revealed;
     section.setReveal([&revealed](const QStringList& paths) { revealed << paths; });
@@ -347,7 +358,7 @@ TEST_F(AssignmentBriefingSectionsTest, TilesMarkVideosAndTheCoverAndTheMenuSugge
     EXPECT_EQ(current(id).briefing.cover->path.string(), QStringLiteral("2026/Alpen/B.MOV"));
     ASSERT_FALSE(current(id).activity.isEmpty());
     EXPECT_EQ(current(id).activity.last().what, QStringLiteral("Cover-Vorschlag: B.MOV"));
-    EXPECT_EQ(model->actions.last(), QStringLiteral("Cover setzen"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Cover setzen"));
     ASSERT_TRUE(waitFor([&] { return undo.count() == 1; }));
     EXPECT_EQ(undo.text(0), QStringLiteral("Cover setzen"));
 
@@ -373,7 +384,7 @@ TEST_F(AssignmentBriefingSectionsTest, WithoutALibraryTilesShowTheirKindAndNoRev
                               {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.mp4")});
     AssignmentEntry entry{AssignmentScope::solo(), a};
     services->library->setFolder(std::nullopt);
-    MaterialSection section(model->contentPlanFaces(), entry, [] {});
+    MaterialSection section(faces(), entry, [] {});
     section.setThumbnailCache(cache.get());
     section.resize(500, 200);
     section.show();
@@ -399,8 +410,7 @@ TEST_F(AssignmentBriefingSectionsTest, AVideoCoverWithASecondShowsTheFrameThereA
 {
     ASSERT_TRUE(copyVideo(QStringLiteral("2026/Alpen/clip.mp4")));
     HeldSampler held;
-    BriefingCoverPreview preview(model->contentPlanFaces(),
-                                 BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/x.jpg")), {}});
+    BriefingCoverPreview preview(faces(), BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/x.jpg")), {}});
     preview.setCache(cache.get());
     preview.setSampler(held.sampler());
     preview.setCover(BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/clip.mp4")), 12.4});
@@ -413,8 +423,7 @@ TEST_F(AssignmentBriefingSectionsTest, AVideoCoverWithASecondShowsTheFrameThereA
     EXPECT_LE(std::max(preview.still()->width(), preview.still()->height()), 320);
 
     // The real sampler on the tiny video: a frame, bounded the same way.
-    BriefingCoverPreview real(model->contentPlanFaces(),
-                              BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/clip.mp4")), 4.0});
+    BriefingCoverPreview real(faces(), BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/clip.mp4")), 4.0});
     ASSERT_TRUE(waitFor([&] { return real.answers() > 0; }));
     ASSERT_TRUE(real.still().has_value());
     EXPECT_GT(real.still()->width(), 0);
@@ -434,8 +443,7 @@ TEST_F(AssignmentBriefingSectionsTest, WithoutASecondOrWithoutTheFileTheVideoTak
     ASSERT_TRUE(waitFor([&] { return primed; }));
 
     HeldSampler held;
-    BriefingCoverPreview preview(model->contentPlanFaces(),
-                                 BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/y.jpg")), {}});
+    BriefingCoverPreview preview(faces(), BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/y.jpg")), {}});
     preview.setSampler(held.sampler());
     preview.setCache(cache.get());
     preview.setCover(BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/clip.mp4")), std::nullopt});
@@ -458,8 +466,7 @@ TEST_F(AssignmentBriefingSectionsTest, APhotoCoverShowsItsThumbnailAndWithoutALi
 {
     ASSERT_TRUE(writePhoto(QStringLiteral("2026/Alpen/P.jpg"), QColor(30, 160, 90)));
     HeldSampler held;
-    BriefingCoverPreview preview(model->contentPlanFaces(),
-                                 BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/P.jpg")), {}});
+    BriefingCoverPreview preview(faces(), BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/P.jpg")), {}});
     preview.setSampler(held.sampler());
     preview.setCache(cache.get());
     EXPECT_EQ(preview.shown(), BriefingCoverPreview::Shown::thumbnail);
@@ -481,7 +488,7 @@ TEST_F(AssignmentBriefingSectionsTest, AStaleOrOrphanedStillIsDropped)
     HeldSampler held;
     held.hold = true;
     auto preview = std::make_unique<BriefingCoverPreview>(
-        model->contentPlanFaces(), BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/x.jpg")), {}});
+        faces(), BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/x.jpg")), {}});
     preview->setSampler(held.sampler());
     preview->setCover(BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/clip.mp4")), 2.0});
     ASSERT_TRUE(waitFor([&] { return held.calls == 1; }));
@@ -525,8 +532,8 @@ TEST_F(AssignmentBriefingSectionsTest, TheFieldsFollowTheFormatAndTheMaterial)
                           Case{AssignmentFormat::photo, one, true, QStringLiteral("4:5")}}) {
         const Assignment a = make(QStringLiteral("Feld"), c.format, c.material);
         QWidget host;
-        auto* made = new CoverAndCropFields(model->contentPlanFaces(), &model->postPrep(),
-                                            AssignmentEntry{AssignmentScope::solo(), a}, &host);
+        auto* made =
+            new CoverAndCropFields(faces(), &model->postPrep(), AssignmentEntry{AssignmentScope::solo(), a}, &host);
         CoverAndCropFields& fields = *made;
         host.show();
         EXPECT_EQ(fields.isVisibleTo(&host), c.shown) << kelvast::tasks::toString(c.format).toStdString();
@@ -555,7 +562,7 @@ TEST_F(AssignmentBriefingSectionsTest, PhotosOnlyAdoptTheFirstPhotoAndRemovingIs
     ASSERT_TRUE(writePhoto(QStringLiteral("2026/Alpen/B.jpg"), QColor(200, 180, 20)));
     const QUuid id = storeSolo(make(QStringLiteral("Fotos"), AssignmentFormat::photo,
                                     {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.jpg")}));
-    CoverAndCropFields fields(model->contentPlanFaces(), &model->postPrep(), entryOf(id));
+    CoverAndCropFields fields(faces(), &model->postPrep(), entryOf(id));
     QObject::connect(&service(), &AssignmentService::entriesChanged, &fields, [&] { fields.setEntry(entryOf(id)); });
     fields.resize(720, 200);
     fields.show();
@@ -573,7 +580,7 @@ TEST_F(AssignmentBriefingSectionsTest, PhotosOnlyAdoptTheFirstPhotoAndRemovingIs
     ASSERT_TRUE(waitFor([&] { return current(id).briefing.cover.has_value(); }));
     EXPECT_EQ(*current(id).briefing.cover,
               (BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/A.jpg")), {}}));
-    EXPECT_EQ(model->actions.last(), QStringLiteral("Cover übernehmen"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Cover übernehmen"));
     ASSERT_TRUE(waitFor([&] { return !cover->showsProposal(); }));
     EXPECT_FALSE(cover->proposalPill()->isVisibleTo(cover));
     EXPECT_TRUE(cover->removeButton()->isVisibleTo(cover));
@@ -584,7 +591,7 @@ TEST_F(AssignmentBriefingSectionsTest, PhotosOnlyAdoptTheFirstPhotoAndRemovingIs
     ASSERT_TRUE(waitFor([&] {
         return current(id).briefing.cover && current(id).briefing.cover->path.name() == QStringLiteral("B.jpg");
     }));
-    EXPECT_EQ(model->actions.last(), QStringLiteral("Cover ändern"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Cover ändern"));
     saveGrab(&fields, QStringLiteral("CoverAndCropFields-cover"), QSize(720, 200));
 
     QTest::mouseClick(cover->removeButton(), Qt::LeftButton);
@@ -606,7 +613,7 @@ TEST_F(AssignmentBriefingSectionsTest, AVideosSuggestionArrivingLaterChangesTheP
     model->postPrep().setReaders(readers.readers());
     const QUuid id = storeSolo(make(QStringLiteral("Reel"), AssignmentFormat::reel,
                                     {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/clip.mp4")}));
-    CoverAndCropFields fields(model->contentPlanFaces(), &model->postPrep(), entryOf(id));
+    CoverAndCropFields fields(faces(), &model->postPrep(), entryOf(id));
     fields.coverField()->preview()->setCache(cache.get());
     fields.resize(720, 200);
     fields.show();
@@ -622,7 +629,7 @@ TEST_F(AssignmentBriefingSectionsTest, AVideosSuggestionArrivingLaterChangesTheP
     ASSERT_TRUE(suggestion);
     EXPECT_EQ(cover->preview()->cover().seconds, suggestion->coverSecond);
     EXPECT_EQ(cover->preview()->secondsLabel()->text(), BriefingCoverPreview::secondsText(suggestion->coverSecond));
-    EXPECT_TRUE(model->actions.isEmpty()) << "nothing is stored until the user adopts it";
+    EXPECT_TRUE(changes->actions.isEmpty()) << "nothing is stored until the user adopts it";
 
     // Adopting stores the suggested still.
     QTest::mouseClick(cover->adoptButton(), Qt::LeftButton);
@@ -649,7 +656,7 @@ TEST_F(AssignmentBriefingSectionsTest, TheShotSectionListsTheOpenWishesOfItsAdve
 
     Assignment without = make(QStringLiteral("Ohne Abenteuer"));
     const QUuid lone = holdTeam(without);
-    ShotSection empty(model->contentPlanFaces(), entryOf(lone), service().board(teamScope));
+    ShotSection empty(faces(), entryOf(lone), service().board(teamScope));
     empty.show();
     EXPECT_EQ(empty.titleLabel()->text(), QStringLiteral("Shot-Wünsche"));
     EXPECT_TRUE(empty.emptyLabel()->isVisibleTo(&empty));
@@ -660,7 +667,7 @@ TEST_F(AssignmentBriefingSectionsTest, TheShotSectionListsTheOpenWishesOfItsAdve
     with.adventureID = alpen;
     const QUuid id = holdTeam(with);
     QWidget window;
-    auto* section = new ShotSection(model->contentPlanFaces(), entryOf(id), service().board(teamScope), &window);
+    auto* section = new ShotSection(faces(), entryOf(id), service().board(teamScope), &window);
     window.resize(640, 200);
     window.show();
     ASSERT_EQ(section->rows().size(), 2);
@@ -705,7 +712,7 @@ TEST_F(AssignmentBriefingSectionsTest, ThePagePlacesTheSectionsInOrderAndFollows
                         {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.mp4")});
     a.adventureID = QStringLiteral("2026/Alpen");
     const QUuid id = holdTeam(a);
-    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
+    AssignmentDetailPage page(faces(), &model->postPrep(), id);
     page.resize(1200, 1400);
     page.show();
     ASSERT_TRUE(page.materialSection() && page.coverAndCrop() && page.shotGroup());

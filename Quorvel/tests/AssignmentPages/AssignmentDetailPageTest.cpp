@@ -20,7 +20,9 @@
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
+#include "Quorvel/WindowState/WorkingMode.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/tests/AssignmentPages/RecordingAssignmentChanges.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -89,48 +91,47 @@ public:
 /// Records every undoable action by its name. A personal assignment's
 /// action runs as the application runs it (written to the store); a team
 /// assignment, which has no store here, is changed in the service's entries.
-class PageModel : public AppModel {
-public:
-    using AppModel::AppModel;
-    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
-                                   AssignmentService::Change change) override
-    {
-        actions << actionName;
-        const std::optional<AssignmentEntry> entry = assignments().entry(id);
+std::unique_ptr<RecordingAssignmentChanges> pageChanges(AppModel& model)
+{
+    auto made = std::make_unique<RecordingAssignmentChanges>(model.assignmentChanges());
+    RecordingAssignmentChanges& changes = *made;
+    changes.changing = [&model, &changes](const QUuid& id, const QString& actionName,
+                                          AssignmentChangesModel::Change change) {
+        AssignmentService& assignments = model.assignments();
+        const std::optional<AssignmentEntry> entry = assignments.entry(id);
         if (!entry || entry->scope.isSolo())
-            return AppModel::changeAssignment(id, actionName, std::move(change));
+            return changes.real().changeAssignment(id, actionName, std::move(change));
         Assignment copy = entry->assignment;
         try {
-            change(copy, assignments().myAddress(entry->scope));
+            change(copy, assignments.myAddress(entry->scope));
         } catch (const kelvast::KelvastError& error) {
-            assignments().setMessage(error.message());
+            assignments.setMessage(error.message());
             return QtFuture::makeReadyFuture(false);
         }
-        assignments().put(copy, entry->scope);
+        assignments.put(copy, entry->scope);
         return QtFuture::makeReadyFuture(true);
-    }
-    QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) override
-    {
-        actions << QStringLiteral("Stand ") + kelvast::tasks::toString(status);
-        const std::optional<AssignmentEntry> entry = assignments().entry(id);
+    };
+    changes.moving = [&model, &changes](AssignmentStatus status, const QUuid& id) {
+        changes.actions << QStringLiteral("Stand ") + kelvast::tasks::toString(status);
+        AssignmentService& assignments = model.assignments();
+        const std::optional<AssignmentEntry> entry = assignments.entry(id);
         if (!entry || entry->scope.isSolo())
-            return AppModel::setStatus(status, id);
+            return changes.real().setStatus(status, id);
         Assignment copy = entry->assignment;
         try {
             copy.move(status, true, me, QDateTime::currentDateTimeUtc());
-            assignments().put(copy, entry->scope);
+            assignments.put(copy, entry->scope);
         } catch (const kelvast::KelvastError& error) {
-            showToast(error.message(), QStringLiteral("exclamationmark.triangle"));
+            model.showToast(error.message(), QStringLiteral("exclamationmark.triangle"));
         }
         return QtFuture::makeReadyFuture();
-    }
-    QFuture<void> archive(const QUuid& id) override
-    {
-        actions << QStringLiteral("Archivieren");
-        return AppModel::archive(id);
-    }
-    QStringList actions;
-};
+    };
+    changes.archiving = [&changes](const QUuid& id) {
+        changes.actions << QStringLiteral("Archivieren");
+        return changes.real().archive(id);
+    };
+    return made;
+}
 
 AssignmentVersion pageVersion(qint64 number, bool approved = false)
 {
@@ -151,8 +152,9 @@ protected:
         registerTestFonts();
         defaults().setBool(QStringLiteral("onboardingDone"), true);
         services = std::make_unique<PageServices>(tempPath(QStringLiteral("support/arrangement.json")));
-        model = std::make_unique<PageModel>(services.get());
+        model = std::make_unique<AppModel>(services.get());
         model->setUndoManager(&undo);
+        changes = pageChanges(*model);
         QCoreApplication::processEvents();
         alpen.id = QUuid::createUuid();
         alpen.accountID = QStringLiteral("default");
@@ -168,11 +170,19 @@ protected:
     }
     void TearDown() override
     {
+        changes.reset();
         model.reset();
         services.reset();
         AppCoreTest::TearDown();
     }
     AssignmentService& service() { return model->assignments(); }
+    /// The model's planning set with the recording changes in it.
+    ContentPlanFaces faces()
+    {
+        ContentPlanFaces made = model->contentPlanFaces();
+        made.assignmentChanges = changes.get();
+        return made;
+    }
     AssignmentScope team() const { return AssignmentScope::team(alpen.id); }
     Assignment current(const QUuid& id) { return service().entry(id).value_or(AssignmentEntry{}).assignment; }
     static Assignment make(const QString& title, AssignmentStatus status = AssignmentStatus::idea,
@@ -205,7 +215,8 @@ protected:
 
     QUndoStack undo;
     std::unique_ptr<PageServices> services;
-    std::unique_ptr<PageModel> model;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<RecordingAssignmentChanges> changes;
     TeamConnection alpen;
     QString library;
 };
@@ -314,7 +325,7 @@ TEST_F(AssignmentDetailPageTest, EachStepShowsItsControlAndAPressMovesTheAssignm
     const QUuid id = storeSolo(make(QStringLiteral("Gipfelreel")));
     int materialAsked = 0;
     const AssignmentEntry entry = *service().entry(id);
-    NextStepButton next(model->contentPlanFaces(), entry, [&] { ++materialAsked; }, {});
+    NextStepButton next(faces(), entry, [&] { ++materialAsked; }, {});
     next.show();
     ASSERT_TRUE(stepButton(&next, QStringLiteral("Einplanen")));
     EXPECT_EQ(next.defaultButton(), next.button());
@@ -338,16 +349,16 @@ TEST_F(AssignmentDetailPageTest, EachStepShowsItsControlAndAPressMovesTheAssignm
     ASSERT_TRUE(waitFor([&] { return next.editorButton() != nullptr; }));
     EXPECT_TRUE(next.editorButton()->isPrimary());
     EXPECT_EQ(next.step(), NextAction::openInEditor);
-    EXPECT_EQ(model->actions, (QStringList{QStringLiteral("Stand planned"), QStringLiteral("Stand inProgress")}));
+    EXPECT_EQ(changes->actions, (QStringList{QStringLiteral("Stand planned"), QStringLiteral("Stand inProgress")}));
 
     // The label of "posted" per format and usage profile.
     Assignment ready = make(QStringLiteral("Abgabe"), AssignmentStatus::readyToPost, AssignmentFormat::delivery);
-    EXPECT_EQ(NextStepButton::markPostedLabel(ready, *model), QStringLiteral("Abgegeben"));
+    EXPECT_EQ(NextStepButton::markPostedLabel(ready, model->workingMode()), QStringLiteral("Abgegeben"));
     ready.format = AssignmentFormat::reel;
     model->setUsageMode(kelvast::UsageMode::solo);
-    EXPECT_EQ(NextStepButton::markPostedLabel(ready, *model), QStringLiteral("Als gepostet markieren"));
+    EXPECT_EQ(NextStepButton::markPostedLabel(ready, model->workingMode()), QStringLiteral("Als gepostet markieren"));
     model->setUsageMode(kelvast::UsageMode::soloClients);
-    EXPECT_EQ(NextStepButton::markPostedLabel(ready, *model), QStringLiteral("Als abgegeben markieren"));
+    EXPECT_EQ(NextStepButton::markPostedLabel(ready, model->workingMode()), QStringLiteral("Als abgegeben markieren"));
 }
 
 TEST_F(AssignmentDetailPageTest, AfterAPressTheFocusIsOnTheNextStepsButton)
@@ -358,7 +369,7 @@ TEST_F(AssignmentDetailPageTest, AfterAPressTheFocusIsOnTheNextStepsButton)
     auto* column = new QVBoxLayout(&window);
     column->addWidget(new QLineEdit(&window));
     auto* next = new NextStepButton(
-        model->contentPlanFaces(), *service().entry(id), [] {}, {}, &window);
+        faces(), *service().entry(id), [] {}, {}, &window);
     column->addWidget(next);
     column->addWidget(new QLineEdit(&window));
     window.show();
@@ -403,7 +414,7 @@ TEST_F(AssignmentDetailPageTest, ATeamReviewIsApprovedByTheOthersAndAwaitedByThe
     review.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.mov"))};
     review.versions = {pageVersion(1), pageVersion(2)};
     const QUuid id = holdTeam(review);
-    NextStepButton other(model->contentPlanFaces(), *service().entry(id), {}, {});
+    NextStepButton other(faces(), *service().entry(id), {}, {});
     other.show();
     ASSERT_EQ(other.step(), NextAction::approve);
     ASSERT_TRUE(other.noteButton());
@@ -411,7 +422,7 @@ TEST_F(AssignmentDetailPageTest, ATeamReviewIsApprovedByTheOthersAndAwaitedByThe
     EXPECT_EQ(other.defaultButton(), other.button());
     other.button()->click();
     ASSERT_TRUE(waitFor([&] { return current(id).status == AssignmentStatus::readyToPost; }));
-    EXPECT_EQ(model->actions, (QStringList{QStringLiteral("Abnehmen"), QStringLiteral("Stand readyToPost")}));
+    EXPECT_EQ(changes->actions, (QStringList{QStringLiteral("Abnehmen"), QStringLiteral("Stand readyToPost")}));
     EXPECT_FALSE(current(id).versions[0].approved);
     EXPECT_TRUE(current(id).versions[1].approved) << "the newest version";
     EXPECT_EQ(current(id).versions[1].approvedBy, me);
@@ -421,7 +432,7 @@ TEST_F(AssignmentDetailPageTest, ATeamReviewIsApprovedByTheOthersAndAwaitedByThe
     mine.id = QUuid::createUuid();
     mine.assignee = me;
     mine.accept(me, QDateTime::currentDateTimeUtc());
-    NextStepButton waiting(model->contentPlanFaces(), AssignmentEntry{team(), mine}, {}, {});
+    NextStepButton waiting(faces(), AssignmentEntry{team(), mine}, {}, {});
     waiting.show();
     EXPECT_EQ(waiting.step(), std::nullopt);
     EXPECT_EQ(waiting.button(), nullptr);
@@ -436,7 +447,7 @@ TEST_F(AssignmentDetailPageTest, AcceptingIsOfferedBeforeTheWorkStartsAndNothing
         Assignment a = make(QStringLiteral("Annehmen"), status);
         a.assignee = me;
         const QUuid id = holdTeam(a);
-        NextStepButton next(model->contentPlanFaces(), *service().entry(id), {}, {});
+        NextStepButton next(faces(), *service().entry(id), {}, {});
         ASSERT_TRUE(stepButton(&next, QStringLiteral("Annehmen"))) << kelvast::tasks::toString(status).toStdString();
         EXPECT_EQ(next.button()->toolTip(),
                   QStringLiteral("Ich mach das: Der Auftrag ist angenommen, dann geht es mit „Loslegen“ weiter."));
@@ -451,18 +462,18 @@ TEST_F(AssignmentDetailPageTest, AcceptingIsOfferedBeforeTheWorkStartsAndNothing
         EXPECT_EQ(current(id).activity.last().who, me);
         ASSERT_TRUE(waitFor([&] { return next.step() != NextAction::accept; }));
     }
-    EXPECT_EQ(model->actions, (QStringList{QStringLiteral("Annehmen"), QStringLiteral("Annehmen")}));
+    EXPECT_EQ(changes->actions, (QStringList{QStringLiteral("Annehmen"), QStringLiteral("Annehmen")}));
 
     Assignment started = make(QStringLiteral("Schon dran"), AssignmentStatus::inProgress);
     started.assignee = me;
     started.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.mov"))};
-    NextStepButton late(model->contentPlanFaces(), AssignmentEntry{team(), started}, {}, {});
+    NextStepButton late(faces(), AssignmentEntry{team(), started}, {}, {});
     EXPECT_NE(late.step(), NextAction::accept);
 
     Assignment released = make(QStringLiteral("Läuft"), AssignmentStatus::readyToPost);
     released.release = kelvast::tasks::PostRelease();
     released.release->state = kelvast::tasks::PostJobState::uploading;
-    NextStepButton none(model->contentPlanFaces(), AssignmentEntry{AssignmentScope::solo(), released}, {}, {});
+    NextStepButton none(faces(), AssignmentEntry{AssignmentScope::solo(), released}, {}, {});
     EXPECT_EQ(none.step(), std::nullopt);
     EXPECT_EQ(none.button(), nullptr);
     EXPECT_TRUE(none.isHidden()) << "no control, no room";
@@ -476,7 +487,7 @@ TEST_F(AssignmentDetailPageTest, TheTitleIsTrimmedRestoredAndFollowsTheStoreOnly
     a.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.mov"))};
     const QUuid id = storeSolo(a);
     QWidget window;
-    auto* page = new AssignmentDetailPage(model->contentPlanFaces(), &model->postPrep(), id, &window);
+    auto* page = new AssignmentDetailPage(faces(), &model->postPrep(), id, &window);
     auto* elsewhere = new QPushButton(QStringLiteral("anderswo"), &window);
     elsewhere->move(0, 900);
     window.resize(1100, 1000);
@@ -497,7 +508,7 @@ TEST_F(AssignmentDetailPageTest, TheTitleIsTrimmedRestoredAndFollowsTheStoreOnly
     field->setPlainText(QStringLiteral("  \n Morgenlicht am Grat \n "));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return current(id).title == QStringLiteral("Morgenlicht am Grat"); }));
-    EXPECT_EQ(model->actions, QStringList{QStringLiteral("Titel ändern")});
+    EXPECT_EQ(changes->actions, QStringList{QStringLiteral("Titel ändern")});
     EXPECT_EQ(current(id).status, AssignmentStatus::planned);
     EXPECT_EQ(field->toPlainText(), QStringLiteral("  \n Morgenlicht am Grat \n ")) << "kept as typed while focused";
 
@@ -512,7 +523,7 @@ TEST_F(AssignmentDetailPageTest, TheTitleIsTrimmedRestoredAndFollowsTheStoreOnly
     elsewhere->setFocus();
     ASSERT_TRUE(waitFor([&] { return !field->hasFocus(); }));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Außen"));
-    EXPECT_EQ(model->actions, QStringList{QStringLiteral("Titel ändern")});
+    EXPECT_EQ(changes->actions, QStringList{QStringLiteral("Titel ändern")});
     // … and the next rename shows at once while the field is not focused.
     ASSERT_EQ(futureError(service().update(id, [](Assignment& x, const QString&) { x.title = QStringLiteral("Neu"); })),
               std::nullopt);
@@ -521,7 +532,7 @@ TEST_F(AssignmentDetailPageTest, TheTitleIsTrimmedRestoredAndFollowsTheStoreOnly
     // Without a text input in focus, Return presses the step button.
     QTest::keyClick(elsewhere, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return current(id).status == AssignmentStatus::inProgress; }));
-    EXPECT_EQ(model->actions, (QStringList{QStringLiteral("Titel ändern"), QStringLiteral("Stand inProgress")}));
+    EXPECT_EQ(changes->actions, (QStringList{QStringLiteral("Titel ändern"), QStringLiteral("Stand inProgress")}));
 }
 
 // ---- the arrangement and the sections ------------------------------------------------
@@ -534,7 +545,7 @@ TEST_F(AssignmentDetailPageTest, TheLayoutTurnsAt860AndTheSectionsFollowScopeAnd
     Assignment a = make(QStringLiteral("Seenreel"), AssignmentStatus::planned);
     a.projectID = sommer;
     const QUuid id = storeSolo(a);
-    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
+    AssignmentDetailPage page(faces(), &model->postPrep(), id);
     EXPECT_TRUE(page.isWide()) << "the first frame is wide";
     EXPECT_EQ(page.properties()->columns(), 1);
     page.show();
@@ -592,7 +603,7 @@ TEST_F(AssignmentDetailPageTest, TheLayoutTurnsAt860AndTheSectionsFollowScopeAnd
     const QDateTime acceptedAt(QDate(2026, 6, 12), QTime(10, 0), QTimeZone::utc());
     mine.accept(me, acceptedAt);
     const QUuid teamID = holdTeam(mine);
-    AssignmentDetailPage teamPage(model->contentPlanFaces(), &model->postPrep(), teamID);
+    AssignmentDetailPage teamPage(faces(), &model->postPrep(), teamID);
     teamPage.resize(1100, 900);
     teamPage.show();
     EXPECT_TRUE(teamPage.acceptedRow()->isVisibleTo(&teamPage));
@@ -609,7 +620,7 @@ TEST_F(AssignmentDetailPageTest, TheLayoutTurnsAt860AndTheSectionsFollowScopeAnd
 TEST_F(AssignmentDetailPageTest, AMissingAssignmentShowsTheHeroAndALaterReloadShowsThePage)
 {
     const Assignment later = make(QStringLiteral("Kommt noch"));
-    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), later.id);
+    AssignmentDetailPage page(faces(), &model->postPrep(), later.id);
     ASSERT_TRUE(page.isMissing());
     ASSERT_TRUE(page.missingHero());
     EXPECT_EQ(page.missingHero()->titleLabel()->text(), QStringLiteral("Diesen Auftrag gibt es hier nicht."));
@@ -639,7 +650,7 @@ TEST_F(AssignmentDetailPageTest, TheMoreMenuRestoresInPlaceAndLeavesAfterArchivi
     Assignment archived = make(QStringLiteral("Alt"));
     archived.archived = true;
     const QUuid oldID = storeSolo(archived);
-    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), oldID);
+    AssignmentDetailPage page(faces(), &model->postPrep(), oldID);
     AssignmentMoreMenu* more = page.moreMenu();
     ASSERT_TRUE(more);
     EXPECT_EQ(more->toolTip(), QStringLiteral("Archivieren oder löschen"));
@@ -656,7 +667,7 @@ TEST_F(AssignmentDetailPageTest, TheMoreMenuRestoresInPlaceAndLeavesAfterArchivi
     model->setRequestedSelection(std::nullopt);
     more->restore();
     ASSERT_TRUE(waitFor([&] { return !current(oldID).archived; }));
-    EXPECT_EQ(model->actions, QStringList{QStringLiteral("Zurückholen")});
+    EXPECT_EQ(changes->actions, QStringList{QStringLiteral("Zurückholen")});
     EXPECT_EQ(model->windowState().requestedSelection(), std::nullopt) << "the page stays";
     EXPECT_FALSE(page.isMissing());
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("Archivieren"), QStringLiteral("Löschen")}));
@@ -667,7 +678,7 @@ TEST_F(AssignmentDetailPageTest, TheMoreMenuRestoresInPlaceAndLeavesAfterArchivi
 
     model->setRequestedSelection(std::nullopt);
     const QUuid doomed = storeSolo(make(QStringLiteral("Weg")));
-    AssignmentDetailPage second(model->contentPlanFaces(), &model->postPrep(), doomed);
+    AssignmentDetailPage second(faces(), &model->postPrep(), doomed);
     second.moreMenu()->remove();
     ASSERT_TRUE(waitFor([&] { return model->windowState().requestedSelection() == SidebarSelection::assignments(); }));
     EXPECT_FALSE(service().entry(doomed).has_value());
@@ -692,9 +703,9 @@ TEST_F(AssignmentDetailPageTest, ShowingThePageRecordsNewVersionsInProgressWitho
     storeSolo(planned);
     service().setMessage(std::nullopt);
 
-    AssignmentDetailPage later(model->contentPlanFaces(), &model->postPrep(), planned.id);
+    AssignmentDetailPage later(faces(), &model->postPrep(), planned.id);
     later.show();
-    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), working.id);
+    AssignmentDetailPage page(faces(), &model->postPrep(), working.id);
     page.show();
     ASSERT_TRUE(waitFor([&] { return current(working.id).versions.size() == 1; }));
     EXPECT_EQ(current(working.id).versions[0].file, QStringLiteral("Grat_v1.mp4"));
@@ -709,7 +720,7 @@ TEST_F(AssignmentDetailPageTest, SectionsThatDoNotFitBesideTheBlockKeepThePageNa
     // block: the page stays narrow, and so can be made as narrow as asked,
     // instead of holding itself wide.
     const QUuid id = storeSolo(make(QStringLiteral("Seenreel"), AssignmentStatus::planned));
-    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
+    AssignmentDetailPage page(faces(), &model->postPrep(), id);
     auto* broad = new QWidget(page.mainColumn());
     broad->setMinimumWidth(700);
     page.mainColumn()->layout()->addWidget(broad);
@@ -739,7 +750,7 @@ TEST_F(AssignmentDetailPageTest, PicturesOfThePageWideAndNarrowAreSaved)
     a.assignee = me;
     a.accept(me, QDateTime::currentDateTimeUtc());
     const QUuid id = holdTeam(a);
-    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
+    AssignmentDetailPage page(faces(), &model->postPrep(), id);
     page.resize(1200, 1000);
     page.show();
     // The two columns need the sections beside the block within 860; a

@@ -15,6 +15,7 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
+#include "Quorvel/tests/AssignmentPages/RecordingAssignmentChanges.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -74,31 +75,30 @@ public:
     VersionsService* versions = nullptr;
 };
 
-/// Applies a named change at once to a copy of the stored assignment and
-/// puts the copy back, as a successful write would; a throwing change goes
-/// to the service's message and changes nothing.
-class ChangingModel : public AppModel {
-public:
-    using AppModel::AppModel;
-    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
-                                   AssignmentService::Change change) override
-    {
-        changes.append(actionName);
-        const std::optional<AssignmentEntry> entry = assignments().entry(id);
+/// Records each named change by its name, applies it at once to a copy of
+/// the stored assignment and puts the copy back, as a successful write
+/// would; a throwing change goes to the service's message and changes
+/// nothing.
+std::unique_ptr<RecordingAssignmentChanges> appliedChanges(AppModel& model)
+{
+    auto made = std::make_unique<RecordingAssignmentChanges>(model.assignmentChanges());
+    made->changing = [&model](const QUuid& id, const QString&, AssignmentChangesModel::Change change) {
+        AssignmentService& assignments = model.assignments();
+        const std::optional<AssignmentEntry> entry = assignments.entry(id);
         if (!entry)
             return QtFuture::makeReadyFuture(false);
         Assignment copy = entry->assignment;
         try {
-            change(copy, assignments().myAddress(entry->scope));
+            change(copy, assignments.myAddress(entry->scope));
         } catch (const kelvast::KelvastError& error) {
-            assignments().setMessage(error.message());
+            assignments.setMessage(error.message());
             return QtFuture::makeReadyFuture(false);
         }
-        assignments().put(copy, entry->scope);
+        assignments.put(copy, entry->scope);
         return QtFuture::makeReadyFuture(true);
-    }
-    QStringList changes;
-};
+    };
+    return made;
+}
 
 AssignmentVersion version(qint64 number, const QString& file)
 {
@@ -116,17 +116,26 @@ protected:
         AppCoreTest::SetUp();
         registerTestFonts();
         services = std::make_unique<VersionsServices>(tempPath(QStringLiteral("support/arrangement.json")));
-        model = std::make_unique<ChangingModel>(services.get());
+        model = std::make_unique<AppModel>(services.get());
+        changes = appliedChanges(*model);
         QCoreApplication::processEvents();
     }
     void TearDown() override
     {
+        changes.reset();
         model.reset();
         services.reset();
         AppCoreTest::TearDown();
     }
 
     VersionsService& service() { return *services->versions; }
+    /// The model's planning set with the recording changes in it.
+    ContentPlanFaces faces()
+    {
+        ContentPlanFaces made = model->contentPlanFaces();
+        made.assignmentChanges = changes.get();
+        return made;
+    }
     QString me() { return service().myAddress(AssignmentScope::solo()); }
 
     /// Stores a personal assignment with versions 1 … `count`, the last one
@@ -183,7 +192,8 @@ protected:
     }
 
     std::unique_ptr<VersionsServices> services;
-    std::unique_ptr<ChangingModel> model;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<RecordingAssignmentChanges> changes;
 };
 
 TEST_F(AssignmentVersionsTest, TimecodesReadAsSecondsWithAPointWhateverTheLocale)
@@ -235,33 +245,33 @@ TEST_F(AssignmentVersionsTest, TimecodesReadAsSecondsWithAPointWhateverTheLocale
 TEST_F(AssignmentVersionsTest, WithoutVersionsTheRowAndPanelSayNoFinishedFileAndNotesAreOff)
 {
     const QUuid id = add(0);
-    FinishedFilesRow row(model->contentPlanFaces(), id);
+    FinishedFilesRow row(faces(), id);
     EXPECT_EQ(row.label(), QStringLiteral("Fertige Datei"));
     EXPECT_EQ(row.value(), QStringLiteral("Noch keine fertige Datei"));
 
-    VersionsPanel panel(model->contentPlanFaces(), id);
+    VersionsPanel panel(faces(), id);
     EXPECT_EQ(texts(&panel, "noVersions"), QStringList{QStringLiteral("Noch keine fertige Datei.")});
     EXPECT_TRUE(panel.cards().isEmpty());
     EXPECT_EQ(panel.addButton()->text(), QStringLiteral("Fertige Datei hinzufügen …"));
     EXPECT_TRUE(panel.addButton()->isEnabled());
     EXPECT_EQ(panel.checkButton()->text(), QStringLiteral("Jetzt nachsehen"));
 
-    VersionNoteButton note(model->contentPlanFaces(), id);
+    VersionNoteButton note(faces(), id);
     EXPECT_EQ(note.button()->text(), QStringLiteral("Anmerkung …"));
     EXPECT_FALSE(note.button()->isEnabled());
     note.open();
     EXPECT_FALSE(note.isOpen());
     note.save();
-    EXPECT_TRUE(model->changes.isEmpty());
+    EXPECT_TRUE(changes->actions.isEmpty());
 }
 
 TEST_F(AssignmentVersionsTest, ThreeVersionsShowNewestFirstWithTheApprovalOnTheThird)
 {
     const QUuid id = add(3, true);
-    FinishedFilesRow row(model->contentPlanFaces(), id);
+    FinishedFilesRow row(faces(), id);
     EXPECT_EQ(row.value(), QStringLiteral("v3 passt so · 3 Fassungen"));
 
-    VersionsPanel panel(model->contentPlanFaces(), id);
+    VersionsPanel panel(faces(), id);
     const QList<VersionCard*> cards = panel.cards();
     ASSERT_EQ(cards.size(), 3);
     QList<qint64> numbers;
@@ -296,13 +306,13 @@ TEST_F(AssignmentVersionsTest, WithdrawingTheApprovalLeavesReadyForReviewAndKeep
               {AssignmentStatus::inProgress, AssignmentStatus::inProgress}};
     for (const auto& c : cases) {
         const QUuid id = add(2, true, c.before);
-        FinishedFilesRow row(model->contentPlanFaces(), id);
-        VersionsPanel panel(model->contentPlanFaces(), id);
+        FinishedFilesRow row(faces(), id);
+        VersionsPanel panel(faces(), id);
         LinkButton* back = link(panel.cards().value(0), QStringLiteral("Doch nicht abgenommen"));
         ASSERT_TRUE(back);
         back->click();
         QCoreApplication::processEvents();
-        EXPECT_EQ(model->changes.last(), QStringLiteral("Abnahme zurücknehmen"));
+        EXPECT_EQ(changes->actions.last(), QStringLiteral("Abnahme zurücknehmen"));
         const Assignment after = current(id);
         EXPECT_EQ(after.status, c.after);
         for (const AssignmentVersion& v : after.versions) {
@@ -318,8 +328,8 @@ TEST_F(AssignmentVersionsTest, WithdrawingTheApprovalLeavesReadyForReviewAndKeep
 TEST_F(AssignmentVersionsTest, ReturnSavesATrimmedNoteOnceOnTheHighestVersion)
 {
     const QUuid id = add(3);
-    VersionsPanel panel(model->contentPlanFaces(), id);
-    VersionNoteButton note(model->contentPlanFaces(), id);
+    VersionsPanel panel(faces(), id);
+    VersionNoteButton note(faces(), id);
     ASSERT_TRUE(note.button()->isEnabled());
 
     const struct {
@@ -349,8 +359,8 @@ TEST_F(AssignmentVersionsTest, ReturnSavesATrimmedNoteOnceOnTheHighestVersion)
         EXPECT_FALSE(note.isOpen()) << c.typed;
         EXPECT_EQ(note.note(), QString());
         EXPECT_EQ(note.timecode(), QString());
-        ASSERT_EQ(model->changes.size(), ++stored) << c.typed;
-        EXPECT_EQ(model->changes.last(), QStringLiteral("Anmerkung"));
+        ASSERT_EQ(changes->actions.size(), ++stored) << c.typed;
+        EXPECT_EQ(changes->actions.last(), QStringLiteral("Anmerkung"));
         const Assignment after = current(id);
         EXPECT_TRUE(after.versions[0].notes.isEmpty());
         EXPECT_TRUE(after.versions[1].notes.isEmpty());
@@ -387,7 +397,7 @@ TEST_F(AssignmentVersionsTest, ReturnSavesATrimmedNoteOnceOnTheHighestVersion)
 TEST_F(AssignmentVersionsTest, ABlankNoteCannotBeSaved)
 {
     const QUuid id = add(1);
-    VersionNoteButton note(model->contentPlanFaces(), id);
+    VersionNoteButton note(faces(), id);
     note.open();
     ASSERT_TRUE(note.isOpen());
     EXPECT_FALSE(note.saveButton()->isEnabled());
@@ -397,7 +407,7 @@ TEST_F(AssignmentVersionsTest, ABlankNoteCannotBeSaved)
     QTest::keyClick(note.noteField(), Qt::Key_Return);
     note.save();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(model->changes.isEmpty());
+    EXPECT_TRUE(changes->actions.isEmpty());
     EXPECT_TRUE(note.isOpen());
     EXPECT_TRUE(current(id).versions[0].notes.isEmpty());
     EXPECT_EQ(note.timecode(), QStringLiteral("0:12"));
@@ -406,7 +416,7 @@ TEST_F(AssignmentVersionsTest, ABlankNoteCannotBeSaved)
 TEST_F(AssignmentVersionsTest, TheUploadButtonWaitsForTheUploadWhateverItsOutcome)
 {
     const QUuid id = add(1);
-    VersionsPanel panel(model->contentPlanFaces(), id);
+    VersionsPanel panel(faces(), id);
     std::optional<QString> answer;
     int asked = 0;
     panel.setFileChooser([&](QWidget*, std::function<void(std::optional<QString>)> chosen) {
@@ -541,7 +551,7 @@ TEST_F(AssignmentVersionsTest, ThePageShowsTheVersionsOfItsAssignmentAndPictures
     }
     service().setMessage(QStringLiteral("Keine neue Version."));
 
-    AssignmentDetailPage page(model->contentPlanFaces(), &model->postPrep(), id);
+    AssignmentDetailPage page(faces(), &model->postPrep(), id);
     page.resize(900, 500);
     saveGrab(&page, QStringLiteral("assignment-versions-page"), QSize(900, 500));
     EXPECT_EQ(page.header()->titleField()->toPlainText(), QStringLiteral("Reel Alpen"));
@@ -553,7 +563,7 @@ TEST_F(AssignmentVersionsTest, ThePageShowsTheVersionsOfItsAssignmentAndPictures
     QList<AssignmentEntry> entries = service().entries();
     entries.append(AssignmentEntry{AssignmentScope::team(QUuid::createUuid()), teamCopy});
     service().setEntries(entries);
-    AssignmentDetailPage teamPage(model->contentPlanFaces(), &model->postPrep(), teamCopy.id);
+    AssignmentDetailPage teamPage(faces(), &model->postPrep(), teamCopy.id);
     FinishedFilesRow* row = teamPage.findChild<FinishedFilesRow*>();
     ASSERT_TRUE(row);
     EXPECT_EQ(row->value(), QStringLiteral("v2 wartet auf Abnahme · 2 Fassungen"));
@@ -594,7 +604,7 @@ TEST_F(AssignmentVersionsTest, ThePageShowsTheVersionsOfItsAssignmentAndPictures
     EXPECT_EQ(note->saveButton()->text(), QStringLiteral("Anmerken"));
 
     // A missing assignment shows no versions.
-    AssignmentDetailPage missing(model->contentPlanFaces(), &model->postPrep(), QUuid::createUuid());
+    AssignmentDetailPage missing(faces(), &model->postPrep(), QUuid::createUuid());
     EXPECT_TRUE(missing.isMissing());
     EXPECT_EQ(missing.findChild<FinishedFilesRow*>(), nullptr);
 }

@@ -19,6 +19,7 @@
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/tests/AssignmentPages/RecordingAssignmentChanges.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -146,19 +147,18 @@ private:
     QString m_arrangement;
 };
 
-/// The model whose assignment changes leave a line in a call log.
-class WishPlanModel : public AppModel {
-public:
-    using AppModel::AppModel;
-    QStringList* log = nullptr;
-    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
-                                   AssignmentService::Change change) override
-    {
-        if (log)
-            log->append(QStringLiteral("change ") + actionName);
-        return AppModel::changeAssignment(id, actionName, std::move(change));
-    }
-};
+/// The model's assignment changes, each leaving a line in a call log first.
+std::unique_ptr<RecordingAssignmentChanges> loggedChanges(AppModel& model, QStringList& log)
+{
+    auto made = std::make_unique<RecordingAssignmentChanges>(model.assignmentChanges());
+    RecordingAssignmentChanges& changes = *made;
+    changes.changing = [&changes, &log](const QUuid& id, const QString& actionName,
+                                        AssignmentChangesModel::Change change) {
+        log.append(QStringLiteral("change ") + actionName);
+        return changes.real().changeAssignment(id, actionName, std::move(change));
+    };
+    return made;
+}
 
 RelativePath wishPlanPath(const QString& text)
 {
@@ -206,8 +206,8 @@ protected:
         AppCoreTest::SetUp();
         registerTestFonts();
         services = std::make_unique<WishPlanServices>(tempPath(QStringLiteral("support/arrangement.json")));
-        model = std::make_unique<WishPlanModel>(services.get());
-        model->log = &log;
+        model = std::make_unique<AppModel>(services.get());
+        changes = loggedChanges(*model, log);
         storeRoot = tempPath(QStringLiteral("persoenlich"));
         ASSERT_TRUE(QDir().mkpath(storeRoot));
         services->real->store = std::make_shared<WishPlanStore>(storeRoot);
@@ -243,19 +243,26 @@ protected:
         services->real->store->held = false;
         kelvast::testing::waitForPools(5000);
         QCoreApplication::processEvents();
+        changes.reset();
         model.reset();
         services.reset();
         AppCoreTest::TearDown();
     }
 
     WishPlanAssignments& service() { return *services->real; }
+    /// The model's planning set with the logged changes in it.
+    ContentPlanFaces faces()
+    {
+        ContentPlanFaces made = model->contentPlanFaces();
+        made.assignmentChanges = changes.get();
+        return made;
+    }
     WishPlanStore& store() { return *services->real->store; }
     kelvast::Calendar calendarIn(const QTimeZone& zone) const { return *kelvast::Calendar::create(zone); }
 
     std::unique_ptr<ShotWishSheet> openWish(std::optional<QString> adventureID)
     {
-        auto sheet =
-            std::make_unique<ShotWishSheet>(model->contentPlanFaces(), std::move(adventureID), AssignmentScope::solo());
+        auto sheet = std::make_unique<ShotWishSheet>(faces(), std::move(adventureID), AssignmentScope::solo());
         sheet->setClock([this] { return now; });
         sheet->show();
         QCoreApplication::processEvents();
@@ -295,10 +302,8 @@ protected:
     std::unique_ptr<PlanInEditsSheet> openPlan(const AssignmentEntry& entry, const QTimeZone& local,
                                                const QTimeZone& home)
     {
-        auto sheet =
-            std::make_unique<PlanInEditsSheet>(model->contentPlanFaces(), entry, [this](const QString& message) {
-                log.append(QStringLiteral("report ") + message);
-            });
+        auto sheet = std::make_unique<PlanInEditsSheet>(
+            faces(), entry, [this](const QString& message) { log.append(QStringLiteral("report ") + message); });
         sheet->setClock([this] { return now; }, calendarIn(local));
         sheet->setHomeTimeZone(home);
         sheet->setHandOff([this](const QStringList& files, const QString& title, const QString& caption) {
@@ -328,7 +333,8 @@ protected:
     void settledGrab(QWidget* widget, const QString& name) { saveGrab(widget, name); }
 
     std::unique_ptr<WishPlanServices> services;
-    std::unique_ptr<WishPlanModel> model;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<RecordingAssignmentChanges> changes;
     QStringList log;
     std::shared_ptr<QPromise<QString>> handOffPromise;
     QString storeRoot;
@@ -723,7 +729,7 @@ TEST_F(ShotWishPlanSheetsTest, TheFilesRowCountsTheHandOffsFiles)
         entry.assignment.title = QStringLiteral("Viele");
         for (const QString& path : material)
             entry.assignment.material.append(wishPlanPath(path));
-        PlanInEditsSheet sheet(model->contentPlanFaces(), entry, {});
+        PlanInEditsSheet sheet(faces(), entry, {});
         EXPECT_EQ(sheet.materialFiles().size(), c.count);
         ASSERT_EQ(sheet.summaryRows().size(), 2);
         EXPECT_EQ(sheet.summaryRows().last(), (SummaryCard::Row{QStringLiteral("Dateien"), c.row, std::nullopt}));
@@ -858,7 +864,7 @@ TEST_F(ShotWishPlanSheetsTest, TheAssignmentPageOpensBothSheets)
 {
     const AssignmentEntry entry = stored(QStringLiteral("Gipfel"), {QStringLiteral("2026/Alpen/A1.jpg")});
     QWidget window;
-    auto* page = new AssignmentDetailPage(model->contentPlanFaces(), &model->postPrep(), entry.id(), &window);
+    auto* page = new AssignmentDetailPage(faces(), &model->postPrep(), entry.id(), &window);
     window.show();
     QCoreApplication::processEvents();
     // Shot wishes belong to teams: a solo assignment has no such section.

@@ -387,7 +387,7 @@ TEST_F(AssignmentHandoffViewsTest, TheUsualPostingHourProposesTheTimeOfAChosenDa
     const QTimeZone berlin("Europe/Berlin");
     defaults().setString(WorkflowStore::homeTimeZoneKey(), QStringLiteral("Europe/Berlin"));
     QWidget window;
-    auto* row = new PostDateRow(model.get(), stored(handoffViewsEntry({})), &window);
+    auto* row = new PostDateRow(model->contentPlanFaces(), stored(handoffViewsEntry({})), &window);
     row->setLocalTimeZone(berlin);
     const QDateTime picked(QDate(2026, 5, 14), QTime(8, 30), berlin);
     const struct Row {
@@ -411,7 +411,7 @@ TEST_F(AssignmentHandoffViewsTest, TheOnlineLineShowsTheHomeTimeOnlyWhereItsOffs
     AssignmentEntry entry = stored(handoffViewsEntry({}));
     QWidget window;
     defaults().setString(WorkflowStore::homeTimeZoneKey(), QStringLiteral("Europe/Berlin"));
-    auto* same = new PostDateRow(model.get(), entry, &window);
+    auto* same = new PostDateRow(model->contentPlanFaces(), entry, &window);
     same->setLocalTimeZone(berlin);
     window.show();
     EXPECT_FALSE(same->onlineText());
@@ -427,7 +427,7 @@ TEST_F(AssignmentHandoffViewsTest, TheOnlineLineShowsTheHomeTimeOnlyWhereItsOffs
     EXPECT_EQ(same->picker()->date(), entry.assignment.postAt);
 
     defaults().setString(WorkflowStore::homeTimeZoneKey(), QStringLiteral("America/New_York"));
-    auto* away = new PostDateRow(model.get(), entry, &window);
+    auto* away = new PostDateRow(model->contentPlanFaces(), entry, &window);
     away->setLocalTimeZone(berlin);
     EXPECT_EQ(away->onlineText(),
               QStringLiteral("online ") + kelvast::postTimeText(*entry.assignment.postAt, newYork, berlin));
@@ -438,7 +438,7 @@ TEST_F(AssignmentHandoffViewsTest, AChangedPostDateIsOneUndoableChange)
 {
     const AssignmentEntry entry = stored(handoffViewsEntry({}));
     QWidget window;
-    auto* row = new PostDateRow(model.get(), entry, &window);
+    auto* row = new PostDateRow(model->contentPlanFaces(), entry, &window);
     window.show();
     const QDateTime when(QDate(2026, 6, 2), QTime(19, 0), QTimeZone("Europe/Berlin"));
     row->set(when);

@@ -500,7 +500,7 @@ TEST_F(AssignmentPageEditorTest, StepsTickAddAndUndo)
 {
     const QUuid none = add({}, QStringLiteral("Ohne Schritte"));
     {
-        StepsList steps(*model, entry(none));
+        StepsList steps(model->contentPlanFaces(), entry(none));
         steps.show();
         EXPECT_FALSE(steps.header()->isVisible());
         EXPECT_TRUE(steps.rows().isEmpty());
@@ -512,7 +512,7 @@ TEST_F(AssignmentPageEditorTest, StepsTickAddAndUndo)
             a.addStep(QString::fromUtf8(title));
         a.steps[0].isDone = true;
     });
-    StepsList steps(*model, entry(id));
+    StepsList steps(model->contentPlanFaces(), entry(id));
     QObject::connect(&service(), &AssignmentService::entriesChanged, &steps, [&] { steps.setEntry(entry(id)); });
     steps.resize(420, 300);
     steps.show();

@@ -19,6 +19,7 @@
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "Quorvel/tests/AssignmentPages/RecordingAssignmentChanges.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "tasks/AssignmentDocument.h"
@@ -92,31 +93,27 @@ public:
     }
 };
 
-/// Applies each change to a copy of the held entry, puts the copy back and
-/// records the change's name.
-class PillRowModel : public AppModel {
-public:
-    using AppModel::AppModel;
-    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
-                                   AssignmentService::Change change) override
-    {
-        names << actionName;
-        QList<AssignmentEntry> all = assignments().entries();
+/// Records each change's name, applies the change to a copy of the held
+/// entry and puts the copy back.
+std::unique_ptr<RecordingAssignmentChanges> pillRowChanges(AppModel& model)
+{
+    auto made = std::make_unique<RecordingAssignmentChanges>(model.assignmentChanges());
+    made->changing = [&model](const QUuid& id, const QString&, AssignmentChangesModel::Change change) {
+        AssignmentService& assignments = model.assignments();
+        QList<AssignmentEntry> all = assignments.entries();
         for (AssignmentEntry& entry : all) {
             if (entry.assignment.id != id)
                 continue;
             Assignment copy = entry.assignment;
             change(copy, QStringLiteral("ich@x.de"));
-            changed = copy;
             entry.assignment = copy;
-            assignments().setEntries(all);
+            assignments.setEntries(all);
             return QtFuture::makeReadyFuture(true);
         }
         return QtFuture::makeReadyFuture(false);
-    }
-    QStringList names;
-    std::optional<Assignment> changed;
-};
+    };
+    return made;
+}
 
 QStringList pillRowMenuTexts(const QMenu* menu)
 {
@@ -150,7 +147,8 @@ protected:
         registerTestFonts();
         defaults().setBool(QStringLiteral("onboardingDone"), true);
         services = std::make_unique<PillRowServices>(tempPath(QStringLiteral("support/arrangement.json")));
-        model = std::make_unique<PillRowModel>(services.get());
+        model = std::make_unique<AppModel>(services.get());
+        changes = pillRowChanges(*model);
         model->setUsageMode(kelvast::UsageMode::solo);
         QCoreApplication::processEvents();
         team = services->pillTeam;
@@ -167,11 +165,19 @@ protected:
     }
     void TearDown() override
     {
+        changes.reset();
         model.reset();
         services.reset();
         AppCoreTest::TearDown();
     }
     AssignmentService& service() { return model->assignments(); }
+    /// The model's planning set with the recording changes in it.
+    ContentPlanFaces faces()
+    {
+        ContentPlanFaces made = model->contentPlanFaces();
+        made.assignmentChanges = changes.get();
+        return made;
+    }
     AssignmentEntry hold(const Assignment& assignment, bool inTeam = false)
     {
         const AssignmentEntry entry{inTeam ? AssignmentScope::team(alpen.id) : AssignmentScope::solo(), assignment};
@@ -193,7 +199,8 @@ protected:
     }
 
     std::unique_ptr<PillRowServices> services;
-    std::unique_ptr<PillRowModel> model;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<RecordingAssignmentChanges> changes;
     PillRowTeam* team = nullptr;
     TeamConnection alpen;
     QUuid topProject;
@@ -369,7 +376,7 @@ TEST_F(AssignmentPropertyRowTest, TheGridFillsRowByRowAndFollowsTheModel)
     // project pill: this row starts without any.
     model->projects().setList(kelvast::CampaignProjectList());
 
-    AssignmentPropertyRow two(model->contentPlanFaces(), entry, 2);
+    AssignmentPropertyRow two(faces(), entry, 2);
     two.setClock([] { return pillRowTime(10); }, pillRowBerlin());
     const QList<Pill> start{Pill::status,   Pill::format,    Pill::due,   Pill::post,
                             Pill::platform, Pill::adventure, Pill::person};
@@ -403,7 +410,7 @@ TEST_F(AssignmentPropertyRowTest, TheGridFillsRowByRowAndFollowsTheModel)
     EXPECT_EQ(two.pill(Pill::due)->face().label, QStringLiteral("Fertig bis"));
 
     // One column: every pill on its own row.
-    AssignmentPropertyRow one(model->contentPlanFaces(), entry, 1);
+    AssignmentPropertyRow one(faces(), entry, 1);
     for (qsizetype i = 0; i < one.shown().size(); ++i)
         EXPECT_EQ(one.cell(one.shown()[i]), std::make_pair(int(i), 0));
     saveGrab(&one, QStringLiteral("AssignmentPropertyRow-one-column"), QSize(340, 300));
@@ -516,7 +523,7 @@ TEST_F(AssignmentPropertyRowTest, DatePopoversStoreTheirChoiceUnderTheirNames)
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.due = pillRowTime(20, 16);
     const AssignmentEntry entry = hold(reel);
-    AssignmentPropertyRow row(model->contentPlanFaces(), entry, 2);
+    AssignmentPropertyRow row(faces(), entry, 2);
     row.setClock([] { return pillRowTime(10, 8); }, pillRowBerlin());
     row.resize(640, 160);
     row.show();
@@ -533,7 +540,7 @@ TEST_F(AssignmentPropertyRowTest, DatePopoversStoreTheirChoiceUnderTheirNames)
     quick->choose(quick->options().value(0));
     QCoreApplication::processEvents();
     EXPECT_FALSE(due->isOpen());
-    EXPECT_EQ(model->names.value(0), QStringLiteral("Termin ändern"));
+    EXPECT_EQ(changes->actions.value(0), QStringLiteral("Termin ändern"));
     ASSERT_TRUE(current(entry.id()).due);
     EXPECT_EQ(pillRowBerlin().components(*current(entry.id()).due)->hour, DuePropertyPill::dueHour);
     // Without a date.
@@ -550,7 +557,7 @@ TEST_F(AssignmentPropertyRowTest, DatePopoversStoreTheirChoiceUnderTheirNames)
     EXPECT_EQ(picker->width(), 400);
     saveGrab(post->popover(), QStringLiteral("AssignmentPropertyRow-post-popover"));
     picker->choose(picker->options().value(0));
-    EXPECT_EQ(model->names.last(), QStringLiteral("Posttermin ändern"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Posttermin ändern"));
     ASSERT_TRUE(current(entry.id()).postAt);
     EXPECT_EQ(pillRowBerlin().components(*current(entry.id()).postAt)->hour, 20);
     EXPECT_TRUE(post->face().value.endsWith(QStringLiteral("20 Uhr")));
@@ -564,7 +571,7 @@ TEST_F(AssignmentPropertyRowTest, ANewFormatResetsTheSafeZoneProfile)
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.briefing.safeZoneProfile = QStringLiteral("eigenes");
     const AssignmentEntry entry = hold(reel);
-    AssignmentPropertyRow row(model->contentPlanFaces(), entry, 2);
+    AssignmentPropertyRow row(faces(), entry, 2);
     row.show();
     auto* format = row.pill(Pill::format);
     EXPECT_EQ(format->face().value, QStringLiteral("Reel"));
@@ -586,7 +593,7 @@ TEST_F(AssignmentPropertyRowTest, ANewFormatResetsTheSafeZoneProfile)
                 card->click();
         QCoreApplication::processEvents();
         EXPECT_FALSE(format->isOpen());
-        EXPECT_EQ(model->names.last(), QStringLiteral("Format ändern"));
+        EXPECT_EQ(changes->actions.last(), QStringLiteral("Format ändern"));
         EXPECT_EQ(current(entry.id()).format, c.format);
         EXPECT_EQ(current(entry.id()).briefing.safeZoneProfile, c.profile);
     }
@@ -598,7 +605,7 @@ TEST_F(AssignmentPropertyRowTest, TheStatusMenuFollowsTheScopeAndThePostedWords)
     model->setUsageMode(kelvast::UsageMode::team);
     Assignment solo = pillRowAssignment(QStringLiteral("Solo"));
     solo.status = AssignmentStatus::planned;
-    StatusPropertyPill soloPill(model->contentPlanFaces(), hold(solo));
+    StatusPropertyPill soloPill(faces(), hold(solo));
     soloPill.fillMenu();
     const QStringList soloMenu = pillRowMenuTexts(soloPill.menu());
     EXPECT_FALSE(soloMenu.contains(QStringLiteral("Zur Abnahme")));
@@ -606,7 +613,7 @@ TEST_F(AssignmentPropertyRowTest, TheStatusMenuFollowsTheScopeAndThePostedWords)
     EXPECT_FALSE(pillRowAction(soloPill.menu(), QStringLiteral("Geplant"))->isEnabled());
     EXPECT_EQ(soloPill.face().statusDot, Palette::ok());
 
-    StatusPropertyPill teamPill(model->contentPlanFaces(), hold(pillRowAssignment(QStringLiteral("Team")), true));
+    StatusPropertyPill teamPill(faces(), hold(pillRowAssignment(QStringLiteral("Team")), true));
     teamPill.fillMenu();
     EXPECT_TRUE(pillRowMenuTexts(teamPill.menu()).contains(QStringLiteral("Zur Abnahme")));
 
@@ -631,7 +638,7 @@ TEST_F(AssignmentPropertyRowTest, ThePlatformMenuListsEachPlatformOnce)
 {
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     const AssignmentEntry entry = hold(reel);
-    PlatformPropertyPill pill(model->contentPlanFaces(), entry);
+    PlatformPropertyPill pill(faces(), entry);
     EXPECT_EQ(pill.face().value, QStringLiteral("Ohne"));
     EXPECT_EQ(pill.face().platform, std::nullopt);
     pill.fillMenu();
@@ -654,7 +661,7 @@ TEST_F(AssignmentPropertyRowTest, ThePlatformMenuListsEachPlatformOnce)
     }
 
     pillRowAction(pill.menu(), kelvast::tasks::label(Platform::instagram))->trigger();
-    EXPECT_EQ(model->names.last(), QStringLiteral("Plattform ändern"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Plattform ändern"));
     EXPECT_EQ(current(entry.id()).platform, Platform::instagram);
     pill.setEntry(*service().entry(entry.id()));
     EXPECT_EQ(pill.face().platform, Platform::instagram);
@@ -694,14 +701,14 @@ TEST_F(AssignmentPropertyRowTest, ProjectsAreIndentedByDepthAndADeletedOneIsName
     addProjects();
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     const AssignmentEntry entry = hold(reel);
-    ProjectPropertyPill pill(model->contentPlanFaces(), entry);
+    ProjectPropertyPill pill(faces(), entry);
     EXPECT_EQ(pill.face().value, QStringLiteral("Ohne"));
     pill.fillMenu();
     EXPECT_EQ(pillRowMenuTexts(pill.menu()),
               (QStringList{QStringLiteral("Ohne"), QStringLiteral("—"), QStringLiteral("Sommer"),
                            QStringLiteral("   Alpen && Seen"), QStringLiteral("      Reels")}));
     pillRowAction(pill.menu(), QStringLiteral("      Reels"))->trigger();
-    EXPECT_EQ(model->names.last(), QStringLiteral("Projekt ändern"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Projekt ändern"));
     EXPECT_EQ(current(entry.id()).projectID, deep);
     pill.setEntry(*service().entry(entry.id()));
     EXPECT_EQ(pill.face().value, QStringLiteral("Sommer › Alpen & Seen › Reels"));
@@ -721,7 +728,7 @@ TEST_F(AssignmentPropertyRowTest, TheAdventurePillUsesTheSidebarOrderAndTheProfi
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.adventureID = QStringLiteral("2024/Unbekannt");
     const AssignmentEntry entry = hold(reel);
-    AdventurePropertyPill pill(model->contentPlanFaces(), entry);
+    AdventurePropertyPill pill(faces(), entry);
     const QString word = kelvast::profile(kelvast::UsageMode::solo).words.adventure;
     EXPECT_EQ(pill.face().label, word);
     EXPECT_EQ(pill.face().value, QStringLiteral("2024/Unbekannt"));
@@ -731,7 +738,7 @@ TEST_F(AssignmentPropertyRowTest, TheAdventurePillUsesTheSidebarOrderAndTheProfi
         expected << trip.title;
     EXPECT_EQ(pillRowMenuTexts(pill.menu()), expected);
     pillRowAction(pill.menu(), QStringLiteral("Alpen"))->trigger();
-    EXPECT_EQ(model->names.last(), word + QStringLiteral(" ändern"));
+    EXPECT_EQ(changes->actions.last(), word + QStringLiteral(" ändern"));
     EXPECT_EQ(current(entry.id()).adventureID, QStringLiteral("2026/Alpen"));
     pill.setEntry(*service().entry(entry.id()));
     EXPECT_EQ(pill.face().value, QStringLiteral("Alpen"));
@@ -741,7 +748,7 @@ TEST_F(AssignmentPropertyRowTest, ThePersonPopoverAssignsAndTheCurrentRowUnassig
 {
     model->setUsageMode(kelvast::UsageMode::team);
     const AssignmentEntry entry = hold(pillRowAssignment(QStringLiteral("Team")), true);
-    PersonPropertyPill pill(model->contentPlanFaces(), entry);
+    PersonPropertyPill pill(faces(), entry);
     pill.resize(300, PillLabel::rowHeight);
     pill.show();
     EXPECT_EQ(pill.face().value, QStringLiteral("Ohne"));
@@ -752,7 +759,7 @@ TEST_F(AssignmentPropertyRowTest, ThePersonPopoverAssignsAndTheCurrentRowUnassig
     pill.memberRows()[0]->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(pill.isOpen());
-    EXPECT_EQ(model->names.last(), QStringLiteral("Person ändern"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Person ändern"));
     EXPECT_EQ(current(entry.id()).assignee, QStringLiteral("kai@x.de"));
 
     pill.setEntry(*service().entry(entry.id()));
@@ -788,7 +795,7 @@ TEST_F(AssignmentPropertyRowTest, TheClientFieldCommitsOnReturnOnlyAndOffersSixN
         other.setClient(QStringLiteral("Kunde %1").arg(i));
         hold(other);
     }
-    ClientPropertyPill pill(model->contentPlanFaces(), entry);
+    ClientPropertyPill pill(faces(), entry);
     pill.resize(300, PillLabel::rowHeight);
     pill.show();
     EXPECT_EQ(pill.face().value, QStringLiteral("Hotel Adler"));
@@ -805,7 +812,7 @@ TEST_F(AssignmentPropertyRowTest, TheClientFieldCommitsOnReturnOnlyAndOffersSixN
     pill.field()->setText(QStringLiteral("Vergessen"));
     pill.popover()->close();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(model->names.isEmpty());
+    EXPECT_TRUE(changes->actions.isEmpty());
     pill.open();
     EXPECT_EQ(pill.field()->text(), QStringLiteral("Hotel Adler"));
 
@@ -814,7 +821,7 @@ TEST_F(AssignmentPropertyRowTest, TheClientFieldCommitsOnReturnOnlyAndOffersSixN
     QTest::keyClick(pill.field(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(pill.isOpen());
-    EXPECT_EQ(model->names.last(), QStringLiteral("Kunde ändern"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Kunde ändern"));
     EXPECT_EQ(current(entry.id()).client(), QStringLiteral("Gasthof Post"));
     pill.open();
     pill.field()->setText(QStringLiteral("   "));
@@ -864,7 +871,7 @@ TEST_F(AssignmentBrandPillTest, ValuesChecksAndTheMenuOfTheBrandPill)
     reel.brandID = nordlicht;
     reel.setPillar(QStringLiteral("Reisen"));
     const AssignmentEntry entry = hold(reel);
-    BrandPropertyPill pill(model->contentPlanFaces(), entry);
+    BrandPropertyPill pill(faces(), entry);
     EXPECT_EQ(pill.face().label, QStringLiteral("Marke"));
     EXPECT_EQ(pill.face().symbol, QStringLiteral("tag"));
     EXPECT_EQ(pill.face().value, QStringLiteral("Nordlicht · Reisen"));
@@ -878,7 +885,7 @@ TEST_F(AssignmentBrandPillTest, ValuesChecksAndTheMenuOfTheBrandPill)
     // Another brand keeps the pillar, which the value shows only where the
     // brand lists it.
     pillRowAction(pill.menu(), QStringLiteral("Fjord"))->trigger();
-    EXPECT_EQ(model->names.last(), QStringLiteral("Marke ändern"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Marke ändern"));
     EXPECT_EQ(current(entry.id()).brandID, fjord);
     EXPECT_EQ(current(entry.id()).pillar(), QStringLiteral("Reisen"));
     pill.setEntry(*service().entry(entry.id()));
@@ -886,14 +893,14 @@ TEST_F(AssignmentBrandPillTest, ValuesChecksAndTheMenuOfTheBrandPill)
     pill.fillMenu();
     EXPECT_FALSE(pillRowMenuTexts(pill.menu()).contains(QStringLiteral("✓ Essen")));
     pillRowAction(pill.menu(), QStringLiteral("Essen"))->trigger();
-    EXPECT_EQ(model->names.last(), QStringLiteral("Säule ändern"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Säule ändern"));
     EXPECT_EQ(current(entry.id()).pillar(), QStringLiteral("Essen"));
     pill.setEntry(*service().entry(entry.id()));
     pill.fillMenu();
     // The pillar section's "Ohne" comes after its heading.
     const QList<QAction*> actions = pill.menu()->actions();
     actions[5]->trigger();
-    EXPECT_EQ(model->names.last(), QStringLiteral("Säule entfernen"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Säule entfernen"));
     EXPECT_EQ(current(entry.id()).pillar(), std::nullopt);
     EXPECT_EQ(current(entry.id()).brandID, fjord);
 
@@ -903,7 +910,7 @@ TEST_F(AssignmentBrandPillTest, ValuesChecksAndTheMenuOfTheBrandPill)
     pill.setEntry(*service().entry(entry.id()));
     pill.fillMenu();
     pill.menu()->actions()[0]->trigger();
-    EXPECT_EQ(model->names.last(), QStringLiteral("Marke ändern"));
+    EXPECT_EQ(changes->actions.last(), QStringLiteral("Marke ändern"));
     EXPECT_EQ(current(entry.id()).brandID, std::nullopt);
     EXPECT_EQ(current(entry.id()).pillar(), std::nullopt);
 
@@ -920,7 +927,7 @@ TEST_F(AssignmentBrandPillTest, APutAwayBrandIsNamedButNotOfferedAndAnUnknownOne
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.brandID = nordlicht;
     reel.setPillar(QStringLiteral("Unbekannt"));
-    BrandPropertyPill pill(model->contentPlanFaces(), hold(reel));
+    BrandPropertyPill pill(faces(), hold(reel));
     EXPECT_EQ(pill.face().value, QStringLiteral("Nordlicht"));
     pill.fillMenu();
     const QStringList lines = pillRowMenuTexts(pill.menu());
@@ -948,7 +955,7 @@ TEST_F(AssignmentPropertyRowTest, FormatCardsFollowTheUsageModeAndMarkOnlyTheSel
 {
     QList<AssignmentFormat> chosen;
     const AssignmentFormat first = kelvast::tasks::orderedFormats(kelvast::profile(kelvast::UsageMode::solo)).value(0);
-    FormatCards cards(*model, first, [&](AssignmentFormat format) { chosen << format; });
+    FormatCards cards(faces(), first, [&](AssignmentFormat format) { chosen << format; });
     const auto order = [&] {
         QList<AssignmentFormat> shown;
         for (const FormatCard* card : cards.cards())

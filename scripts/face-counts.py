@@ -46,7 +46,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "AppNoticesModel", "NavigationModel", "GroupChangesModel", "RatingChangesModel",
                 "GridZoomModel", "CollectionChangesModel", "TeamPostsModel", "TeamPostWorkModel",
                 "TeamConnectingModel", "AssignmentHandoffModel", "AssignmentDisplayModel",
-                "AssignmentChangesModel", "TodayModel", "TrayStatusModel", "AdventureModel"]
+                "AssignmentChangesModel", "TodayModel", "TrayStatusModel", "AdventureModel", "ContentPlanModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -606,6 +606,11 @@ void AppModel::attachServices()
             thumbnailImage(path, side, context, std::move(done));
         },
         [this](const QStringList& keys) { reject(keys); }, [this](const QString& key) { keep(key); }});
+    m_planSurface = std::make_unique<PlanSurface>(PlanSurface::Links{
+        *m_ratings, *m_edited, *m_account, *m_protection, *m_sidebarNavigation, *m_workingMode, *m_collectionFacts,
+        [this](const QString& path, double side, QObject* context, ThumbnailDone done) {
+            thumbnailImage(path, side, context, std::move(done));
+        }});
     detail_appmodel::currentModel() = this;
     m_team->model = this;
     m_team->library = m_library.get();

@@ -29,6 +29,7 @@
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
+#include "Quorvel/AppModel/PlanSurface.h"
 #include "Quorvel/AppModel/ProjectChanges.h"
 #include "Quorvel/AppModel/RatingChanges.h"
 #include "Quorvel/AppModel/ReelActions.h"
@@ -167,7 +168,7 @@ class LibraryMoveLinks;
 class LibraryMoveModel;
 class ReminderScheduler;
 
-class AppModel : public QObject, public ContentPlanModel {
+class AppModel : public QObject {
     Q_OBJECT
 public:
     /// What a preview request calls once the picture is made (or could not be).
@@ -182,7 +183,7 @@ public:
 
     // Services, built in this order (see the constructor).
     VolumeMonitor& monitor() { return *m_monitor; }
-    LibraryStore& library() override { return *m_library; }
+    LibraryStore& library() { return *m_library; }
     kelvast::OneDriveService& oneDrive() { return *m_oneDrive; }
     Ratings& ratings() { return *m_ratings; }
     PostPrepService& postPrep() { return *m_posting; }
@@ -192,13 +193,13 @@ public:
     EditedStore& edited() { return *m_edited; }
     const EditedStore& edited() const { return *m_edited; }
     CardReleaseStore& releases() { return *m_releases; }
-    WorkflowStore& workflow() override { return *m_workflow; }
+    WorkflowStore& workflow() { return *m_workflow; }
     const WorkflowStore& workflow() const { return *m_workflow; }
-    AssignmentService& assignments() override { return *m_assignments; }
+    AssignmentService& assignments() { return *m_assignments; }
     CollectionStore& collections() { return *m_collections; }
     FolderStore& folders() { return *m_folders; }
     PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
-    ProjectStore& projects() override { return *m_projects; }
+    ProjectStore& projects() { return *m_projects; }
     BrandService& brands() { return *m_brands; }
     UnsplashService& unsplash() { return *m_unsplash; }
     PublishService& publish() { return *m_publish; }
@@ -212,11 +213,12 @@ public:
     ExportWatchStore& exportWatch() { return *m_exportWatch; }
     /// What the export watch reads and shows, over the model's stores.
     ExportWatchLinks& exportWatchLinks() { return *m_exportWatchLinks; }
-    QObject* contentPlanObject() override { return this; }
+    /// The planning views' own surface (`ContentPlanFaces::plan`).
+    ContentPlanModel& planSurface() { return *m_planSurface; }
     AutomationService& automation() { return *m_automation; }
     /// The one client of the Edits automation.
     EditsBridge& editsBridge() { return *m_editsBridge; }
-    quorvel::TeamService& team() override { return *m_team; }
+    quorvel::TeamService& team() { return *m_team; }
     /// The maker account: sign-in, session and bearer tokens.
     kelvast::MorvaneAccountModel& account() { return *m_account; }
     /// What the Unsplash studio reads and calls.
@@ -224,13 +226,6 @@ public:
     // What the adventure and content-plan views read as values and call as
     // commands: copies, cards, rejects, edited versions, sign-in, ratings,
     // the hand-off (AppModelAdventure.cpp).
-    std::optional<QHash<kelvast::RelativePath, qint64>> recordingCopies() const override;
-    const kelvast::EditedVersionIndex& editedIndex() const override;
-    void connectEditedChanges(QObject* context, std::function<void()> changed) override;
-    bool isSignedIn() const override;
-    std::optional<qint64> ratingValue(const QString& path) const override;
-    void connectRatingChanges(QObject* context, std::function<void()> changed) override;
-    void connectSignInChanges(QObject* context, std::function<void()> changed) override;
     /// What a run that moves the library's files reads and records.
     LibraryMoveModel& libraryMove();
     WorkCloudService& workCloud() { return *m_workCloud; }
@@ -277,8 +272,8 @@ public:
     GridZoomSetting& gridZoomSetting() { return *m_gridZoom; }
     kelvast::GridZoom gridZoom() const { return m_gridZoom->gridZoom(); }
     void setGridZoom(kelvast::GridZoom zoom) { m_gridZoom->setGridZoom(zoom); }
-    kelvast::UsageMode usageMode() const override { return m_workingMode->usageMode(); }
-    void connectUsageModeChanges(QObject* context, std::function<void()> changed) override
+    kelvast::UsageMode usageMode() const { return m_workingMode->usageMode(); }
+    void connectUsageModeChanges(QObject* context, std::function<void()> changed)
     {
         connect(this, &AppModel::usageModeChanged, context, std::move(changed));
     }
@@ -307,19 +302,19 @@ public:
     QList<MountedVolume> lockedVolumes() const;
     /// Whether the library folder is there but may not be read (the
     /// library store's answer).
-    bool libraryNeedsAccess() const override;
+    bool libraryNeedsAccess() const;
     /// Asks for the stored library folder's permission; once granted, the
     /// library store checks its folder again, the protection compares and
     /// the volume monitor scans again. Returns the refusal sentence, or
     /// nothing (granted, cancelled, or no library folder stored).
-    std::optional<QString> grantMissingAccess() override;
+    std::optional<QString> grantMissingAccess();
 
     /// The window-wide interface state that is not stored (sheets, prompts,
     /// the viewer, the selections, the toast); views read and write it there.
     WindowState& windowState() { return *m_windowState; }
     const WindowState& windowState() const { return *m_windowState; }
     /// The automation's navigation request, written to the window state.
-    void setRequestedSelection(const std::optional<SidebarSelection>& selection) override
+    void setRequestedSelection(const std::optional<SidebarSelection>& selection)
     {
         m_windowState->setRequestedSelection(selection);
     }
@@ -396,13 +391,13 @@ public:
     /// through the model's surfaces: adds the references to these library
     /// paths to the project; the number added (0 for an unknown project,
     /// without a toast).
-    int addToProject(const QStringList& paths, const QUuid& project) override
+    int addToProject(const QStringList& paths, const QUuid& project)
     {
         return m_projectChanges->addToProject(paths, project);
     }
     /// Moves the project with its subprojects to the trash; a window that
     /// shows one of them goes to the parent's page, else to the assignments.
-    void deleteProject(const QUuid& project) override { m_projectChanges->deleteProject(project); }
+    void deleteProject(const QUuid& project) { m_projectChanges->deleteProject(project); }
     /// The undoable changes of the projects, as the project views take them.
     ProjectChanges& projectChanges() { return *m_projectChanges; }
 
@@ -414,30 +409,26 @@ public:
     // The assignment views' undoable changes and what they show of an
     // assignment live in their own objects; these forward the planning
     // surface's calls to them for the views still handed the surface alone.
-    QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) override
+    QFuture<void> setStatus(AssignmentStatus status, const QUuid& id)
     {
         return m_assignmentChanges->setStatus(status, id);
     }
-    QFuture<void> archive(const QUuid& id) override { return m_assignmentChanges->archive(id); }
-    QFuture<void> trash(const QUuid& id) override { return m_assignmentChanges->trash(id); }
-    std::optional<QString> coverURL(const kelvast::tasks::Assignment& assignment) const override
+    QFuture<void> archive(const QUuid& id) { return m_assignmentChanges->archive(id); }
+    QFuture<void> trash(const QUuid& id) { return m_assignmentChanges->trash(id); }
+    std::optional<QString> coverURL(const kelvast::tasks::Assignment& assignment) const
     {
         return m_assignmentDisplay->coverURL(assignment);
     }
-    QString adventureTitle(const QString& adventureID) const override
+    QString adventureTitle(const QString& adventureID) const
     {
         return m_assignmentDisplay->adventureTitle(adventureID);
     }
-    QString personName(const std::optional<QString>& address) const override
-    {
-        return m_assignmentDisplay->personName(address);
-    }
-    QList<MediaItem> materialItems(const AssignmentEntry& entry) const override
+    QString personName(const std::optional<QString>& address) const { return m_assignmentDisplay->personName(address); }
+    QList<MediaItem> materialItems(const AssignmentEntry& entry) const
     {
         return m_assignmentDisplay->materialItems(entry);
     }
-    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
-                                   AssignmentService::Change change) override
+    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName, AssignmentService::Change change)
     {
         return m_assignmentChanges->changeAssignment(id, actionName, std::move(change));
     }
@@ -483,7 +474,7 @@ public:
     QSet<kelvast::RelativePath> postedMaterialPaths() const;
     /// The folder of the first adventure (in the library's order) with a
     /// non-empty folder below which every path lies; none when none does.
-    std::optional<QString> adventureID(const QList<kelvast::RelativePath>& paths) const override
+    std::optional<QString> adventureID(const QList<kelvast::RelativePath>& paths) const
     {
         return m_assignmentDisplay->adventureID(paths);
     }
@@ -528,7 +519,7 @@ public:
     /// The displayable items of the requested recordings of the adventure,
     /// in the requested order; a path that is not one of its files gives no
     /// item, and without a library folder there are none. Touches no disk.
-    QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const override;
+    QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const;
     /// The family of a recording that the viewer shows as a strip: the
     /// original first, then its edited versions by path, as items of the
     /// first adventure that holds the recording (members not in it left
@@ -554,9 +545,9 @@ public:
     const QSet<QString>& swept() const { return m_swept; }
 
     /// A work account is signed in or a team project is connected.
-    bool hasTeam() const override;
+    bool hasTeam() const;
     /// The stored realm with a team set up, otherwise personal.
-    kelvast::Realm activeRealm() const override;
+    kelvast::Realm activeRealm() const;
     /// Ratings of the current upload signals and the paths with a deadline.
     kelvast::CloudRouting::Context routingContext();
     /// The inventories that count as copies beyond backup and OneDrive: the
@@ -579,7 +570,7 @@ public:
     /// The picture of one preview, from the shared thumbnail cache unless a
     /// test sets another.
     std::function<void(const QString& path, double side, QObject* context, ThumbnailDone done)> previewImage;
-    void thumbnailImage(const QString& path, double side, QObject* context, ThumbnailDone done) override
+    void thumbnailImage(const QString& path, double side, QObject* context, ThumbnailDone done)
     {
         if (previewImage)
             previewImage(path, side, context, std::move(done));
@@ -620,7 +611,6 @@ public:
     /// The collection facts, for the surfaces that read them beside others.
     kelvast::CollectionContext collectionContext() const;
     kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const;
-    void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) override;
     /// Each adventure's folder (its id) to its title, over the library's
     /// adventures; of two with one folder the first one's title counts.
     QHash<QString, QString> adventureTitles() const;
@@ -665,10 +655,6 @@ public:
     // ---- reels (ReelActions) ----------------------------------------------------
     /// The reel actions: the hand-off to Edits, the marking as posted.
     ReelActions& reels() { return *m_reels; }
-
-    // ---- notices, folder access and the notifier, as the pages ask for them
-    // (AppModelNotices.cpp) ---------------------------------------------------
-    void requestNoticePermission() override;
 
     /// The surfaces of the settings panes and the setup sheets.
     SetupFaces setupFaces()
@@ -750,12 +736,6 @@ public:
         return faces;
     }
 
-    // ContentPlanModel: the services and calls of the same names above, and these.
-    void connectRealmChanges(QObject* context, std::function<void()> changed) override
-    {
-        connect(this, &AppModel::realmChanged, context, std::move(changed));
-    }
-
     LibraryWindowModel& libraryWindow() { return *m_windowState; }
 
 signals:
@@ -822,6 +802,11 @@ private:
     void attachServices();
 
     std::unique_ptr<AppServices> m_ownServices;
+    // The planning views' surface goes last of all, as the model itself
+    // would: work the views started holds it as its context, and the
+    // services end that work as they go (a pending continuation needs its
+    // context until then).
+    std::unique_ptr<PlanSurface> m_planSurface;
     std::unique_ptr<WorkbenchPairing> m_pairing;
     AppServices* m_services = nullptr;
     // First made, last gone: every service and view may reach it.

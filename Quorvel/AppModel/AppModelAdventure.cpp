@@ -18,47 +18,10 @@ LibraryMoveModel& AppModel::libraryMove()
     return *m_libraryMove;
 }
 
-std::optional<QHash<kelvast::RelativePath, qint64>> AppModel::recordingCopies() const
-{
-    return m_protection->copies();
-}
-
-const kelvast::EditedVersionIndex& AppModel::editedIndex() const
-{
-    return m_edited->index();
-}
-
-void AppModel::connectEditedChanges(QObject* context, std::function<void()> changed)
-{
-    connect(m_edited.get(), &EditedStore::indexChanged, context, std::move(changed));
-}
-
-bool AppModel::isSignedIn() const
-{
-    return m_account->isSignedIn();
-}
-
-void AppModel::connectSignInChanges(QObject* context, std::function<void()> changed)
-{
-    connect(m_account.get(), &kelvast::MorvaneAccountModel::stateChanged, context, std::move(changed));
-}
-
-std::optional<qint64> AppModel::ratingValue(const QString& path) const
-{
-    const std::optional<kelvast::RatingMerge::Effective> effective = m_ratings->effective(path);
-    return effective ? std::optional<qint64>(effective->value) : std::nullopt;
-}
-
-void AppModel::connectRatingChanges(QObject* context, std::function<void()> changed)
-{
-    for (auto signal : {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged})
-        connect(m_ratings.get(), signal, context, changed);
-}
-
 AdventureFaces AppModel::adventureFaces()
 {
     AdventureFaces faces{m_adventure.get(),   m_ratings.get(),  m_brands.get(),      m_brands.get(),
-                         m_assignments.get(), m_workflow.get(), m_windowState.get(), this,
+                         m_assignments.get(), m_workflow.get(), m_windowState.get(), m_planSurface.get(),
                          m_unsplash.get(),    m_library.get(),  m_library.get(),     contentPlanFaces()};
     faces.workingMode = m_workingMode.get();
     faces.selection = m_windowState.get();
@@ -82,8 +45,8 @@ AdventurePageFaces AppModel::adventurePageFaces()
 
 ContentPlanFaces AppModel::contentPlanFaces()
 {
-    ContentPlanFaces faces{this,           m_assignments.get(), m_library.get(), m_workflow.get(),
-                           m_brands.get(), m_brands.get()};
+    ContentPlanFaces faces{m_planSurface.get(), m_assignments.get(), m_library.get(),
+                           m_workflow.get(),    m_brands.get(),      m_brands.get()};
     faces.assignmentCommands = m_assignments.get();
     faces.assignmentBoards = m_assignments.get();
     faces.assignmentChoices = m_assignments.get();

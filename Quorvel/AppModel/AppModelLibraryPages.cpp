@@ -39,9 +39,9 @@ LibraryPagesFaces AppModel::libraryPagesFaces()
 
 MediaGridFaces AppModel::mediaGridFaces()
 {
-    MediaGridFaces faces{
-        m_workingMode.get(), m_windowState.get(), m_recordingUses.get(), m_unsplash.get(), this,
-        libraryPagesFaces(), m_ratings.get(),     m_ratingChanges.get(), m_gridZoom.get(), m_windowState.get()};
+    MediaGridFaces faces{m_workingMode.get(), m_windowState.get(), m_recordingUses.get(), m_unsplash.get(),
+                         m_planSurface.get(), libraryPagesFaces(), m_ratings.get(),       m_ratingChanges.get(),
+                         m_gridZoom.get(),    m_windowState.get()};
     faces.planFaces = keptPlanFaces();
     return faces;
 }

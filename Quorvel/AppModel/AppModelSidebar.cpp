@@ -7,10 +7,9 @@ namespace quorvel {
 
 SidebarFaces AppModel::sidebarFaces()
 {
-    SidebarFaces faces{m_sidebarNavigation.get(), m_sidebarLists.get(),    m_sidebarRows.get(),
-                       m_windowState.get(),       m_collectionFacts.get(), this,
-                       m_workingMode.get(),       m_projectChanges.get(),  m_groupChanges.get(),
-                       m_collectionChanges.get()};
+    SidebarFaces faces{m_sidebarNavigation.get(), m_sidebarLists.get(),     m_sidebarRows.get(), m_windowState.get(),
+                       m_collectionFacts.get(),   m_planSurface.get(),      m_workingMode.get(), m_projectChanges.get(),
+                       m_groupChanges.get(),      m_collectionChanges.get()};
     faces.planFaces = keptPlanFaces();
     return faces;
 }

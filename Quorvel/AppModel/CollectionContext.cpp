@@ -15,11 +15,6 @@ kelvast::CollectionContext AppModel::collectionContext(kelvast::CollectionContex
     return m_collectionFacts->collectionContext(making);
 }
 
-void AppModel::followCollectionFacts(QObject* receiver, const std::function<void()>& changed)
-{
-    m_collectionFacts->followCollectionFacts(receiver, changed);
-}
-
 QHash<QString, QString> AppModel::adventureTitles() const
 {
     return m_libraryItems->adventureTitles();

@@ -1,8 +1,11 @@
 #pragma once
 
-// What the post, brand and assignment views read and change of the central
-// model. The model implements it; these views reach the stores only through
-// this surface and never include the model's own header.
+// What the post, brand, project, team and assignment views read beside the
+// module faces of their set (`ContentPlanFaces`): the ratings and edited
+// versions of their material, one preview, the maker account's state, the
+// copy counts, the realm in effect, the collection facts and the leave to
+// show notices. `PlanSurface` implements it over the stores those come
+// from; these views never include the model's own header.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Assignments/AssignmentService.h"
@@ -43,21 +46,8 @@ namespace quorvel {
 
 class ContentPlanModel {
 public:
-    /// The model object: the context of work a view starts, held weakly.
+    /// The surface's object: the context of work a view starts, held weakly.
     virtual QObject* contentPlanObject() = 0;
-    virtual AssignmentService& assignments() = 0;
-    /// For the library folder.
-    virtual LibraryStore& library() = 0;
-    /// A named, undoable change of the assignment; true once it is stored.
-    virtual QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
-                                           AssignmentService::Change change) = 0;
-    /// A navigation request the main window takes as its selection.
-    virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
-
-    // What the assignment views read and change besides.
-    virtual TeamService& team() = 0;
-    virtual WorkflowStore& workflow() = 0;
-    virtual ProjectStore& projects() = 0;
     /// The effective rating of the recording at the library path; none while unrated.
     virtual std::optional<qint64> ratingValue(const QString& path) const = 0;
     /// Calls `changed` on each change of the ratings (own, sidecar, camera) while `context` lives.
@@ -66,39 +56,10 @@ public:
     virtual const kelvast::EditedVersionIndex& editedIndex() const = 0;
     /// Calls `changed` on each change of the edited versions while `context` lives.
     virtual void connectEditedChanges(QObject* context, std::function<void()> changed) = 0;
-    /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
-    virtual kelvast::UsageMode usageMode() const = 0;
-    /// Calls `changed` on each change of the usage mode while `context` lives.
-    virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Whether the library folder is there but may not be read.
-    virtual bool libraryNeedsAccess() const = 0;
-    /// Asks for the stored library folder's permission; the refusal
-    /// sentence, or nothing.
-    virtual std::optional<QString> grantMissingAccess() = 0;
-    /// Moves the assignment to another status ("Stand ändern"), undoable.
-    virtual QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) = 0;
-    /// Archives the assignment ("Archivieren"), undoable.
-    virtual QFuture<void> archive(const QUuid& id) = 0;
-    /// Moves the assignment to the trash ("Löschen"), undoable.
-    virtual QFuture<void> trash(const QUuid& id) = 0;
-    /// The file an assignment's thumbnail shows, inside the library folder.
-    virtual std::optional<QString> coverURL(const kelvast::tasks::Assignment& assignment) const = 0;
-    /// The title of the library's adventure with this folder, else the id.
-    virtual QString adventureTitle(const QString& adventureID) const = 0;
-    /// The name an assignee goes by across all scopes.
-    virtual QString personName(const std::optional<QString>& address) const = 0;
-    /// The folder of the first adventure below which every path lies.
-    virtual std::optional<QString> adventureID(const QList<kelvast::RelativePath>& paths) const = 0;
-    /// The assignment's material as items in its order.
-    virtual QList<MediaItem> materialItems(const AssignmentEntry& entry) const = 0;
-    /// The displayable items of the requested recordings of the adventure.
-    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
     /// Asks for one preview of `path` at `side` and calls `done` once it is
     /// made (or could not be made); nothing after `context` is gone.
     virtual void thumbnailImage(const QString& path, double side, QObject* context,
                                 std::function<void(const std::optional<QImage>&)> done) = 0;
-
-    // What the content-plan pages read and change besides.
     /// Whether the maker account is signed in.
     virtual bool isSignedIn() const = 0;
     /// Calls `changed` on each change of the maker account's state while `context` lives.
@@ -111,10 +72,6 @@ public:
     virtual kelvast::Realm activeRealm() const = 0;
     /// Calls `changed` on each change of the realm while `context` lives.
     virtual void connectRealmChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Adds the references to these library paths to the project; the number added.
-    virtual int addToProject(const QStringList& paths, const QUuid& project) = 0;
-    /// Moves the project with its subprojects to the trash.
-    virtual void deleteProject(const QUuid& project) = 0;
     /// Calls `changed` once per turn of the event loop in which a store that
     /// owns a fact of a collection told a change; the connections end with `receiver`.
     virtual void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) = 0;
@@ -126,8 +83,8 @@ protected:
     ~ContentPlanModel() = default;
 };
 
-/// A pointer to the model's planning surface that reads null once the model
-/// object is gone, the way a guarded pointer to the model would.
+/// A pointer to the planning surface that reads null once its object is
+/// gone (with the model).
 using ContentPlanPointer = kelvast::ModelPointer<ContentPlanModel, &ContentPlanModel::contentPlanObject>;
 
 class AssignmentBoardsModel;

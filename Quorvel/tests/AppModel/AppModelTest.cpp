@@ -1921,7 +1921,7 @@ TEST_F(AppModelTest, TheContentPlanSurfaceTellsRealmChangesWhileItsContextLives)
 {
     AppModel& built = build();
     built.setRealm(kelvast::Realm::personal);
-    ContentPlanModel& plan = built;
+    ContentPlanModel& plan = built.planSurface();
     int told = 0;
     auto context = std::make_unique<QObject>();
     plan.connectRealmChanges(context.get(), [&told] { ++told; });
@@ -1940,7 +1940,7 @@ TEST_F(AppModelTest, TheContentPlanSurfaceTellsRealmChangesWhileItsContextLives)
 TEST_F(AppModelTest, TheCopiesAndRatingsAreReadAsValuesAndToldWhileTheContextLives)
 {
     AppModel& built = build();
-    ContentPlanModel& plan = built;
+    ContentPlanModel& plan = built.planSurface();
     CopyCountsModel& counts = built.recordingCopies();
     const QString photo = QStringLiteral("2026/Alpen/a.jpg");
     const kelvast::RelativePath path = *kelvast::RelativePath::make(photo);
@@ -2123,7 +2123,8 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(faces.assignments, static_cast<AssignmentReadingsModel*>(&built.assignments()));
     EXPECT_EQ(faces.workflow, static_cast<WorkflowReadingsModel*>(&built.workflow()));
     EXPECT_EQ(faces.window, static_cast<AdventureWindowModel*>(&built.windowState()));
-    EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
+    EXPECT_EQ(faces.plan, &built.planSurface());
+    EXPECT_NE(faces.plan->contentPlanObject(), static_cast<QObject*>(&built));
     EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));
     EXPECT_EQ(faces.library, static_cast<LibraryReadingsModel*>(&built.library()));
     EXPECT_EQ(faces.arranging, static_cast<TripArrangingModel*>(&built.library()));
@@ -2557,7 +2558,7 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     // The lists, row values, prompts and collections are those of their
     // modules; a project's menu reads the planning surface.
     const SidebarFaces faces = built.sidebarFaces();
-    EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
+    EXPECT_EQ(faces.plan, &built.planSurface());
     EXPECT_EQ(faces.navigation, &navigation);
     EXPECT_EQ(faces.lists, static_cast<SidebarListsModel*>(&built.sidebarLists()));
     EXPECT_EQ(faces.rows, static_cast<SidebarRowsModel*>(&built.sidebarRows()));
@@ -2620,7 +2621,7 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     EXPECT_EQ(faces.mode->workingModeObject(), &built.workingMode());
     EXPECT_EQ(faces.pages.mode, faces.mode);
     EXPECT_EQ(faces.pages.library, static_cast<LibraryReadingsModel*>(&built.library()));
-    EXPECT_EQ(faces.plan, static_cast<ContentPlanModel*>(&built));
+    EXPECT_EQ(faces.plan, &built.planSurface());
     EXPECT_EQ(faces.window, static_cast<GridWindowModel*>(&built.windowState()));
     EXPECT_EQ(faces.uses, static_cast<RecordingUsesModel*>(&built.recordingUses()));
     EXPECT_EQ(faces.unsplash, static_cast<UnsplashMarksModel*>(&built.unsplash()));

@@ -25,7 +25,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/tests/AppTestSupport.h"
-#include "Quorvel/tests/AssignmentPages/RecordingAssignmentChanges.h"
+#include "Quorvel/tests/AssignmentChangesTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/TestPaths.h"

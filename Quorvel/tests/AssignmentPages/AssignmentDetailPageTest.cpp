@@ -22,7 +22,7 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/WindowState/WorkingMode.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
-#include "Quorvel/tests/AssignmentPages/RecordingAssignmentChanges.h"
+#include "Quorvel/tests/AssignmentChangesTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 

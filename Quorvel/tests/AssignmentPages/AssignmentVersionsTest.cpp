@@ -15,7 +15,7 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
-#include "Quorvel/tests/AssignmentPages/RecordingAssignmentChanges.h"
+#include "Quorvel/tests/AssignmentChangesTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 

@@ -19,7 +19,7 @@
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
-#include "Quorvel/tests/AssignmentPages/RecordingAssignmentChanges.h"
+#include "Quorvel/tests/AssignmentChangesTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 

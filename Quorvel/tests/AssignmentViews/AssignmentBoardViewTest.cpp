@@ -11,7 +11,7 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/NumberRoll.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/tests/AssignmentViews/RecordingAssignmentChanges.h"
+#include "Quorvel/tests/AssignmentChangesTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -79,9 +79,9 @@ public:
 
 /// The assignment changes with their status and archive actions recorded
 /// instead of run.
-class RecordingChanges : public ForwardingAssignmentChanges {
+class RecordingChanges : public RecordingAssignmentChanges {
 public:
-    using ForwardingAssignmentChanges::ForwardingAssignmentChanges;
+    using RecordingAssignmentChanges::RecordingAssignmentChanges;
     struct Call {
         QString action;
         QUuid id;

@@ -18,7 +18,7 @@
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
-#include "Quorvel/tests/AssignmentViews/RecordingAssignmentChanges.h"
+#include "Quorvel/tests/AssignmentChangesTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -88,10 +88,10 @@ private:
 
 /// Records each change; stores it (on a copy of the entry) a moment later
 /// and registers its undo step, or refuses it while `failing`.
-class CalendarRecordingChanges : public ForwardingAssignmentChanges {
+class CalendarRecordingChanges : public RecordingAssignmentChanges {
 public:
     CalendarRecordingChanges(AssignmentChangesModel& model, AssignmentService& service)
-        : ForwardingAssignmentChanges(model), m_service(service)
+        : RecordingAssignmentChanges(model), m_service(service)
     {}
     AssignmentService& assignments() { return m_service; }
     QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName, Change change) override

@@ -14,7 +14,7 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
-#include "Quorvel/tests/AssignmentViews/RecordingAssignmentChanges.h"
+#include "Quorvel/tests/AssignmentChangesTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -80,9 +80,9 @@ public:
 
 /// The assignment changes with the status, archive and trash actions
 /// recorded.
-class ListRecordingChanges : public ForwardingAssignmentChanges {
+class ListRecordingChanges : public RecordingAssignmentChanges {
 public:
-    using ForwardingAssignmentChanges::ForwardingAssignmentChanges;
+    using RecordingAssignmentChanges::RecordingAssignmentChanges;
     QStringList calls;
     QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) override
     {

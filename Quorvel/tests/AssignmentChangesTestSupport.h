@@ -1,12 +1,14 @@
 #pragma once
 
-// The assignments' undoable changes as the page tests hand them to the
-// views: every named change is recorded by its action name and then runs as
-// the test says (by default through the model's own changes); a status
-// move and archiving run as the test says too, the trash and a material
-// removal through the model's own changes.
+// The assignments' undoable changes as the page and view tests hand them to
+// the views in place of the model's own: every named change is recorded by
+// its action name and then runs as the test says (by default through the
+// model's own changes); a status move and archiving run as the test says
+// too, the trash and a material removal through the model's own changes. A
+// test that records otherwise overrides the calls.
 
 #include "Quorvel/Assignments/AssignmentChangesModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QFuture>
 #include <QObject>
@@ -46,6 +48,13 @@ public:
 
     /// The model's own changes.
     AssignmentChangesModel& real() { return m_real; }
+
+    /// The set with these changes in place of the model's.
+    ContentPlanFaces in(ContentPlanFaces faces)
+    {
+        faces.assignmentChanges = this;
+        return faces;
+    }
 
     /// The action names of the named changes, and whatever the hooks add.
     QStringList actions;

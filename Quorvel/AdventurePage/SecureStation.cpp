@@ -579,25 +579,24 @@ std::optional<SecureStation::Waiting> SecureStation::securingWaiting(const Adven
                                       : QStringLiteral("Sichern wartet auf den Vergleich: ") + line,
                        compareFraction(*compare)};
     }
-    const QString rest = protection.remaining()
-        ? QStringLiteral(" · noch ") + kelvast::GermanFormat::duration(*protection.remaining())
-        : QString();
-    const qint64 done = protection.phaseDone();
-    const qint64 total = protection.phaseTotal();
-    switch (protection.phase()) {
+    const CopyPhaseReading work = protection.phaseReading();
+    const QString rest =
+        work.remaining ? QStringLiteral(" · noch ") + kelvast::GermanFormat::duration(*work.remaining) : QString();
+    const qint64 done = work.done;
+    const qint64 total = work.total;
+    switch (work.phase) {
     case Protection::Phase::hashing:
         return Waiting{QStringLiteral("Sichern wartet auf den Vergleich: ") + number(done) + QStringLiteral(" von ")
                            + files(total, Case::dative) + rest,
                        total >= 1 ? std::optional<double>(double(done) / double(total)) : std::nullopt};
     case Protection::Phase::listing:
-        return Waiting{QStringLiteral("Sichern wartet, bis ") + protection.phasePlace()
-                           + QStringLiteral(" gelesen ist …"),
+        return Waiting{QStringLiteral("Sichern wartet, bis ") + work.place + QStringLiteral(" gelesen ist …"),
                        std::nullopt};
     case Protection::Phase::copying: {
-        const qint64 bytesTotal = protection.phaseBytesTotal();
+        const qint64 bytesTotal = work.bytesTotal;
         return Waiting{QStringLiteral("Sichert gerade ") + number(done) + QStringLiteral(" von ")
-                           + files(total, Case::dative) + QStringLiteral(" · ") + protection.phasePlace() + rest,
-                       bytesTotal >= 1 ? std::optional<double>(double(protection.phaseBytesDone()) / double(bytesTotal))
+                           + files(total, Case::dative) + QStringLiteral(" · ") + work.place + rest,
+                       bytesTotal >= 1 ? std::optional<double>(double(work.bytesDone) / double(bytesTotal))
                                        : std::nullopt};
     }
     case Protection::Phase::idle:

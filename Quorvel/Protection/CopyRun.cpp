@@ -74,39 +74,11 @@ const std::optional<Protection::CompareProgress>& CopyRun::compare() const
     return m_protection.compare();
 }
 
-std::optional<double> CopyRun::remaining() const
+CopyPhaseReading CopyRun::phaseReading() const
 {
-    return m_protection.remaining();
-}
-
-Protection::Phase CopyRun::phase() const
-{
-    return m_protection.phase();
-}
-
-QString CopyRun::phasePlace() const
-{
-    return m_protection.phasePlace();
-}
-
-qint64 CopyRun::phaseDone() const
-{
-    return m_protection.phaseDone();
-}
-
-qint64 CopyRun::phaseTotal() const
-{
-    return m_protection.phaseTotal();
-}
-
-qint64 CopyRun::phaseBytesDone() const
-{
-    return m_protection.phaseBytesDone();
-}
-
-qint64 CopyRun::phaseBytesTotal() const
-{
-    return m_protection.phaseBytesTotal();
+    return {m_protection.phase(),      m_protection.phasePlace(),     m_protection.phaseDone(),
+            m_protection.phaseTotal(), m_protection.phaseBytesDone(), m_protection.phaseBytesTotal(),
+            m_protection.remaining()};
 }
 
 void CopyRun::connectCopiesChanges(QObject* context, std::function<void()> changed)

@@ -29,13 +29,7 @@ public:
     void connectCompareChecks(QObject* context, std::function<void()> checked) override;
     void connectRunChanges(QObject* context, std::function<void()> changed) override;
     const std::optional<Protection::CompareProgress>& compare() const override;
-    std::optional<double> remaining() const override;
-    Protection::Phase phase() const override;
-    QString phasePlace() const override;
-    qint64 phaseDone() const override;
-    qint64 phaseTotal() const override;
-    qint64 phaseBytesDone() const override;
-    qint64 phaseBytesTotal() const override;
+    CopyPhaseReading phaseReading() const override;
     void connectDepartureChanges(QObject* context, std::function<void()> changed) override;
     void connectCopiesChanges(QObject* context, std::function<void()> changed) override;
     void connectSecuringChanges(QObject* context, std::function<void()> changed) override;

@@ -35,6 +35,19 @@ struct CopyRunReading {
     bool operator==(const CopyRunReading&) const = default;
 };
 
+/// The phase of the work under way, the place it works on ("Backup",
+/// "OneDrive", a drive name), its files and bytes, and the time it still
+/// needs once that can be told.
+struct CopyPhaseReading {
+    Protection::Phase phase = Protection::Phase::idle;
+    QString place;
+    qint64 done = 0;
+    qint64 total = 0;
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0;
+    std::optional<double> remaining;
+};
+
 class CopyRunModel {
 public:
     /// The object behind the surface, held weakly by the views.
@@ -56,16 +69,8 @@ public:
                         const std::optional<kelvast::SyncScope>& cloudScope) = 0;
     /// The compare pass under way; none while no pass runs.
     virtual const std::optional<Protection::CompareProgress>& compare() const = 0;
-    /// The time the running work still needs, once it can be told.
-    virtual std::optional<double> remaining() const = 0;
-    /// The phase of the work under way, the place it works on ("Backup",
-    /// "OneDrive", a drive name) and its files and bytes.
-    virtual Protection::Phase phase() const = 0;
-    virtual QString phasePlace() const = 0;
-    virtual qint64 phaseDone() const = 0;
-    virtual qint64 phaseTotal() const = 0;
-    virtual qint64 phaseBytesDone() const = 0;
-    virtual qint64 phaseBytesTotal() const = 0;
+    /// The work under way, read now.
+    virtual CopyPhaseReading phaseReading() const = 0;
     /// Calls `checked` after each finished comparison while `context` lives.
     virtual void connectCompareChecks(QObject* context, std::function<void()> checked) = 0;
     /// Calls `changed` when the run's step or the network changes while `context` lives.

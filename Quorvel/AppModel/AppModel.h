@@ -223,9 +223,6 @@ public:
     kelvast::MorvaneAccountModel& account() { return *m_account; }
     /// What the Unsplash studio reads and calls.
     UnsplashStudioModel& unsplashStudio() { return *m_unsplashStudio; }
-    // What the adventure and content-plan views read as values and call as
-    // commands: copies, cards, rejects, edited versions, sign-in, ratings,
-    // the hand-off (AppModelAdventure.cpp).
     /// What a run that moves the library's files reads and records.
     LibraryMoveModel& libraryMove();
     WorkCloudService& workCloud() { return *m_workCloud; }
@@ -407,8 +404,8 @@ public:
     // registered only once the change is stored, so an undo never overtakes
     // the change it takes back. Each future ends when the action is done.
     // The assignment views' undoable changes and what they show of an
-    // assignment live in their own objects; these forward the planning
-    // surface's calls to them for the views still handed the surface alone.
+    // assignment live in their own objects, which the views are handed;
+    // these forward to them for the shell's hooks and the tests.
     QFuture<void> setStatus(AssignmentStatus status, const QUuid& id)
     {
         return m_assignmentChanges->setStatus(status, id);

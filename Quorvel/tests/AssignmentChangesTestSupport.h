@@ -8,7 +8,10 @@
 // test that records otherwise overrides the calls.
 
 #include "Quorvel/Assignments/AssignmentChangesModel.h"
+#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+
+#include "core/KelvastError.h"
 
 #include <QFuture>
 #include <QObject>
@@ -68,5 +71,26 @@ public:
 private:
     AssignmentChangesModel& m_real;
 };
+
+/// A named change as the page tests run it: a personal assignment's through
+/// the model's own changes (written to the store); a team assignment, which
+/// has no store here, is changed in the service's entries, and a change the
+/// assignment refuses becomes the service's message and answers false.
+inline QFuture<bool> changeInEntries(AssignmentService& assignments, RecordingAssignmentChanges& changes,
+                                     const QUuid& id, const QString& actionName, AssignmentChangesModel::Change change)
+{
+    const std::optional<AssignmentEntry> entry = assignments.entry(id);
+    if (!entry || entry->scope.isSolo())
+        return changes.real().changeAssignment(id, actionName, std::move(change));
+    kelvast::tasks::Assignment copy = entry->assignment;
+    try {
+        change(copy, assignments.myAddress(entry->scope));
+    } catch (const kelvast::KelvastError& error) {
+        assignments.setMessage(error.message());
+        return QtFuture::makeReadyFuture(false);
+    }
+    assignments.put(copy, entry->scope);
+    return QtFuture::makeReadyFuture(true);
+}
 
 } // namespace quorvel::testing

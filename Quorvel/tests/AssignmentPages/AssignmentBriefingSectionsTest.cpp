@@ -69,14 +69,7 @@ std::unique_ptr<RecordingAssignmentChanges> sectionsChanges(AppModel& model)
     RecordingAssignmentChanges& changes = *made;
     changes.changing = [&model, &changes](const QUuid& id, const QString& actionName,
                                           AssignmentChangesModel::Change change) {
-        AssignmentService& assignments = model.assignments();
-        const std::optional<AssignmentEntry> entry = assignments.entry(id);
-        if (!entry || entry->scope.isSolo())
-            return changes.real().changeAssignment(id, actionName, std::move(change));
-        Assignment copy = entry->assignment;
-        change(copy, assignments.myAddress(entry->scope));
-        assignments.put(copy, entry->scope);
-        return QtFuture::makeReadyFuture(true);
+        return changeInEntries(model.assignments(), changes, id, actionName, std::move(change));
     };
     return made;
 }

@@ -97,19 +97,7 @@ std::unique_ptr<RecordingAssignmentChanges> pageChanges(AppModel& model)
     RecordingAssignmentChanges& changes = *made;
     changes.changing = [&model, &changes](const QUuid& id, const QString& actionName,
                                           AssignmentChangesModel::Change change) {
-        AssignmentService& assignments = model.assignments();
-        const std::optional<AssignmentEntry> entry = assignments.entry(id);
-        if (!entry || entry->scope.isSolo())
-            return changes.real().changeAssignment(id, actionName, std::move(change));
-        Assignment copy = entry->assignment;
-        try {
-            change(copy, assignments.myAddress(entry->scope));
-        } catch (const kelvast::KelvastError& error) {
-            assignments.setMessage(error.message());
-            return QtFuture::makeReadyFuture(false);
-        }
-        assignments.put(copy, entry->scope);
-        return QtFuture::makeReadyFuture(true);
+        return changeInEntries(model.assignments(), changes, id, actionName, std::move(change));
     };
     changes.moving = [&model, &changes](AssignmentStatus status, const QUuid& id) {
         changes.actions << QStringLiteral("Stand ") + kelvast::tasks::toString(status);

@@ -72,25 +72,34 @@ private:
     AssignmentChangesModel& m_real;
 };
 
+/// Applies a change to a copy of the stored entry and puts the copy back in
+/// the service's entries, as a successful write would; a change the
+/// assignment refuses becomes the service's message, changes nothing and
+/// answers false.
+inline QFuture<bool> applyInEntries(AssignmentService& assignments, const AssignmentEntry& entry,
+                                    const AssignmentChangesModel::Change& change)
+{
+    kelvast::tasks::Assignment copy = entry.assignment;
+    try {
+        change(copy, assignments.myAddress(entry.scope));
+    } catch (const kelvast::KelvastError& error) {
+        assignments.setMessage(error.message());
+        return QtFuture::makeReadyFuture(false);
+    }
+    assignments.put(copy, entry.scope);
+    return QtFuture::makeReadyFuture(true);
+}
+
 /// A named change as the page tests run it: a personal assignment's through
 /// the model's own changes (written to the store); a team assignment, which
-/// has no store here, is changed in the service's entries, and a change the
-/// assignment refuses becomes the service's message and answers false.
+/// has no store here, is changed in the service's entries.
 inline QFuture<bool> changeInEntries(AssignmentService& assignments, RecordingAssignmentChanges& changes,
                                      const QUuid& id, const QString& actionName, AssignmentChangesModel::Change change)
 {
     const std::optional<AssignmentEntry> entry = assignments.entry(id);
     if (!entry || entry->scope.isSolo())
         return changes.real().changeAssignment(id, actionName, std::move(change));
-    kelvast::tasks::Assignment copy = entry->assignment;
-    try {
-        change(copy, assignments.myAddress(entry->scope));
-    } catch (const kelvast::KelvastError& error) {
-        assignments.setMessage(error.message());
-        return QtFuture::makeReadyFuture(false);
-    }
-    assignments.put(copy, entry->scope);
-    return QtFuture::makeReadyFuture(true);
+    return applyInEntries(assignments, *entry, change);
 }
 
 } // namespace quorvel::testing

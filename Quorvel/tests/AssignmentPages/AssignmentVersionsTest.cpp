@@ -87,15 +87,7 @@ std::unique_ptr<RecordingAssignmentChanges> appliedChanges(AppModel& model)
         const std::optional<AssignmentEntry> entry = assignments.entry(id);
         if (!entry)
             return QtFuture::makeReadyFuture(false);
-        Assignment copy = entry->assignment;
-        try {
-            change(copy, assignments.myAddress(entry->scope));
-        } catch (const kelvast::KelvastError& error) {
-            assignments.setMessage(error.message());
-            return QtFuture::makeReadyFuture(false);
-        }
-        assignments.put(copy, entry->scope);
-        return QtFuture::makeReadyFuture(true);
+        return applyInEntries(assignments, *entry, change);
     };
     return made;
 }
